@@ -1,0 +1,73 @@
+#include "foundation/log/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace ludo {
+namespace {
+
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Log::Sink& CurrentSink() {
+    static Log::Sink sink;
+    return sink;
+}
+
+void Emit(Log::Level level, std::string_view line) {
+    std::lock_guard lock(SinkMutex());
+    auto& sink = CurrentSink();
+    if (sink) {
+        sink(level, line);
+        return;
+    }
+    std::FILE* out = level == Log::Level::Error ? stderr : stdout;
+    std::fprintf(out, "%s%.*s\n", level == Log::Level::Error ? "[E] " : "", static_cast<int>(line.size()), line.data());
+    std::fflush(out);
+}
+
+}  // namespace
+
+void Log::Info(std::string_view line) { Emit(Level::Info, line); }
+void Log::Error(std::string_view line) { Emit(Level::Error, line); }
+
+Log::Sink Log::SetSink(Sink sink) {
+    std::lock_guard lock(SinkMutex());
+    Sink previous = std::move(CurrentSink());
+    CurrentSink() = std::move(sink);
+    return previous;
+}
+
+LogCapture::LogCapture() {
+    previous_ = Log::SetSink([this](Log::Level level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
+
+LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    for (const auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::ContainsError(std::string_view fragment) const {
+    for (const auto& l : lines_)
+        if (l.level == Log::Level::Error && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+std::string LogCapture::All() const {
+    std::string all;
+    for (const auto& l : lines_) {
+        all += l.level == Log::Level::Error ? "[E] " : "";
+        all += l.text;
+        all += '\n';
+    }
+    return all;
+}
+
+}  // namespace ludo
