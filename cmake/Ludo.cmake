@@ -1,6 +1,8 @@
 # Helpers that keep each folder's CMakeLists.txt down to its name and its dependencies.
 
-# Adds every direct child folder of DIR that has its own CMakeLists.txt.
+# Adds every direct child folder of DIR that has its own CMakeLists.txt. A folder that only groups
+# others (no target of its own) calls this with "." in its CMakeLists.txt; the target helpers below
+# do it themselves, so nested folders can be targets of their own.
 function(ludo_add_subdirs dir)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
@@ -29,6 +31,7 @@ function(ludo_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  ludo_add_subdirs(.)
 endfunction()
 
 # ludo_test(name [DEPS targets...]): one GoogleTest program from the folder's sources, run by ctest.
@@ -41,6 +44,7 @@ function(ludo_test name)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  ludo_add_subdirs(.)
 endfunction()
 
 # ludo_fuzzer(name [DEPS targets...]): one libFuzzer program from the folder's sources. scripts/test.sh runs
@@ -56,4 +60,5 @@ function(ludo_fuzzer name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     file(WRITE ${PROJECT_BINARY_DIR}/fuzzers/${name}.corpus "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
   endif()
+  ludo_add_subdirs(.)
 endfunction()
