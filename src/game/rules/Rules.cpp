@@ -1,0 +1,350 @@
+#include "game/rules/Rules.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "foundation/time/TimeSource.h"
+
+namespace ludo::Rules {
+namespace {
+
+RulesPlayer& PlayerOf(RulesState& s, int player) { return s.Players[static_cast<size_t>(player)]; }
+const RulesPlayer& PlayerOf(const RulesState& s, int player) { return s.Players[static_cast<size_t>(player)]; }
+RulesPiece& PieceOf(RulesState& s, PieceRef p) {
+    return PlayerOf(s, p.player).Pieces[static_cast<size_t>(p.piece)];
+}
+const RulesPiece& PieceOf(const RulesState& s, PieceRef p) {
+    return PlayerOf(s, p.player).Pieces[static_cast<size_t>(p.piece)];
+}
+
+// Back to the base: step 0, and the seat's step-0 square as the cell it holds there.
+void ResetToHome(RulesState& s, PieceRef p) {
+    RulesPiece& piece = PieceOf(s, p);
+    piece.Step = 0;
+    piece.Pos = PieceSquare(0, PlayerOf(s, p.player).MyPosIndex, s.PlayerCount);
+}
+
+void PassTurn(RulesState& s, RulesPlayer& player) {
+    player.State = GameState::End;
+    NextTurn(s);
+}
+
+}  // namespace
+
+std::optional<RulesState> NewGameWithSeats(int playerCount, std::span<const int> seats, int firstPlayer) {
+    if (playerCount < 2 || playerCount > MaxPlayers) return std::nullopt;
+    if (static_cast<int>(seats.size()) < playerCount) return std::nullopt;
+    if (firstPlayer < 0 || firstPlayer >= playerCount) return std::nullopt;
+    RulesState s;
+    s.PlayerCount = playerCount;
+    s.CurPlayerIndex = firstPlayer;
+    unsigned used = 0;
+    for (int p = 0; p < playerCount; ++p) {
+        int seat = seats[static_cast<size_t>(p)];
+        if (seat < 0 || seat > 3 || (used & (1u << seat))) return std::nullopt;
+        used |= 1u << seat;
+        s.Players[static_cast<size_t>(p)].MyPosIndex = seat;
+    }
+    return s;
+}
+
+std::optional<RulesState> NewGame(int playerCount, int firstPlayer, int myIndex) {
+    if (playerCount < 2 || playerCount > MaxPlayers || myIndex < 0 || myIndex >= playerCount) return std::nullopt;
+    std::array<int, MaxPlayers> seats{};
+    for (int p = 0; p < playerCount; ++p) seats[static_cast<size_t>(p)] = SeatOfPlayer(playerCount, myIndex, p);
+    return NewGameWithSeats(playerCount, std::span<const int>(seats.data(), static_cast<size_t>(playerCount)),
+                            firstPlayer);
+}
+
+bool IsValidPlayer(const RulesState& s, int player) { return player >= 0 && player < s.PlayerCount; }
+
+bool IsValidPiece(const RulesState& s, PieceRef p) {
+    return IsValidPlayer(s, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
+}
+
+bool CanMove(int step, int dice) {
+    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return false;
+    if (step == 0) return dice == 6;
+    return dice < TrackLength - step;
+}
+
+int MoveTarget(int step, int dice) {
+    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
+    if (step == 0) return 1;
+    int target = step + dice;
+    return target < TrackLength ? target : -1;
+}
+
+PieceState StateOf(const RulesState& s, PieceRef p) {
+    if (!IsValidPiece(s, p)) return PieceState::Home;
+    return StateOfStep(PieceOf(s, p).Step);
+}
+
+uint8_t MovableMask(const RulesState& s, int player, int dice) {
+    if (!IsValidPlayer(s, player)) return 0;
+    uint8_t mask = 0;
+    const RulesPlayer& pl = PlayerOf(s, player);
+    for (int k = 0; k < PiecesPerPlayer; ++k)
+        if (CanMove(pl.Pieces[static_cast<size_t>(k)].Step, dice)) mask = static_cast<uint8_t>(mask | (1u << k));
+    return mask;
+}
+
+int MovableCount(const RulesState& s, int player, int dice) {
+    int n = 0;
+    for (uint8_t m = MovableMask(s, player, dice); m; m = static_cast<uint8_t>(m & (m - 1))) ++n;
+    return n;
+}
+
+bool IsAllPieceInHome(const RulesState& s, int player) {
+    if (!IsValidPlayer(s, player)) return false;
+    for (const RulesPiece& p : PlayerOf(s, player).Pieces)
+        if (p.Step != 0) return false;
+    return true;
+}
+
+bool IsAllPieceEnd(const RulesState& s, int player) {
+    if (!IsValidPlayer(s, player)) return false;
+    for (const RulesPiece& p : PlayerOf(s, player).Pieces)
+        if (p.Step != FinishStep) return false;
+    return true;
+}
+
+std::vector<int> BoardPos(const RulesState& s) {
+    std::vector<int> slots;
+    slots.reserve(static_cast<size_t>(PiecesPerPlayer * s.PlayerCount));
+    for (int pl = 0; pl < s.PlayerCount; ++pl)
+        for (const RulesPiece& p : PlayerOf(s, pl).Pieces) slots.push_back(p.Step > 0 ? p.Pos : 0);
+    return slots;
+}
+
+int CountOnSquare(const RulesState& s, int sq) {
+    if (sq == 0) return 0;
+    int n = 0;
+    for (int pl = 0; pl < s.PlayerCount; ++pl)
+        for (const RulesPiece& p : PlayerOf(s, pl).Pieces)
+            if (p.Step > 0 && p.Pos == sq) ++n;
+    return n;
+}
+
+CaptureList FindCaptures(const RulesState& s, PieceRef mover) {
+    CaptureList out;
+    if (!IsValidPiece(s, mover)) return out;
+    const RulesPiece& m = PieceOf(s, mover);
+    if (m.Step <= 0 || IsSafeStep(m.Step)) return out;
+    PieceRef first, last;
+    int count = 0;
+    for (int pl = 0; pl < s.PlayerCount; ++pl) {
+        for (int k = 0; k < PiecesPerPlayer; ++k) {
+            const RulesPiece& p = PlayerOf(s, pl).Pieces[static_cast<size_t>(k)];
+            if (p.Step > 0 && p.Pos == m.Pos) {
+                if (count == 0) first = {pl, k};
+                last = {pl, k};
+                ++count;
+            }
+        }
+    }
+    if (count != 2) return out;
+    if (first.player != mover.player) out.push_back(first);
+    if (last.player != mover.player && !(last == first)) out.push_back(last);
+    return out;
+}
+
+bool IsExtraTurn(int dice, bool finished, bool captured) { return dice == 6 || finished || captured; }
+
+bool PlacePiece(RulesState& s, PieceRef p, int step) {
+    if (!IsValidPiece(s, p) || step < 0 || step >= TrackLength) return false;
+    if (step == 0) {
+        ResetToHome(s, p);
+        return true;
+    }
+    RulesPiece& piece = PieceOf(s, p);
+    piece.Step = step;
+    piece.Pos = PieceSquare(step, PlayerOf(s, p.player).MyPosIndex, s.PlayerCount);
+    return true;
+}
+
+bool BoardFromSteps(RulesState& s, std::span<const int> steps) {
+    bool ok = true;
+    size_t n = std::min(steps.size(), static_cast<size_t>(PiecesPerPlayer * s.PlayerCount));
+    for (size_t i = 0; i < n; ++i) {
+        PieceRef p{static_cast<int>(i) / PiecesPerPlayer, static_cast<int>(i) % PiecesPerPlayer};
+        ok = PlacePiece(s, p, steps[i]) && ok;
+    }
+    return ok;
+}
+
+MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice) {
+    MoveResult r;
+    r.player = p.player;
+    r.piece = p.piece;
+    r.dice = dice;
+    if (!IsValidPiece(s, p) || PlayerOf(s, p.player).IsRemoved) return r;
+    RulesPiece& piece = PieceOf(s, p);
+    int from = piece.Step;
+    bool ahead = from == 0 ? step == 1 : (step > from && step < TrackLength);
+    if (!ahead || from >= FinishStep) return r;
+
+    r.ok = true;
+    r.from = from;
+    r.to = step;
+    PlacePiece(s, p, step);
+    r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
+    r.pos = piece.Pos;
+    r.finished = step == FinishStep;
+    if (IsAllPieceEnd(s, p.player)) {
+        // The game is over at once; a move onto the finish never lands on anybody.
+        r.won = true;
+        if (s.Winner < 0) s.Winner = p.player;
+        PlayerOf(s, p.player).State = GameState::Win;
+        return r;
+    }
+    r.captured = FindCaptures(s, p);
+    for (const PieceRef& c : r.captured) ResetToHome(s, c);
+    r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
+    return r;
+}
+
+MoveResult ApplyMove(RulesState& s, PieceRef p, int dice) {
+    if (!IsValidPiece(s, p) || !CanMove(PieceOf(s, p).Step, dice)) {
+        MoveResult r;
+        r.player = p.player;
+        r.piece = p.piece;
+        r.dice = dice;
+        return r;
+    }
+    return ApplyMoveToStep(s, p, MoveTarget(PieceOf(s, p).Step, dice), dice);
+}
+
+int NextPlayerIndex(const RulesState& s, int from) {
+    int n = s.PlayerCount;
+    if (n <= 0) return -1;
+    from = ((from % n) + n) % n;
+    // Bounded walk: with every player removed there is nobody to give the turn to.
+    for (int i = 1; i <= n; ++i) {
+        int c = (from + i) % n;
+        if (!PlayerOf(s, c).IsRemoved) return c;
+    }
+    return -1;
+}
+
+void StartGame(RulesState& s, int firstPlayer) {
+    if (IsValidPlayer(s, firstPlayer)) s.CurPlayerIndex = firstPlayer;
+    if (!IsValidPlayer(s, s.CurPlayerIndex)) return;
+    if (PlayerOf(s, s.CurPlayerIndex).IsRemoved) {
+        int next = NextPlayerIndex(s, s.CurPlayerIndex);
+        if (next < 0) return;
+        s.CurPlayerIndex = next;
+    }
+    PlayerOf(s, s.CurPlayerIndex).State = GameState::Start;
+}
+
+int NextTurn(RulesState& s) {
+    if (!IsValidPlayer(s, s.CurPlayerIndex) || s.Winner >= 0) return -1;
+    RulesPlayer& cur = PlayerOf(s, s.CurPlayerIndex);
+    if (cur.State != GameState::Win) cur.State = GameState::End;
+    int next = NextPlayerIndex(s, s.CurPlayerIndex);
+    if (next < 0) return -1;
+    s.CurPlayerIndex = next;
+    PlayerOf(s, next).State = GameState::Start;
+    return next;
+}
+
+void RemovePlayer(RulesState& s, int player) {
+    if (!IsValidPlayer(s, player)) return;
+    RulesPlayer& pl = PlayerOf(s, player);
+    if (pl.IsRemoved) return;
+    pl.IsRemoved = true;
+    for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(s, {player, k});
+    if (pl.State == GameState::Start || pl.State == GameState::MyTurn) pl.State = GameState::End;
+}
+
+RollOutcome Roll(RulesState& s, int dice) {
+    RollOutcome out;
+    out.player = s.CurPlayerIndex;
+    out.dice = dice;
+    out.nextPlayer = s.CurPlayerIndex;
+    if (s.Winner >= 0 || !IsValidPlayer(s, s.CurPlayerIndex) || !IsValidDice(dice)) return out;
+    RulesPlayer& p = PlayerOf(s, s.CurPlayerIndex);
+    if (p.IsRemoved || p.State != GameState::Start) return out;
+
+    p.State = GameState::MyTurn;
+    p.CurDice = dice;
+    out.movable = MovableMask(s, s.CurPlayerIndex, dice);
+    out.movableCount = MovableCount(s, s.CurPlayerIndex, dice);
+    if (dice == 6) {
+        if (++p.Dice6Times == 3) {
+            p.Dice6Times = 0;
+            out.kind = RollKind::ThirdSix;
+            out.movable = 0;
+            out.movableCount = 0;
+            PassTurn(s, p);
+            out.nextPlayer = s.CurPlayerIndex;
+            return out;
+        }
+    } else if (!IsAllPieceInHome(s, s.CurPlayerIndex)) {
+        p.Dice6Times = 0;
+    }
+    if (out.movable == 0) {
+        out.kind = RollKind::NoMove;
+        PassTurn(s, p);
+        out.nextPlayer = s.CurPlayerIndex;
+        return out;
+    }
+    out.kind = RollKind::Choose;
+    return out;
+}
+
+MoveResult Move(RulesState& s, int piece) {
+    MoveResult r;
+    r.player = s.CurPlayerIndex;
+    r.piece = piece;
+    if (s.Winner >= 0 || !IsValidPlayer(s, s.CurPlayerIndex)) return r;
+    RulesPlayer& p = PlayerOf(s, s.CurPlayerIndex);
+    if (p.State != GameState::MyTurn) return r;
+    r = ApplyMove(s, {s.CurPlayerIndex, piece}, p.CurDice);
+    if (!r.ok) return r;
+    if (r.won) {
+        r.nextPlayer = -1;
+    } else if (r.extraTurn) {
+        p.State = GameState::Start;
+        r.nextPlayer = s.CurPlayerIndex;
+    } else {
+        PassTurn(s, p);
+        r.nextPlayer = s.CurPlayerIndex;
+    }
+    return r;
+}
+
+int RollDice(DiceTable table, RandomSource& random) {
+    if (table.empty()) return 0;
+    return table[static_cast<size_t>(random.Range(0, static_cast<int>(table.size())))];
+}
+
+int ControllerDice(bool isRobot, DiceTable dices, DiceTable aiDices, RandomSource& random) {
+    DiceTable table = isRobot ? aiDices : dices;
+    if (table.empty() || dices.empty()) return 0;
+    size_t index = static_cast<size_t>(random.Range(0, static_cast<int>(dices.size())));
+    return table[index % table.size()];
+}
+
+DiceTable CheatDices(int choice) {
+    switch (choice) {
+        case 0: return Defines::EvenDices;
+        case 1: return Defines::OddDices;
+        case 2: return Defines::HighDices;
+        case 3: return Defines::LowDices;
+        default: return Defines::NormalDices;
+    }
+}
+
+int64_t CheatCost(int cheatTimes) {
+    if (cheatTimes < 0) return 1;
+    if (cheatTimes > 62) return INT64_MAX;
+    return int64_t{1} << cheatTimes;
+}
+
+bool CanChooseCheat(int cheatTimes, int64_t diamonds) {
+    return cheatTimes >= 0 && cheatTimes < Defines::AllCheatTimes && diamonds >= CheatCost(cheatTimes);
+}
+
+}  // namespace ludo::Rules
