@@ -1,0 +1,548 @@
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Sprite.h"
+
+namespace ludo::art {
+namespace {
+
+// Streams any mix of texts and numbers into one string; numbers keep at most 2 decimals.
+template <typename... Args>
+std::string S(const Args&... args) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(2);
+    (out << ... << args);
+    return out.str();
+}
+
+struct Palette {
+    const char* base;
+    const char* light;
+    const char* dark;
+    const char* pale;
+};
+
+// Colour index order everywhere in the game: red, green, yellow, blue.
+const Palette kColours[4] = {
+    {"#e53935", "#ff7a6b", "#9e1b17", "#ffd9d4"},
+    {"#34a853", "#7ddc8e", "#1b6b31", "#d6f5dc"},
+    {"#f9c318", "#ffe477", "#b98400", "#fff4c2"},
+    {"#2f7de1", "#7db6ff", "#1a4c99", "#d7e8ff"},
+};
+
+std::string Doc(double vw, double vh, const std::string& body, const std::string& defs = "") {
+    return S("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 ", vw, " ", vh, "' width='", vw,
+             "' height='", vh, "'><defs>", defs, "</defs>", body, "</svg>");
+}
+
+std::string LinearV(const std::string& id, const char* top, const char* bottom) {
+    return S("<linearGradient id='", id, "' x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='", top,
+             "'/><stop offset='1' stop-color='", bottom, "'/></linearGradient>");
+}
+
+std::string Radial(const std::string& id, double cx, double cy, const char* inner, const char* outer) {
+    return S("<radialGradient id='", id, "' cx='", cx, "' cy='", cy, "' r='0.75'><stop offset='0' stop-color='", inner,
+             "'/><stop offset='1' stop-color='", outer, "'/></radialGradient>");
+}
+
+// Five-pointed star centred on (cx, cy).
+std::string StarPath(double cx, double cy, double outer, double inner) {
+    std::string d = "M";
+    for (int i = 0; i < 10; ++i) {
+        double r = (i % 2 == 0) ? outer : inner;
+        double a = -M_PI / 2 + i * M_PI / 5;
+        d += S(cx + r * std::cos(a), ",", cy + r * std::sin(a), i == 9 ? "Z" : " L");
+    }
+    return d;
+}
+
+// ---- Board ----------------------------------------------------------------------------------
+
+// Base corner of each colour in the picture as drawn (before the game turns it): red top left,
+// green bottom left, yellow bottom right, blue top right, matching the seats 0..3 of a red player.
+const int kBaseCorner[4][2] = {{0, 0}, {0, 9}, {9, 9}, {9, 0}};
+const int kStartCell[4][2] = {{6, 1}, {1, 8}, {8, 13}, {13, 6}};
+const int kStarCell[4][2] = {{8, 2}, {2, 6}, {6, 12}, {12, 8}};
+
+std::string Cell(int x, int y, const std::string& fill) {
+    return S("<rect x='", x * 100 + 2, "' y='", y * 100 + 2, "' width='96' height='96' rx='10' fill='", fill,
+             "' stroke='#b8ad9c' stroke-width='3'/>");
+}
+
+std::string Board() {
+    std::string defs;
+    std::string body;
+    for (int c = 0; c < 4; ++c) {
+        defs += S("<linearGradient id='base", c, "' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='",
+                  kColours[c].light, "'/><stop offset='1' stop-color='", kColours[c].base, "'/></linearGradient>");
+        defs += Radial(S("spot", c), 0.4, 0.35, kColours[c].pale, kColours[c].light);
+    }
+    defs += Radial("centre", 0.5, 0.5, "#ffffff", "#f1e7d3");
+    defs += "<filter id='soft' x='-10%' y='-10%' width='120%' height='120%'><feGaussianBlur stdDeviation='8'/></filter>";
+
+    // Wooden frame colour under everything, then the cream track.
+    body += "<rect x='0' y='0' width='1500' height='1500' rx='36' fill='#fbf6ea'/>";
+    for (int y = 0; y < 15; ++y) {
+        for (int x = 0; x < 15; ++x) {
+            bool inArm = (x >= 6 && x <= 8) != (y >= 6 && y <= 8);
+            if (inArm) body += Cell(x, y, "#fffdf8");
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        const Palette& p = kColours[c];
+        int bx = kBaseCorner[c][0] * 100, by = kBaseCorner[c][1] * 100;
+        // Base: coloured square, a white yard with a soft shadow, four spots for the pieces.
+        body += S("<rect x='", bx + 4, "' y='", by + 4, "' width='592' height='592' rx='34' fill='url(#base", c,
+                  ")' stroke='", p.dark, "' stroke-width='6'/>");
+        body += S("<rect x='", bx + 96, "' y='", by + 108, "' width='408' height='408' rx='48' fill='#000' opacity='0.22' filter='url(#soft)'/>");
+        body += S("<rect x='", bx + 96, "' y='", by + 96, "' width='408' height='408' rx='48' fill='#fffdf8' stroke='",
+                  p.dark, "' stroke-width='4'/>");
+        for (int k = 0; k < 4; ++k) {
+            int sx = bx + (k % 2 == 0 ? 200 : 400), sy = by + (k < 2 ? 200 : 400);
+            body += S("<circle cx='", sx, "' cy='", sy + 5, "' r='66' fill='#000' opacity='0.15'/>");
+            body += S("<circle cx='", sx, "' cy='", sy, "' r='66' fill='url(#spot", c, ")' stroke='", p.base,
+                      "' stroke-width='8'/>");
+            body += S("<circle cx='", sx, "' cy='", sy, "' r='38' fill='none' stroke='", p.base,
+                      "' stroke-width='4' opacity='0.45'/>");
+        }
+    }
+    // Home columns (five cells each) and the start squares in the owner's colour.
+    for (int i = 1; i <= 5; ++i) {
+        body += Cell(7, i, kColours[0].base);
+        body += Cell(i, 7, kColours[1].base);
+        body += Cell(7, 14 - i, kColours[2].base);
+        body += Cell(14 - i, 7, kColours[3].base);
+    }
+    for (int c = 0; c < 4; ++c) {
+        int x = kStartCell[c][0], y = kStartCell[c][1];
+        body += Cell(x, y, kColours[c].base);
+        body += S("<path d='", StarPath(x * 100 + 50, y * 100 + 52, 36, 15),
+                  "' fill='#ffffff' stroke='#ffffff' stroke-width='3' stroke-linejoin='round' opacity='0.95'/>");
+        int sx = kStarCell[c][0], sy = kStarCell[c][1];
+        body += S("<path d='", StarPath(sx * 100 + 50, sy * 100 + 52, 36, 15),
+                  "' fill='#d8cdb8' stroke='#a89a82' stroke-width='4' stroke-linejoin='round'/>");
+    }
+    // Arrows at the end of each arm, pointing into the home column of its colour.
+    const struct { int x, y; double angle; } arrows[4] = {{7, 0, 90}, {0, 7, 0}, {7, 14, 270}, {14, 7, 180}};
+    for (int c = 0; c < 4; ++c) {
+        double cx = arrows[c].x * 100 + 50, cy = arrows[c].y * 100 + 50;
+        body += S("<g transform='translate(", cx, " ", cy, ") rotate(", arrows[c].angle, ")'>",
+                  "<path d='M-26,-24 L22,0 L-26,24 L-14,0 Z' fill='", kColours[c].base, "' stroke='", kColours[c].dark,
+                  "' stroke-width='3' stroke-linejoin='round'/></g>");
+    }
+    // Centre: four triangles pointing at the finish cells (top red, left green, bottom yellow, right blue).
+    const char* tri[4] = {"600,600 900,600 750,750", "600,600 600,900 750,750", "600,900 900,900 750,750",
+                          "900,600 900,900 750,750"};
+    body += "<rect x='600' y='600' width='300' height='300' fill='url(#centre)'/>";
+    for (int c = 0; c < 4; ++c) {
+        body += S("<polygon points='", tri[c], "' fill='url(#base", c, ")' stroke='#fffdf8' stroke-width='6' stroke-linejoin='round'/>");
+    }
+    body += "<circle cx='750' cy='750' r='46' fill='#fffdf8' stroke='#d9b44a' stroke-width='6'/>";
+    body += S("<path d='", StarPath(750, 754, 30, 13), "' fill='#f5b400' stroke='#b98400' stroke-width='3' stroke-linejoin='round'/>");
+    body += "<rect x='3' y='3' width='1494' height='1494' rx='34' fill='none' stroke='#7a5a3a' stroke-width='6'/>";
+    return Doc(1500, 1500, body, defs);
+}
+
+// A soft white frame around one base, tinted and blinked by the game while that colour plays.
+std::string HomeGlow() {
+    std::string defs = "<filter id='g' x='-20%' y='-20%' width='140%' height='140%'><feGaussianBlur stdDeviation='10'/></filter>";
+    std::string body =
+        "<rect x='30' y='30' width='580' height='580' rx='40' fill='none' stroke='#ffffff' stroke-width='26' filter='url(#g)'/>"
+        "<rect x='30' y='30' width='580' height='580' rx='40' fill='none' stroke='#ffffff' stroke-width='10'/>";
+    return Doc(640, 640, body, defs);
+}
+
+// ---- Pieces ---------------------------------------------------------------------------------
+
+std::string Pawn(const Palette& p) {
+    std::string defs = S("<linearGradient id='body' x1='0' y1='0' x2='1' y2='0'><stop offset='0' stop-color='", p.dark,
+                         "'/><stop offset='0.35' stop-color='", p.light, "'/><stop offset='0.7' stop-color='", p.base,
+                         "'/><stop offset='1' stop-color='", p.dark, "'/></linearGradient>",
+                         Radial("head", 0.35, 0.3, "#ffffff", p.base),
+                         LinearV("foot", p.base, p.dark));
+    std::string body = S(
+        "<ellipse cx='50' cy='128' rx='40' ry='10' fill='#000' opacity='0.25'/>",
+        "<ellipse cx='50' cy='116' rx='42' ry='15' fill='url(#foot)' stroke='", p.dark, "' stroke-width='3'/>",
+        "<path d='M18,114 C22,92 38,80 40,62 L60,62 C62,80 78,92 82,114 C70,124 30,124 18,114 Z' fill='url(#body)' stroke='",
+        p.dark, "' stroke-width='3' stroke-linejoin='round'/>",
+        "<ellipse cx='50' cy='63' rx='22' ry='7' fill='", p.base, "' stroke='", p.dark, "' stroke-width='3'/>",
+        "<circle cx='50' cy='36' r='27' fill='url(#head)' stroke='", p.dark, "' stroke-width='3'/>",
+        "<ellipse cx='40' cy='25' rx='10' ry='6' fill='#fff' opacity='0.75' transform='rotate(-30 40 25)'/>",
+        "<path d='M30,100 C34,88 40,82 42,72' fill='none' stroke='#fff' stroke-width='4' stroke-linecap='round' opacity='0.45'/>");
+    return Doc(100, 140, body, defs);
+}
+
+std::string PieceGlow() {
+    std::string defs = "<radialGradient id='g'><stop offset='0' stop-color='#fff' stop-opacity='0.95'/>"
+                       "<stop offset='0.6' stop-color='#fff' stop-opacity='0.45'/><stop offset='1' stop-color='#fff' stop-opacity='0'/></radialGradient>";
+    return Doc(100, 100, "<circle cx='50' cy='50' r='50' fill='url(#g)'/>", defs);
+}
+
+std::string PieceRing() {
+    return Doc(100, 100,
+               "<circle cx='50' cy='50' r='44' fill='none' stroke='#fff' stroke-width='7' stroke-dasharray='20 9'/>"
+               "<circle cx='50' cy='50' r='32' fill='none' stroke='#fff' stroke-width='3' opacity='0.7'/>");
+}
+
+// ---- Dice -----------------------------------------------------------------------------------
+
+std::string DieBody(int face, const char* pipColour) {
+    static const int pips[7][6][2] = {
+        {}, {{50, 50}}, {{28, 28}, {72, 72}}, {{28, 28}, {50, 50}, {72, 72}},
+        {{28, 28}, {72, 28}, {28, 72}, {72, 72}}, {{28, 28}, {72, 28}, {50, 50}, {28, 72}, {72, 72}},
+        {{28, 26}, {72, 26}, {28, 50}, {72, 50}, {28, 74}, {72, 74}}};
+    std::string body = "<rect x='5' y='8' width='90' height='90' rx='20' fill='#000' opacity='0.22'/>"
+                       "<rect x='4' y='4' width='92' height='92' rx='20' fill='url(#die)' stroke='#b9b1a6' stroke-width='2.5'/>"
+                       "<rect x='12' y='9' width='76' height='30' rx='14' fill='#fff' opacity='0.55'/>";
+    for (int i = 0; i < face; ++i) {
+        double r = face == 1 ? 13 : 9;
+        const char* colour = face == 1 ? "#d32f2f" : pipColour;
+        body += S("<circle cx='", pips[face][i][0], "' cy='", pips[face][i][1] + 1.5, "' r='", r, "' fill='#000' opacity='0.25'/>");
+        body += S("<circle cx='", pips[face][i][0], "' cy='", pips[face][i][1], "' r='", r, "' fill='", colour, "'/>");
+    }
+    return body;
+}
+
+const char* kDieDefs = "<linearGradient id='die' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#ffffff'/>"
+                       "<stop offset='1' stop-color='#e4ddd2'/></linearGradient>";
+
+std::string DieFace(int face) { return Doc(100, 100, DieBody(face, "#2b2b2b"), kDieDefs); }
+
+// A frame of the rolling animation: the die tumbling with a blurred trail.
+std::string DieRoll(int frame) {
+    static const int faces[6] = {3, 5, 2, 6, 4, 1};
+    double angle = frame * 37.0 + 12.0;
+    std::string defs = std::string(kDieDefs) + "<filter id='b'><feGaussianBlur stdDeviation='3'/></filter>";
+    std::string body;
+    body += S("<g transform='translate(60 60) rotate(", angle - 25, ") translate(-50 -50)' opacity='0.3' filter='url(#b)'>",
+              DieBody(faces[(frame + 1) % 6], "#2b2b2b"), "</g>");
+    body += S("<g transform='translate(60 60) rotate(", angle, ") scale(0.92) translate(-50 -50)'>",
+              DieBody(faces[frame], "#2b2b2b"), "</g>");
+    body += S("<path d='M14,", 30 + frame * 3, " Q4,60 14,", 90 - frame * 3,
+              "' fill='none' stroke='#fff' stroke-width='5' stroke-linecap='round' opacity='0.7'/>");
+    return Doc(120, 120, body, defs);
+}
+
+// ---- Menu: panels, buttons, icons -----------------------------------------------------------
+
+std::string HeadBack(const Palette& p) {
+    std::string defs = LinearV("g", p.light, p.base) + "<filter id='s'><feGaussianBlur stdDeviation='4'/></filter>";
+    std::string body = S(
+        "<rect x='8' y='12' width='304' height='124' rx='30' fill='#000' opacity='0.3' filter='url(#s)'/>",
+        "<rect x='6' y='6' width='308' height='124' rx='30' fill='url(#g)' stroke='", p.dark, "' stroke-width='5'/>",
+        "<rect x='16' y='14' width='288' height='40' rx='20' fill='#fff' opacity='0.22'/>",
+        "<circle cx='68' cy='68' r='52' fill='#ffffff' opacity='0.9' stroke='", p.dark, "' stroke-width='4'/>");
+    return Doc(320, 140, body, defs);
+}
+
+std::string RoundButton(const Palette& p) {
+    std::string defs = Radial("g", 0.4, 0.3, p.light, p.base);
+    std::string body = S(
+        "<circle cx='60' cy='64' r='54' fill='#000' opacity='0.28'/>",
+        "<circle cx='60' cy='58' r='54' fill='", p.dark, "'/>",
+        "<circle cx='60' cy='56' r='50' fill='url(#g)' stroke='#fff' stroke-width='5'/>",
+        "<ellipse cx='60' cy='32' rx='32' ry='14' fill='#fff' opacity='0.4'/>");
+    return Doc(120, 122, body, defs);
+}
+
+std::string PillButton(const Palette& p) {
+    std::string defs = LinearV("g", p.light, p.base);
+    std::string body = S(
+        "<rect x='6' y='14' width='308' height='96' rx='48' fill='#000' opacity='0.25'/>",
+        "<rect x='6' y='10' width='308' height='96' rx='48' fill='", p.dark, "'/>",
+        "<rect x='6' y='4' width='308' height='96' rx='48' fill='url(#g)' stroke='#fff' stroke-width='4'/>",
+        "<rect x='30' y='12' width='260' height='34' rx='17' fill='#fff' opacity='0.3'/>");
+    return Doc(320, 114, body, defs);
+}
+
+std::string Panel() {
+    std::string defs = LinearV("g", "#fffaf0", "#f6e7c8") + "<filter id='s'><feGaussianBlur stdDeviation='8'/></filter>";
+    std::string body =
+        "<rect x='14' y='24' width='572' height='462' rx='44' fill='#000' opacity='0.35' filter='url(#s)'/>"
+        "<rect x='10' y='10' width='580' height='470' rx='44' fill='#c9822e'/>"
+        "<rect x='20' y='18' width='560' height='452' rx='38' fill='url(#g)'/>"
+        "<rect x='34' y='32' width='532' height='424' rx='30' fill='none' stroke='#e8cf9f' stroke-width='4'/>";
+    return Doc(600, 500, body, defs);
+}
+
+std::string Ribbon() {
+    std::string defs = LinearV("g", "#ffb74d", "#f57c00");
+    std::string body =
+        "<path d='M10,30 L60,30 L60,100 L30,100 L40,65 Z' fill='#c25e00'/>"
+        "<path d='M490,30 L440,30 L440,100 L470,100 L460,65 Z' fill='#c25e00'/>"
+        "<rect x='40' y='10' width='420' height='80' rx='18' fill='url(#g)' stroke='#a34f00' stroke-width='4'/>"
+        "<rect x='52' y='16' width='396' height='26' rx='13' fill='#fff' opacity='0.3'/>";
+    return Doc(500, 110, body, defs);
+}
+
+std::string TimerRing() {
+    return Doc(160, 160, "<circle cx='80' cy='80' r='72' fill='none' stroke='#fff' stroke-width='12'/>");
+}
+
+std::string Bubble() {
+    std::string defs = "<filter id='s'><feGaussianBlur stdDeviation='3'/></filter>";
+    std::string body =
+        "<path d='M30,10 H190 Q210,10 210,30 V100 Q210,120 190,120 H70 L36,146 L44,120 H30 Q10,120 10,100 V30 Q10,10 30,10 Z'"
+        " fill='#000' opacity='0.25' transform='translate(2 4)' filter='url(#s)'/>"
+        "<path d='M30,10 H190 Q210,10 210,30 V100 Q210,120 190,120 H70 L36,146 L44,120 H30 Q10,120 10,100 V30 Q10,10 30,10 Z'"
+        " fill='#fff' stroke='#c9b48f' stroke-width='4' stroke-linejoin='round'/>";
+    return Doc(220, 152, body, defs);
+}
+
+std::string TurnTip() {
+    std::string defs = LinearV("g", "#fff176", "#ffa000");
+    return Doc(80, 70,
+               "<path d='M8,10 L72,10 L40,62 Z' fill='url(#g)' stroke='#8d5a00' stroke-width='5' stroke-linejoin='round'/>"
+               "<path d='M20,16 L50,16 L34,40 Z' fill='#fff' opacity='0.45'/>",
+               defs);
+}
+
+std::string Robot() {
+    return Doc(64, 64,
+               "<circle cx='32' cy='32' r='30' fill='#455a64' stroke='#fff' stroke-width='3'/>"
+               "<line x1='32' y1='8' x2='32' y2='16' stroke='#cfd8dc' stroke-width='4'/><circle cx='32' cy='8' r='4' fill='#ff5252'/>"
+               "<rect x='14' y='18' width='36' height='30' rx='8' fill='#cfd8dc'/>"
+               "<circle cx='24' cy='31' r='5' fill='#29b6f6'/><circle cx='40' cy='31' r='5' fill='#29b6f6'/>"
+               "<rect x='24' y='40' width='16' height='4' rx='2' fill='#455a64'/>");
+}
+
+std::string RedPoint() {
+    return Doc(32, 32, "<circle cx='16' cy='16' r='13' fill='#ff3b30' stroke='#fff' stroke-width='3'/>");
+}
+
+std::string GoldStar() {
+    std::string defs = Radial("g", 0.4, 0.35, "#fff59d", "#f9a825");
+    return Doc(64, 64, S("<path d='", StarPath(32, 34, 30, 13), "' fill='url(#g)' stroke='#b26a00' stroke-width='3' stroke-linejoin='round'/>"), defs);
+}
+
+std::string AvatarFrame() {
+    std::string defs = "<linearGradient id='g' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#fff3b0'/>"
+                       "<stop offset='0.5' stop-color='#e0a526'/><stop offset='1' stop-color='#a86b00'/></linearGradient>";
+    return Doc(140, 140, "<circle cx='70' cy='70' r='63' fill='none' stroke='url(#g)' stroke-width='10'/>", defs);
+}
+
+std::string DiceIdle() {
+    std::string defs = std::string(kDieDefs) + Radial("halo", 0.5, 0.5, "#fff8d0", "#ffb300");
+    std::string body = "<circle cx='60' cy='60' r='58' fill='url(#halo)' opacity='0.9'/>"
+                       "<g transform='translate(14 14) scale(0.92)'>" + DieBody(6, "#2b2b2b") + "</g>";
+    return Doc(120, 120, body, defs);
+}
+
+std::string Solid(const char* colour) {
+    return Doc(16, 16, S("<rect x='0' y='0' width='16' height='16' fill='", colour, "'/>"));
+}
+
+std::string Bar(bool fill) {
+    if (fill) {
+        std::string defs = LinearV("g", "#9be15d", "#35a64a");
+        return Doc(300, 30, "<rect x='2' y='2' width='296' height='26' rx='13' fill='url(#g)'/>"
+                            "<rect x='10' y='5' width='280' height='8' rx='4' fill='#fff' opacity='0.4'/>", defs);
+    }
+    return Doc(300, 30, "<rect x='1' y='1' width='298' height='28' rx='14' fill='#5b3b1e' opacity='0.55' stroke='#3b2410' stroke-width='2'/>");
+}
+
+std::string Toggle(bool on) {
+    const char* track = on ? "#43c15a" : "#b0a89c";
+    double knob = on ? 72 : 28;
+    return Doc(100, 56, S("<rect x='2' y='4' width='96' height='48' rx='24' fill='", track, "' stroke='#fff' stroke-width='3'/>",
+                          "<circle cx='", knob, "' cy='28' r='19' fill='#fff'/>"));
+}
+
+// White line icons for the round buttons; stroke-only so they read at any size.
+std::string Icon(const std::string& shapes) {
+    return Doc(64, 64, "<g fill='none' stroke='#fff' stroke-width='6' stroke-linecap='round' stroke-linejoin='round'>" +
+                           shapes + "</g>");
+}
+
+std::vector<std::pair<std::string, std::string>> Icons() {
+    return {
+        {"icon_back", Icon("<path d='M38,14 L20,32 L38,50'/><path d='M22,32 H48'/>")},
+        {"icon_close", Icon("<path d='M18,18 L46,46 M46,18 L18,46'/>")},
+        {"icon_settings", Icon("<circle cx='32' cy='32' r='10'/><path d='M32,6 V14 M32,50 V58 M6,32 H14 M50,32 H58 "
+                               "M13.6,13.6 L19.3,19.3 M44.7,44.7 L50.4,50.4 M13.6,50.4 L19.3,44.7 M44.7,19.3 L50.4,13.6'/>")},
+        {"icon_chat", Icon("<path d='M10,14 H54 V42 H28 L16,52 V42 H10 Z'/>")},
+        {"icon_emoji", Icon("<circle cx='32' cy='32' r='24'/><path d='M22,38 Q32,48 42,38'/><path d='M24,25 V27 M40,25 V27'/>")},
+        {"icon_menu", Icon("<path d='M14,18 H50 M14,32 H50 M14,46 H50'/>")},
+        {"icon_play", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64' width='64' height='64'>"
+                      "<path d='M22,14 L50,32 L22,50 Z' fill='#fff' stroke='#fff' stroke-width='4' stroke-linejoin='round'/></svg>"},
+        {"icon_help", Icon("<path d='M22,22 Q22,10 32,10 Q44,10 44,21 Q44,28 32,32 V38'/><path d='M32,50 V51'/>")},
+        {"icon_sound", Icon("<path d='M10,24 H20 L32,12 V52 L20,40 H10 Z'/><path d='M42,22 Q50,32 42,42 M48,14 Q62,32 48,50'/>")},
+        {"icon_music", Icon("<path d='M24,46 V14 L50,8 V40'/><circle cx='18' cy='46' r='7'/><circle cx='44' cy='40' r='7'/>")},
+        {"icon_share", Icon("<circle cx='46' cy='16' r='7'/><circle cx='18' cy='32' r='7'/><circle cx='46' cy='48' r='7'/>"
+                            "<path d='M24,28 L40,19 M24,36 L40,45'/>")},
+        {"icon_gift", Icon("<rect x='10' y='24' width='44' height='30' rx='3'/><path d='M8,24 H56 M32,24 V54'/>"
+                           "<path d='M32,22 Q20,6 16,16 Q14,24 32,22 Q44,6 48,16 Q50,24 32,22'/>")},
+        {"icon_store", Icon("<path d='M12,26 H52 L48,54 H16 Z'/><path d='M22,26 Q22,10 32,10 Q42,10 42,26'/>")},
+        {"icon_plus", Icon("<path d='M32,14 V50 M14,32 H50'/>")},
+    };
+}
+
+// ---- Coins ----------------------------------------------------------------------------------
+
+std::string CoinBody(double cx, double cy, double r) {
+    return S("<circle cx='", cx, "' cy='", cy + r * 0.12, "' r='", r, "' fill='#a86b00'/>",
+             "<circle cx='", cx, "' cy='", cy, "' r='", r, "' fill='url(#coin)' stroke='#c98a00' stroke-width='", r * 0.08, "'/>",
+             "<circle cx='", cx, "' cy='", cy, "' r='", r * 0.72, "' fill='none' stroke='#fff3b0' stroke-width='", r * 0.07, "' opacity='0.8'/>",
+             "<path d='", StarPath(cx, cy + r * 0.04, r * 0.45, r * 0.2), "' fill='#fff3b0' opacity='0.9'/>");
+}
+
+const char* kCoinDefs = "<radialGradient id='coin' cx='0.35' cy='0.3' r='0.8'><stop offset='0' stop-color='#fff59d'/>"
+                        "<stop offset='0.55' stop-color='#ffca28'/><stop offset='1' stop-color='#f08c00'/></radialGradient>";
+
+std::string GemBody(double cx, double cy, double s) {
+    auto P = [&](double x, double y) { return S(cx + x * s, ",", cy + y * s, " "); };
+    return S("<polygon points='", P(-1, -0.35), P(-0.55, -0.85), P(0.55, -0.85), P(1, -0.35), P(0, 0.95),
+             "' fill='url(#gem)' stroke='#0b4f9c' stroke-width='", s * 0.06, "' stroke-linejoin='round'/>",
+             "<polygon points='", P(-1, -0.35), P(1, -0.35), P(0, 0.95), "' fill='#1565c0' opacity='0.35'/>",
+             "<polygon points='", P(-0.55, -0.85), P(-0.2, -0.35), P(0.2, -0.35), P(0.55, -0.85), "' fill='#e3f2fd' opacity='0.7'/>",
+             "<polygon points='", P(-0.2, -0.35), P(0, 0.95), P(0.2, -0.35), "' fill='#bbdefb' opacity='0.55'/>");
+}
+
+const char* kGemDefs = "<linearGradient id='gem' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#b3e5fc'/>"
+                       "<stop offset='0.5' stop-color='#29b6f6'/><stop offset='1' stop-color='#1565c0'/></linearGradient>";
+
+std::string Coin() { return Doc(80, 84, CoinBody(40, 40, 36), kCoinDefs); }
+std::string Diamond() { return Doc(80, 80, GemBody(40, 42, 36), kGemDefs); }
+
+// Store pictures of the coin packages: a heap of coins that grows with the package.
+std::string CoinHeap(int count) {
+    static const double spots[6][2] = {{80, 92}, {48, 98}, {112, 98}, {64, 70}, {96, 70}, {80, 46}};
+    std::string body = "<ellipse cx='80' cy='128' rx='68' ry='10' fill='#000' opacity='0.2'/>";
+    for (int i = 0; i < count; ++i) body += CoinBody(spots[i][0], spots[i][1], 28);
+    return Doc(160, 140, body, kCoinDefs);
+}
+
+// A heap of gems for diamond products.
+std::string GemHeap(int count) {
+    static const double spots[6][2] = {{80, 84}, {52, 92}, {108, 92}, {66, 62}, {96, 62}, {80, 40}};
+    std::string body = "<ellipse cx='80' cy='124' rx='66' ry='12' fill='#000' opacity='0.2'/>";
+    for (int i = count - 1; i >= 0; --i) body += GemBody(spots[i][0], spots[i][1], 30);
+    return Doc(160, 140, body, kGemDefs);
+}
+
+// ---- Avatars --------------------------------------------------------------------------------
+
+struct Look {
+    const char* background;
+    const char* skin;
+    const char* hair;
+    int style;     // 0 short, 1 long, 2 bun, 3 spiky, 4 cap, 5 curly
+    bool glasses;
+};
+
+std::string AvatarFace(const Look& l) {
+    std::string defs = Radial("bg", 0.5, 0.3, "#ffffff", l.background);
+    std::string clip = "<clipPath id='c'><circle cx='80' cy='80' r='76'/></clipPath>";
+    std::string body = "<circle cx='80' cy='80' r='78' fill='url(#bg)'/><g clip-path='url(#c)'>";
+    if (l.style == 1) body += S("<path d='M34,80 Q30,30 80,28 Q130,30 126,80 L130,150 H30 Z' fill='", l.hair, "'/>");
+    body += S("<path d='M36,160 Q40,118 80,116 Q120,118 124,160 Z' fill='", l.background, "' stroke='#fff' stroke-width='4' opacity='0.9'/>");
+    body += S("<rect x='68' y='100' width='24' height='22' fill='", l.skin, "'/>");
+    body += S("<circle cx='80' cy='74' r='38' fill='", l.skin, "'/>");
+    body += S("<circle cx='42' cy='78' r='7' fill='", l.skin, "'/><circle cx='118' cy='78' r='7' fill='", l.skin, "'/>");
+    switch (l.style) {
+        case 0: body += S("<path d='M42,70 Q40,32 80,32 Q122,32 118,70 Q108,50 80,48 Q54,48 42,70 Z' fill='", l.hair, "'/>"); break;
+        case 1: body += S("<path d='M42,74 Q40,34 80,34 Q120,34 118,74 Q100,46 70,50 Q52,56 42,74 Z' fill='", l.hair, "'/>"); break;
+        case 2: body += S("<circle cx='80' cy='28' r='16' fill='", l.hair, "'/><path d='M42,70 Q42,36 80,36 Q118,36 118,70 Q104,50 80,50 Q56,50 42,70 Z' fill='", l.hair, "'/>"); break;
+        case 3: body += S("<path d='M42,66 L46,36 L58,48 L66,28 L78,44 L88,26 L96,44 L108,30 L112,50 L118,66 Q100,52 80,52 Q60,52 42,66 Z' fill='", l.hair, "'/>"); break;
+        case 4: body += S("<path d='M40,64 Q42,30 80,30 Q118,30 120,64 Z' fill='", l.hair, "'/><rect x='70' y='58' width='66' height='10' rx='5' fill='", l.hair, "'/>"); break;
+        default: for (int i = 0; i < 7; ++i) body += S("<circle cx='", 46 + i * 11.3, "' cy='", 46 - std::sin(i * 0.52) * 10, "' r='12' fill='", l.hair, "'/>");
+    }
+    body += "<circle cx='66' cy='78' r='5' fill='#2b2b2b'/><circle cx='94' cy='78' r='5' fill='#2b2b2b'/>"
+            "<circle cx='64' cy='76' r='1.6' fill='#fff'/><circle cx='92' cy='76' r='1.6' fill='#fff'/>"
+            "<path d='M66,94 Q80,106 94,94' fill='none' stroke='#8a3b2a' stroke-width='4' stroke-linecap='round'/>"
+            "<circle cx='58' cy='92' r='6' fill='#ff8a80' opacity='0.45'/><circle cx='102' cy='92' r='6' fill='#ff8a80' opacity='0.45'/>";
+    if (l.glasses)
+        body += "<g fill='none' stroke='#263238' stroke-width='3.5'><circle cx='66' cy='78' r='11'/><circle cx='94' cy='78' r='11'/>"
+                "<path d='M77,78 H83'/></g>";
+    body += "</g><circle cx='80' cy='80' r='76' fill='none' stroke='#fff' stroke-width='5'/>";
+    return Doc(160, 160, body, defs + clip);
+}
+
+std::string AvatarPlaceholder() {
+    std::string defs = Radial("bg", 0.5, 0.3, "#eceff1", "#90a4ae");
+    return Doc(160, 160,
+               "<circle cx='80' cy='80' r='78' fill='url(#bg)'/>"
+               "<clipPath id='c'><circle cx='80' cy='80' r='76'/></clipPath>"
+               "<g clip-path='url(#c)' fill='#ffffff' opacity='0.9'><circle cx='80' cy='64' r='30'/>"
+               "<path d='M26,160 Q30,104 80,102 Q130,104 134,160 Z'/></g>"
+               "<circle cx='80' cy='80' r='76' fill='none' stroke='#fff' stroke-width='5'/>",
+               defs);
+}
+
+void Add(std::vector<SpriteSource>& out, const std::string& atlas, const std::string& name, std::string svg, double w, double h) {
+    SpriteSource s;
+    s.atlas = atlas;
+    s.name = name;
+    s.svg = std::move(svg);
+    s.w = w;
+    s.h = h;
+    out.push_back(std::move(s));
+}
+
+}  // namespace
+
+std::vector<SpriteSource> DrawnSprites() {
+    std::vector<SpriteSource> out;
+    // Board: 15 cells of 70 units.
+    Add(out, "Board", "board", Board(), 1050, 1050);
+    Add(out, "Board", "home_glow", HomeGlow(), 448, 448);
+
+    const char* pieceNames[4] = {"r1", "g1", "y1", "b1"};
+    for (int c = 0; c < 4; ++c) Add(out, "Pieces", pieceNames[c], Pawn(kColours[c]), 60, 84);
+    Add(out, "Pieces", "effect", PieceGlow(), 96, 96);
+    Add(out, "Pieces", "ring", PieceRing(), 80, 80);
+
+    for (int f = 1; f <= 6; ++f) Add(out, "Sprites/diceValues", std::to_string(f), DieFace(f), 90, 90);
+    for (int f = 0; f < 6; ++f) Add(out, "Sprites/diceRoll", std::to_string(f), DieRoll(f), 108, 108);
+
+    const char* backs[4] = {"g_headback", "g_headback1", "g_headback2", "g_headback3"};
+    const char* colourNames[4] = {"red", "green", "yellow", "blue"};
+    for (int c = 0; c < 4; ++c) {
+        Add(out, "Menu", backs[c], HeadBack(kColours[c]), 320, 140);
+        Add(out, "Menu", S("btn_round_", colourNames[c]), RoundButton(kColours[c]), 120, 122);
+        Add(out, "Menu", S("btn_", colourNames[c]), PillButton(kColours[c]), 320, 114);
+    }
+    const Palette orange = {"#fb8c00", "#ffb74d", "#b35900", "#ffe0b2"};
+    Add(out, "Menu", "btn_round_orange", RoundButton(orange), 120, 122);
+    Add(out, "Menu", "btn_orange", PillButton(orange), 320, 114);
+    Add(out, "Menu", "panel", Panel(), 600, 500);
+    Add(out, "Menu", "ribbon", Ribbon(), 500, 110);
+    Add(out, "Menu", "timer_ring", TimerRing(), 160, 160);
+    Add(out, "Menu", "bubble", Bubble(), 220, 152);
+    Add(out, "Menu", "turn_tip", TurnTip(), 80, 70);
+    Add(out, "Menu", "bot", Robot(), 64, 64);
+    Add(out, "Menu", "red_point", RedPoint(), 32, 32);
+    Add(out, "Menu", "star", GoldStar(), 64, 64);
+    Add(out, "Menu", "avatar_frame", AvatarFrame(), 140, 140);
+    Add(out, "Menu", "dice_idle", DiceIdle(), 120, 120);
+    Add(out, "Menu", "white", Solid("#ffffff"), 16, 16);
+    Add(out, "Menu", "bar_bg", Bar(false), 300, 30);
+    Add(out, "Menu", "bar_fill", Bar(true), 300, 30);
+    Add(out, "Menu", "toggle_on", Toggle(true), 100, 56);
+    Add(out, "Menu", "toggle_off", Toggle(false), 100, 56);
+    for (auto& [name, svg] : Icons()) Add(out, "Menu", name, svg, 64, 64);
+
+    Add(out, "Coins", "coin", Coin(), 80, 84);
+    Add(out, "Coins", "diamond", Diamond(), 80, 80);
+    const int packages[6] = {10, 20, 50, 100, 200, 400};
+    for (int i = 0; i < 6; ++i) {
+        Add(out, "Coins", S("coin", packages[i]), CoinHeap(i + 1), 160, 140);
+        Add(out, "Coins", S("diamonds", i + 1), GemHeap(i + 1), 160, 140);
+    }
+
+    const Look looks[10] = {
+        {"#ffb74d", "#f8d2b0", "#5d4037", 0, false}, {"#f48fb1", "#f1c27d", "#3e2723", 1, false},
+        {"#81d4fa", "#e0ac69", "#212121", 3, false}, {"#a5d6a7", "#ffdbac", "#f9a825", 2, false},
+        {"#ce93d8", "#8d5524", "#1b1b1b", 5, false}, {"#fff176", "#f8d2b0", "#d84315", 4, false},
+        {"#90caf9", "#c68642", "#4e342e", 0, true},  {"#ffab91", "#ffdbac", "#6d4c41", 1, true},
+        {"#80cbc4", "#f1c27d", "#37474f", 3, true},  {"#b39ddb", "#e0ac69", "#880e4f", 2, true},
+    };
+    Add(out, "Avatars", "0", AvatarPlaceholder(), 160, 160);
+    for (int i = 0; i < 10; ++i) Add(out, "Avatars", std::to_string(i + 1), AvatarFace(looks[i]), 160, 160);
+    return out;
+}
+
+}  // namespace ludo::art
