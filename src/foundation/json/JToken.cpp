@@ -1,1 +1,585 @@
-// placeholder until the JSON model lands
+#include "foundation/json/JToken.h"
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "foundation/json/JsonText.h"
+
+namespace ludo {
+
+namespace json_detail {
+void ThrowEmptyReference() { throw JsonException("Empty token reference"); }
+std::string CastError(std::string_view from) {
+    return "Can not cast from " + std::string(from) + " to ludo::JToken!";
+}
+}  // namespace json_detail
+
+namespace {
+
+const std::string kEmpty;
+
+// Truncation toward zero; outside the range saturates, NaN gives 0.
+template <class I, class F>
+I Truncate(F v) {
+    if (std::isnan(v)) return 0;
+    constexpr F hi = static_cast<F>(std::numeric_limits<I>::max());  // rounds up to 2^(bits-1)
+    constexpr F lo = static_cast<F>(std::numeric_limits<I>::min());
+    if (v >= hi) return std::numeric_limits<I>::max();
+    if (v <= lo) return std::numeric_limits<I>::min();
+    return static_cast<I>(v);
+}
+
+}  // namespace
+
+// ---- JToken ----
+
+void JToken::Destroy(const JToken* token) noexcept {
+    if (token->Type != JType::Object && token->Type != JType::Array) {
+        delete token;
+        return;
+    }
+    // Containers are freed from a work list, so freeing a deep tree never recurses deeply.
+    thread_local std::vector<const JToken*>* pending = nullptr;
+    if (pending) {
+        pending->push_back(token);
+        return;
+    }
+    std::vector<const JToken*> work{token};
+    pending = &work;
+    while (!work.empty()) {
+        const JToken* t = work.back();
+        work.pop_back();
+        delete t;
+    }
+    pending = nullptr;
+}
+
+bool JToken::Equals(const JToken& other) const { return this == &other; }
+size_t JToken::GetHashCode() const { return std::hash<const void*>()(this); }
+
+std::string JToken::ToString() const {
+    JsonWriter w;
+    Write(w);
+    return w.TakeText();
+}
+
+std::string JToken::ToFormatString() const {
+    JsonWriter w;
+    w.PrettyPrint = true;
+    Write(w);
+    return w.TakeText();
+}
+
+void JToken::ThrowInvalid(std::string_view op) const {
+    std::string m = "Try to do ";
+    m += op;
+    m += "() on ";
+    m += JTypeName(Type);
+    m += " token! (name=\"";
+    m += Name;
+    m += "\")";
+    throw JInvalidTypeException(m);
+}
+
+JTokenPtr JToken::GetAt(int32_t) const { ThrowInvalid("Get[int]"); }
+void JToken::SetAt(int32_t, JTokenPtr) { ThrowInvalid("Set[int]"); }
+JTokenPtr JToken::GetByName(std::string_view) const { ThrowInvalid("Get[string]"); }
+void JToken::SetByName(std::string_view, JTokenPtr) { ThrowInvalid("Set[string]"); }
+JTokenPtr JToken::Get(std::string_view path) const { return JNone::New(path); }
+int32_t JToken::Count() const { ThrowInvalid("Count"); }
+
+JScalar JToken::AsValue() const { ThrowInvalid("AsValue"); }
+bool JToken::AsBool() const { ThrowInvalid("AsBool"); }
+int32_t JToken::AsInt() const { ThrowInvalid("AsInt"); }
+int64_t JToken::AsLong() const { ThrowInvalid("AsLong"); }
+float JToken::AsFloat() const { ThrowInvalid("AsFloat"); }
+double JToken::AsDouble() const { ThrowInvalid("AsDouble"); }
+const std::string& JToken::AsString() const { ThrowInvalid("AsString"); }
+JCollectionPtr JToken::AsCollection() const { ThrowInvalid("AsCollection"); }
+JArrayPtr JToken::AsArray() const { ThrowInvalid("AsArray"); }
+JObjectPtr JToken::AsObject() const { ThrowInvalid("AsObject"); }
+
+std::optional<JScalar> JToken::GetValue() const { return std::nullopt; }
+std::optional<bool> JToken::GetBool() const { return std::nullopt; }
+std::optional<int32_t> JToken::GetInt() const { return std::nullopt; }
+std::optional<int64_t> JToken::GetLong() const { return std::nullopt; }
+std::optional<float> JToken::GetFloat() const { return std::nullopt; }
+std::optional<double> JToken::GetDouble() const { return std::nullopt; }
+std::optional<std::string> JToken::GetString() const { return std::nullopt; }
+JCollectionPtr JToken::GetCollection() const { return nullptr; }
+JArrayPtr JToken::GetArray() const { return nullptr; }
+JObjectPtr JToken::GetObject() const { return nullptr; }
+
+JScalar JToken::OptValue(JScalar def) const { return def; }
+bool JToken::OptBool(bool def) const { return def; }
+int32_t JToken::OptInt(int32_t def) const { return def; }
+int64_t JToken::OptLong(int64_t def) const { return def; }
+float JToken::OptFloat(float def) const { return def; }
+double JToken::OptDouble(double def) const { return def; }
+std::string JToken::OptString(std::string_view def) const { return std::string(def); }
+JCollectionPtr JToken::OptCollection(JCollectionPtr def) const { return def; }
+JArrayPtr JToken::OptArray(JArrayPtr def) const { return def; }
+JObjectPtr JToken::OptObject(JObjectPtr def) const { return def; }
+
+JCollectionPtr JToken::OptCollection() const {
+    JCollectionPtr c = OptCollection(JCollectionPtr());
+    return c ? c : JCollectionPtr(JArray::New());
+}
+JArrayPtr JToken::OptArray() const {
+    JArrayPtr a = OptArray(JArrayPtr());
+    return a ? a : JArray::New();
+}
+JObjectPtr JToken::OptObject() const {
+    JObjectPtr o = OptObject(JObjectPtr());
+    return o ? o : JObject::New();
+}
+
+// ---- parsing ----
+
+JTokenPtr JToken::Parse(std::string_view json) {
+    JsonReader reader(json);
+    if (!reader.Read()) return nullptr;
+    return ParseToken(reader);
+}
+
+JTokenPtr JToken::OptParse(std::string_view json, JTokenPtr def) {
+    try {
+        return Parse(json);
+    } catch (const std::exception&) {
+        return def;
+    }
+}
+
+namespace {
+
+// A scalar from the reader's current token; an empty reference for structural tokens.
+JToken* MakeScalar(JsonReader& reader) {
+    switch (reader.Token()) {
+        case JsonToken::Null: return new JNull();
+        case JsonToken::String: return new JString(reader.TakeString());
+        case JsonToken::Boolean: return new JBool(reader.BoolValue());
+        case JsonToken::Int: return new JInt(reader.IntValue());
+        case JsonToken::Long:
+            // Above the int64 range a JLong would wrap to a wrong value; the nearest double keeps it.
+            if (reader.IsUnsigned()) return new JDouble(static_cast<double>(reader.ULongValue()));
+            return new JLong(reader.LongValue());
+        case JsonToken::Float: return new JFloat(reader.FloatValue());
+        case JsonToken::Double: return new JDouble(reader.DoubleValue());
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// Builds with an explicit stack of open containers instead of recursion, so the depth of the input
+// is bounded by the reader's limit and never by the thread's stack.
+JTokenPtr JToken::ParseToken(JsonReader& reader) {
+    JsonToken first = reader.Token();
+    if (first != JsonToken::ArrayStart && first != JsonToken::ObjectStart) return JTokenPtr(MakeScalar(reader));
+
+    JTokenPtr root(first == JsonToken::ArrayStart ? static_cast<JToken*>(new JArray())
+                                                  : static_cast<JToken*>(new JObject()));
+    std::vector<JToken*> open{root.Raw()};
+    std::string key;
+    while (!open.empty()) {
+        if (!reader.Read()) break;
+        JToken* top = open.back();
+        JsonToken t = reader.Token();
+        if (top->Type == JType::Array) {
+            if (t == JsonToken::ArrayEnd) {
+                open.pop_back();
+                continue;
+            }
+        } else {
+            if (t == JsonToken::ObjectEnd) {
+                open.pop_back();
+                continue;
+            }
+            if (t != JsonToken::PropertyName) continue;
+            key = reader.TakeString();
+            if (!reader.Read()) break;
+            t = reader.Token();
+        }
+        JToken* item;
+        if (t == JsonToken::ArrayStart) item = new JArray();
+        else if (t == JsonToken::ObjectStart) item = new JObject();
+        else item = MakeScalar(reader);
+        if (!item) {
+            open.pop_back();
+            continue;
+        }
+        JTokenPtr value(item);
+        if (top->Type == JType::Array) static_cast<JArray*>(top)->_list.push_back(std::move(value));
+        else static_cast<JObject*>(top)->SetByName(key, std::move(value));
+        if (t == JsonToken::ArrayStart || t == JsonToken::ObjectStart) open.push_back(item);
+    }
+    return root;
+}
+
+// ---- Create ----
+
+JTokenPtr JToken::Create(std::nullptr_t) { return JNull::New(); }
+JTokenPtr JToken::Create(bool value) { return JBool::New(value); }
+JTokenPtr JToken::Create(int32_t value) { return JInt::New(value); }
+JTokenPtr JToken::Create(int64_t value) { return JLong::New(value); }
+JTokenPtr JToken::Create(float value) { return JFloat::New(value); }
+JTokenPtr JToken::Create(double value) { return JDouble::New(value); }
+JTokenPtr JToken::Create(std::string_view value) { return JString::New(std::string(value)); }
+JTokenPtr JToken::Create(const char* value) {
+    if (!value) return JNull::New();
+    return JString::New(std::string(value));
+}
+JTokenPtr JToken::Create(const std::string& value) { return JString::New(value); }
+JTokenPtr JToken::Create(std::string&& value) { return JString::New(std::move(value)); }
+JTokenPtr JToken::Create(const JScalar& value) {
+    return std::visit(
+        [](const auto& v) -> JTokenPtr {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) return JNull::New();
+            else return Create(v);
+        },
+        value);
+}
+
+JValuePtr JValue::Create(bool value) { return JBool::New(value); }
+JValuePtr JValue::Create(int32_t value) { return JInt::New(value); }
+JValuePtr JValue::Create(int64_t value) { return JLong::New(value); }
+JValuePtr JValue::Create(float value) { return JFloat::New(value); }
+JValuePtr JValue::Create(double value) { return JDouble::New(value); }
+JValuePtr JValue::Create(std::string_view value) { return JString::New(std::string(value)); }
+JValuePtr JValue::Create(const std::string& value) { return JString::New(value); }
+JValuePtr JValue::Create(const char* value) {
+    if (!value) return JString::New(std::optional<std::string>());
+    return JString::New(std::string(value));
+}
+JValuePtr JValue::Create(const std::optional<std::string>& value) { return JString::New(value); }
+
+// ---- scalars ----
+
+bool JBool::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JBool*>(&other);
+    return o && o->value == value;
+}
+size_t JBool::GetHashCode() const { return value ? 1 : 2; }
+std::string JBool::ToString() const { return value ? "True" : "False"; }
+
+bool JInt::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JInt*>(&other);
+    return o && o->value == value;
+}
+size_t JInt::GetHashCode() const { return std::hash<int32_t>()(value); }
+std::string JInt::ToString() const { return std::to_string(value); }
+
+bool JLong::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JLong*>(&other);
+    return o && o->value == value;
+}
+size_t JLong::GetHashCode() const { return std::hash<int64_t>()(value); }
+std::string JLong::ToString() const { return std::to_string(value); }
+
+// Same value: NaN equals NaN and 0 equals -0, with hashes to match.
+template <class F>
+static bool SameReal(F a, F b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+template <class F>
+static size_t RealHash(F v) {
+    if (std::isnan(v)) return 0x7FC00000u;
+    if (v == 0) return 0;
+    return std::hash<F>()(v);
+}
+
+bool JFloat::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JFloat*>(&other);
+    return o && SameReal(o->value, value);
+}
+size_t JFloat::GetHashCode() const { return RealHash(value); }
+std::string JFloat::ToString() const {
+    std::string s;
+    json_text::AppendFloat(s, value, false);
+    return s;
+}
+int32_t JFloat::AsInt() const { return Truncate<int32_t>(value); }
+int64_t JFloat::AsLong() const { return Truncate<int64_t>(value); }
+
+bool JDouble::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JDouble*>(&other);
+    return o && SameReal(o->value, value);
+}
+size_t JDouble::GetHashCode() const { return RealHash(value); }
+std::string JDouble::ToString() const {
+    std::string s;
+    json_text::AppendDouble(s, value, false);
+    return s;
+}
+int32_t JDouble::AsInt() const { return Truncate<int32_t>(value); }
+int64_t JDouble::AsLong() const { return Truncate<int64_t>(value); }
+float JDouble::AsFloat() const {
+    if (std::fabs(value) <= FLT_MAX || std::isnan(value)) return static_cast<float>(value);
+    // Beyond the float range: round to nearest, as the hardware would, without the undefined cast.
+    const double limit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    float r = std::fabs(value) < limit ? FLT_MAX : std::numeric_limits<float>::infinity();
+    return value < 0 ? -r : r;
+}
+
+JScalar JString::Value() const {
+    if (!value) return std::monostate{};
+    return *value;
+}
+bool JString::Equals(const JToken& other) const {
+    auto* o = dynamic_cast<const JString*>(&other);
+    return o && o->value == value;
+}
+size_t JString::GetHashCode() const { return value ? std::hash<std::string>()(*value) : 1; }
+std::string JString::ToString() const { return value ? *value : std::string(); }
+const std::string& JString::AsString() const { return value ? *value : kEmpty; }
+std::string JString::OptString(std::string_view def) const { return value ? *value : std::string(def); }
+bool JString::OptBool(bool def) const {
+    bool v;
+    return value && json_text::ParseBool(*value, v) ? v : def;
+}
+int32_t JString::OptInt(int32_t def) const {
+    int32_t v;
+    return value && json_text::ParseInt32(*value, v) ? v : def;
+}
+int64_t JString::OptLong(int64_t def) const {
+    int64_t v;
+    return value && json_text::ParseInt64(*value, v) ? v : def;
+}
+float JString::OptFloat(float def) const {
+    float v;
+    return value && json_text::ParseFloat(*value, v) ? v : def;
+}
+double JString::OptDouble(double def) const {
+    double v;
+    return value && json_text::ParseDouble(*value, v) ? v : def;
+}
+void JString::Write(JsonWriter& writer) const {
+    if (value) writer.Write(std::string_view(*value));
+    else writer.WriteNull();
+}
+
+// ---- JCollection ----
+
+JTokenPtr JCollection::Get(std::string_view path) const {
+    JTokenPtr current = Self();
+    size_t start = 0;
+    for (;;) {
+        size_t dot = path.find('.', start);
+        std::string_view segment = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (current->Type != JType::Object && current->Type != JType::Array) return JNone::New(segment);
+        current = (*current)[segment];
+        if (dot == std::string_view::npos) return current;
+        start = dot + 1;
+    }
+}
+
+// ---- JObject ----
+
+namespace {
+constexpr size_t kIndexFrom = 12;  // members before a hash index pays off
+size_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+}  // namespace
+
+JObject::~JObject() = default;
+
+void JObject::BuildIndex() const {
+    size_t cap = 32;
+    while (cap < _dict.size() * 2) cap *= 2;
+    index_.assign(cap, 0);
+    for (uint32_t i = 0; i < _dict.size(); ++i) IndexInsert(i);
+}
+
+void JObject::IndexInsert(uint32_t position) const {
+    size_t mask = index_.size() - 1;
+    size_t h = KeyHash(_dict[position].key) & mask;
+    while (index_[h] != 0) h = (h + 1) & mask;
+    index_[h] = position + 1;
+}
+
+int32_t JObject::FindIndex(std::string_view name) const {
+    if (_dict.size() < kIndexFrom) {
+        for (size_t i = 0; i < _dict.size(); ++i)
+            if (_dict[i].key == name) return static_cast<int32_t>(i);
+        return -1;
+    }
+    if (index_.empty()) BuildIndex();
+    size_t mask = index_.size() - 1;
+    for (size_t h = KeyHash(name) & mask; index_[h] != 0; h = (h + 1) & mask) {
+        uint32_t p = index_[h] - 1;
+        if (_dict[p].key == name) return static_cast<int32_t>(p);
+    }
+    return -1;
+}
+
+void JObject::AppendNew(std::string key, JTokenPtr value) {
+    _dict.push_back(Member{std::move(key), std::move(value)});
+    if (!index_.empty()) {
+        if (_dict.size() * 2 > index_.size()) BuildIndex();
+        else IndexInsert(static_cast<uint32_t>(_dict.size() - 1));
+    }
+}
+
+void JObject::SetByName(std::string_view name, JTokenPtr value) {
+    if (!value) value = JNull::New();
+    value->Name.assign(name);
+    int32_t i = FindIndex(name);
+    if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
+    else AppendNew(std::string(name), std::move(value));
+}
+
+JTokenPtr JObject::GetByName(std::string_view name) const {
+    int32_t i = FindIndex(name);
+    if (i >= 0) return _dict[static_cast<size_t>(i)].value;
+    return JNone::New(name);
+}
+
+JTokenPtr JObject::GetAt(int32_t index) const { return GetByName(std::to_string(index)); }
+void JObject::SetAt(int32_t index, JTokenPtr value) { SetByName(std::to_string(index), std::move(value)); }
+
+JTokenPtr JObject::Find(std::string_view name) const {
+    int32_t i = FindIndex(name);
+    return i >= 0 ? _dict[static_cast<size_t>(i)].value : JTokenPtr();
+}
+
+bool JObject::Remove(std::string_view name) {
+    int32_t i = FindIndex(name);
+    if (i < 0) return false;
+    _dict.erase(_dict.begin() + i);
+    index_.clear();
+    return true;
+}
+
+void JObject::Clear() {
+    _dict.clear();
+    index_.clear();
+}
+
+std::vector<std::string> JObject::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_dict.size());
+    for (const auto& m : _dict) keys.push_back(m.key);
+    return keys;
+}
+
+JTokenPtr JObject::ItemAt(int32_t position) const {
+    if (position < 0 || static_cast<size_t>(position) >= _dict.size())
+        throw JIndexOutOfRangeException("Index " + std::to_string(position) + " out of object range! (count=" +
+                                        std::to_string(_dict.size()) + ",name=\"" + Name + "\")");
+    return _dict[static_cast<size_t>(position)].value;
+}
+
+void JObject::Write(JsonWriter& writer) const {
+    writer.WriteObjectStart();
+    for (const auto& m : _dict) {
+        writer.WritePropertyName(m.value->Name);
+        m.value->Write(writer);
+    }
+    writer.WriteObjectEnd();
+}
+
+JObjectPtr JObject::Parse(std::string_view json) { return JToken::Parse(json).Cast<JObject>(); }
+JObjectPtr JObject::OptParse(std::string_view json) {
+    JObjectPtr o = JToken::OptParse(json, nullptr).Cast<JObject>();
+    return o ? o : New();
+}
+JObjectPtr JObject::OptParse(std::string_view json, JObjectPtr def) {
+    JObjectPtr o = JToken::OptParse(json, nullptr).Cast<JObject>();
+    return o ? o : def;
+}
+
+// ---- JArray ----
+
+JArray::~JArray() = default;
+
+void JArray::ThrowRange(int64_t index) const {
+    throw JIndexOutOfRangeException("Index " + std::to_string(index) + " out of array range! (count=" +
+                                    std::to_string(_list.size()) + ",name=\"" + Name + "\")");
+}
+
+JTokenPtr JArray::GetAt(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
+    return _list[static_cast<size_t>(index)];
+}
+
+void JArray::SetAt(int32_t index, JTokenPtr value) {
+    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
+    if (!value) value = JNull::New();
+    _list[static_cast<size_t>(index)] = std::move(value);
+}
+
+JTokenPtr JArray::GetByName(std::string_view name) const {
+    int32_t i;
+    if (!json_text::ParseInt32(name, i)) ThrowInvalid("Get[string]");
+    return GetAt(i);
+}
+
+void JArray::SetByName(std::string_view name, JTokenPtr value) {
+    int32_t i;
+    if (!json_text::ParseInt32(name, i)) ThrowInvalid("Set[string]");
+    SetAt(i, std::move(value));
+}
+
+JTokenPtr JArray::ItemAt(int32_t position) const { return GetAt(position); }
+
+void JArray::Add(JTokenPtr item) {
+    if (!item) item = JNull::New();
+    _list.push_back(std::move(item));
+}
+
+void JArray::Insert(int32_t index, JTokenPtr item) {
+    if (index < 0 || static_cast<size_t>(index) > _list.size()) ThrowRange(index);
+    if (!item) item = JNull::New();
+    _list.insert(_list.begin() + index, std::move(item));
+}
+
+void JArray::AppendAll(std::vector<JTokenPtr> items) {
+    _list.reserve(_list.size() + items.size());
+    for (auto& t : items) _list.push_back(t ? std::move(t) : JTokenPtr(JNull::New()));
+}
+
+int32_t JArray::IndexOf(const JTokenPtr& item) const {
+    for (size_t i = 0; i < _list.size(); ++i)
+        if (_list[i] == item) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool JArray::Remove(const JTokenPtr& item) {
+    int32_t i = IndexOf(item);
+    if (i < 0) return false;
+    _list.erase(_list.begin() + i);
+    return true;
+}
+
+void JArray::RemoveAt(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
+    _list.erase(_list.begin() + index);
+}
+
+void JArray::Clear() { _list.clear(); }
+
+void JArray::CopyTo(std::span<JTokenPtr> array, int32_t start) const {
+    if (start < 0 || static_cast<size_t>(start) > array.size() || array.size() - static_cast<size_t>(start) < _list.size())
+        ThrowRange(start);
+    for (size_t i = 0; i < _list.size(); ++i) array[static_cast<size_t>(start) + i] = _list[i];
+}
+
+void JArray::Write(JsonWriter& writer) const {
+    writer.WriteArrayStart();
+    for (const auto& e : _list) e->Write(writer);
+    writer.WriteArrayEnd();
+}
+
+JArrayPtr JArray::Parse(std::string_view json) { return JToken::Parse(json).Cast<JArray>(); }
+JArrayPtr JArray::OptParse(std::string_view json) {
+    JArrayPtr a = JToken::OptParse(json, nullptr).Cast<JArray>();
+    return a ? a : New();
+}
+JArrayPtr JArray::OptParse(std::string_view json, JArrayPtr def) {
+    JArrayPtr a = JToken::OptParse(json, nullptr).Cast<JArray>();
+    return a ? a : def;
+}
+
+}  // namespace ludo
