@@ -10,7 +10,7 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
     BestPiece none;
     if (!IsValidPlayer(s, player)) return none;
     const RulesPlayer& me = s.Players[static_cast<size_t>(player)];
-    movable &= 0x0F;
+    movable &= MovableMask(s, player, dice);
 
     if (dice == 6) {
         for (int k = 0; k < PiecesPerPlayer; ++k)
@@ -36,8 +36,6 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
         if (target != 1 && IsSafeStep(target)) {
             if (safe < 0 || step >= me.Pieces[static_cast<size_t>(safe)].Step) safe = k;
         }
-        // A piece offered by a caller's own mask may still be unable to go this far.
-        if (target < 0 || target >= TrackLength) continue;
         int square = PieceSquare(target, me.MyPosIndex, s.PlayerCount);
         int others = 0;
         for (int pl = 0; pl < s.PlayerCount; ++pl) {

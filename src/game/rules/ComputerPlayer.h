@@ -28,7 +28,7 @@ struct BestPiece {
 // base included, and does not check whether the capture would really happen.
 BestPiece GetBestPiece(const RulesState& s, int player, int dice);
 // The same among the pieces of `movable` (bit k: piece k is offered), for callers that mark the
-// offered pieces themselves.
+// offered pieces themselves; a piece that cannot move with `dice` is never chosen.
 BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movable);
 
 // The developer log line the brain writes for its choice ("" for None, SixFromBase and Single).

@@ -24,6 +24,9 @@ void ResetToHome(RulesState& s, PieceRef p) {
     piece.Pos = PieceSquare(0, PlayerOf(s, p.player).MyPosIndex, s.PlayerCount);
 }
 
+// Uniform index in [0, size), drawn the way RandomSource::Range draws it.
+size_t DrawIndex(RandomSource& random, size_t size) { return static_cast<size_t>(random.NextU64() % size); }
+
 void PassTurn(RulesState& s, RulesPlayer& player) {
     player.State = GameState::End;
     NextTurn(s);
@@ -317,13 +320,13 @@ MoveResult Move(RulesState& s, int piece) {
 
 int RollDice(DiceTable table, RandomSource& random) {
     if (table.empty()) return 0;
-    return table[static_cast<size_t>(random.Range(0, static_cast<int>(table.size())))];
+    return table[DrawIndex(random, table.size())];
 }
 
 int ControllerDice(bool isRobot, DiceTable dices, DiceTable aiDices, RandomSource& random) {
     DiceTable table = isRobot ? aiDices : dices;
     if (table.empty() || dices.empty()) return 0;
-    size_t index = static_cast<size_t>(random.Range(0, static_cast<int>(dices.size())));
+    size_t index = DrawIndex(random, dices.size());
     return table[index % table.size()];
 }
 
