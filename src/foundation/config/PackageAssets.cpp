@@ -1,0 +1,42 @@
+#include "foundation/config/PackageAssets.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#ifndef LUDO_ASSETS_DIR
+#define LUDO_ASSETS_DIR "assets"
+#endif
+
+namespace ludo {
+namespace {
+std::string& Override() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+std::string PackageAssets::Root() {
+    if (!Override().empty()) return Override();
+    if (const char* env = std::getenv("LUDO_ASSETS"); env && *env) return env;
+    return LUDO_ASSETS_DIR;
+}
+
+void PackageAssets::SetRoot(std::string folder) { Override() = std::move(folder); }
+
+std::string PackageAssets::Path(std::string_view name) {
+    std::string root = Root();
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root.append(name);
+}
+
+std::optional<std::string> PackageAssets::ReadText(std::string_view name) {
+    std::ifstream in(Path(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+}  // namespace ludo

@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ludo {
+
+// The read-only packaged files (build file, key assets, ...). The root is, in order: the folder set in
+// code (tests, a command-line option), the LUDO_ASSETS environment variable, the folder assembled at
+// build time (LUDO_ASSETS_DIR).
+class PackageAssets {
+public:
+    static std::string Root();
+    // An empty folder goes back to the environment / build-time choice.
+    static void SetRoot(std::string folder);
+    // Root joined with a relative name such as "Config.json".
+    static std::string Path(std::string_view name);
+    // The whole file, or nothing when it is missing or cannot be read.
+    static std::optional<std::string> ReadText(std::string_view name);
+};
+
+}  // namespace ludo
