@@ -1,0 +1,44 @@
+#include "game/records/DeskInfo.h"
+
+namespace ludo {
+
+DeskPlayerInfo::DeskPlayerInfo(const JObjectPtr& json) : PlayerInfo(json) {
+    Index = json["index"]->OptInt(0);
+    LocalRobot = false;
+    Online = json["online"]->OptBool(false);
+    Robot = json["robot"]->OptBool(false);
+    StepUsed = json["stepUsed"]->OptInt(0);
+    State = json["state"]->OptInt(0);
+    NowDice = json["nowDice"]->OptInt(0);
+}
+
+DeskPlayerInfo::DeskPlayerInfo(int index, const std::string& name, bool isLocalRobot) {
+    Name = name;
+    Avatar = JInt::New(0);
+    Index = index;
+    LocalRobot = isLocalRobot;
+    State = 1;
+    NowDice = 0;
+}
+
+DeskInfo::DeskInfo(const JObjectPtr& json) {
+    // Read in this order so that the first missing required member is the one reported.
+    id = json["id"]->AsString();
+    state = json["state"]->AsEnum<GameState>();
+    mode = json["mode"]->AsEnum<OnlineGameMode>();
+    myPlayer = std::make_shared<DeskPlayerInfo>(json["myPlayer"]->AsObject());
+    JArrayPtr list = json["players"]->AsArray();
+    players.reserve(static_cast<size_t>(list->Count()));
+    for (const JTokenPtr& p : *list) players.push_back(std::make_shared<DeskPlayerInfo>(p->AsObject()));
+    result = json["result"]->OptEnum<GameResult>(GameResult::None);
+    bet = json["bet"]->OptInt(0);
+    if (JArrayPtr moves = json["moveList"]->GetArray()) {
+        std::vector<int> steps;
+        steps.reserve(static_cast<size_t>(moves->Count()));
+        for (const JTokenPtr& m : *moves) steps.push_back(m->AsInt());
+        mvList = std::move(steps);
+    }
+    nowIndex = json["nowIndex"]->AsInt();
+}
+
+}  // namespace ludo
