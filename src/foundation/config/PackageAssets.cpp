@@ -14,6 +14,11 @@ std::string& Override() {
     static std::string folder;
     return folder;
 }
+
+PackageAssets::ReplacementLookup& Lookup() {
+    static PackageAssets::ReplacementLookup lookup;
+    return lookup;
+}
 }  // namespace
 
 std::string PackageAssets::Root() {
@@ -30,8 +35,16 @@ std::string PackageAssets::Path(std::string_view name) {
     return root.append(name);
 }
 
+void PackageAssets::SetReplacementLookup(ReplacementLookup lookup) { Lookup() = std::move(lookup); }
+
+std::string PackageAssets::Resolve(std::string_view name) {
+    if (Lookup())
+        if (auto replacement = Lookup()(name)) return *replacement;
+    return Path(name);
+}
+
 std::optional<std::string> PackageAssets::ReadText(std::string_view name) {
-    std::ifstream in(Path(name), std::ios::binary);
+    std::ifstream in(Resolve(name), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();

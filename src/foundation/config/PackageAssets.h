@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,16 @@ public:
     static void SetRoot(std::string folder);
     // Root joined with a relative name such as "Config.json".
     static std::string Path(std::string_view name);
-    // The whole file, or nothing when it is missing or cannot be read.
+    // The file that is read for `name`: its downloaded replacement if there is one, else Path(name).
+    static std::string Resolve(std::string_view name);
+    // The whole file, or nothing when it is missing or cannot be read. A downloaded replacement named
+    // by the replacement lookup is read instead of the packaged file.
     static std::optional<std::string> ReadText(std::string_view name);
+
+    // The update layer's lookup: the full path of a downloaded file that replaces the packaged `name`,
+    // or nothing. Empty = packaged files only.
+    using ReplacementLookup = std::function<std::optional<std::string>(std::string_view name)>;
+    static void SetReplacementLookup(ReplacementLookup lookup);
 };
 
 }  // namespace ludo

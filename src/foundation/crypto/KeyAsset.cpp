@@ -9,7 +9,7 @@ namespace ludo {
 
 KeyAsset KeyAsset::Load(std::string_view name) {
     std::string file = std::string(name) + ".json";
-    std::string path = PackageAssets::Path(file);
+    std::string path = PackageAssets::Resolve(file);
     // Read once per file: the settings store deciphers with it on every access.
     static std::map<std::string, KeyAsset, std::less<>> cache;
     if (auto it = cache.find(path); it != cache.end()) return it->second;

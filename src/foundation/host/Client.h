@@ -44,6 +44,10 @@ public:
     // Creates the modules of every slot that has a factory, in slot order.
     void AddModules();
     BaseModule* AddModule(ModuleSlot slot, std::unique_ptr<BaseModule> module);
+    template <class T>
+    T* AddModule(ModuleSlot slot) {
+        return static_cast<T*>(AddModule(slot, std::make_unique<T>()));
+    }
     BaseModule* Module(ModuleSlot slot) const { return slots_[static_cast<size_t>(slot)]; }
     template <class T>
     T* Get(ModuleSlot slot) const {

@@ -43,6 +43,18 @@ TEST_F(ClientConfigLoad, ReadsTheEncipheredBuildFile) {
     EXPECT_FALSE(config->ShareURL.has_value());
 }
 
+TEST_F(ClientConfigLoad, ADownloadedReplacementTakesThePlaceOfThePackagedFile) {
+    Package(R"({"VersionCode":1})");
+    WriteFile(dir / "patched", DES::Encrypt(R"({"VersionCode":2})", kKey, kIV));
+    PackageAssets::SetReplacementLookup([&](std::string_view name) -> std::optional<std::string> {
+        if (name == "Config.json") return dir / "patched";
+        return std::nullopt;
+    });
+    EXPECT_EQ(ClientConfig::Load()->VersionCode, 2);
+    PackageAssets::SetReplacementLookup(nullptr);
+    EXPECT_EQ(ClientConfig::Load()->VersionCode, 1);
+}
+
 TEST_F(ClientConfigLoad, ATextThatIsNoObjectGivesAllDefaults) {
     for (const char* plain : {"[1,2]", "not json", "", "\"text\""}) {
         Package(plain);

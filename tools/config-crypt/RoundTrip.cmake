@@ -1,0 +1,27 @@
+# ctest script: encrypt then decrypt a settings file, and refuse a text that is not a JSON object.
+# -DTOOL=<ludo-config-crypt> -DKEY=<key asset> -DINPUT=<plain JSON> -DWORK=<scratch folder>
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} encrypt --key-asset ${KEY} ${INPUT} ${WORK}/Config.json RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "encrypt failed: ${rc}")
+endif()
+execute_process(COMMAND ${TOOL} decrypt --key-asset ${KEY} ${WORK}/Config.json ${WORK}/Config.plain.json
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "decrypt failed: ${rc}")
+endif()
+file(READ ${INPUT} original)
+file(READ ${WORK}/Config.plain.json back)
+if(NOT original STREQUAL back)
+  message(FATAL_ERROR "round trip changed the text")
+endif()
+file(WRITE ${WORK}/broken.json "{\"Version\": \"1\",")
+execute_process(COMMAND ${TOOL} encrypt --key-asset ${KEY} ${WORK}/broken.json ${WORK}/broken.out
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "not a JSON object")
+  message(FATAL_ERROR "a broken settings file was accepted: ${rc} ${err}")
+endif()
+execute_process(COMMAND ${TOOL} decrypt --key-asset ${KEY} ${INPUT} ${WORK}/x.out RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "decrypting plain text succeeded")
+endif()
