@@ -74,7 +74,8 @@ void Client::InitNext(size_t index) {
     }
     // The next module starts right inside this callback, not on a later frame.
     auto called = std::make_shared<bool>(false);
-    modList[index]->Init([this, index, called] {
+    modList[index]->Init([this, index, called, alive = alive_] {
+        if (!*alive) return;
         if (*called) {
             Log::Error("Module " + std::to_string(index) + " completed its start twice; ignored");
             return;
@@ -85,7 +86,10 @@ void Client::InitNext(size_t index) {
 }
 
 void Client::FinishInit() {
-    for (BaseModule* m : modList) m->Ready();
+    for (BaseModule* m : modList) {
+        m->Ready();
+        if (destroyed_) return;  // torn down from inside a Ready
+    }
     Log::Info("客户端初始化结束");
     auto cb = std::move(initDone_);
     if (cb) cb();
@@ -119,6 +123,7 @@ void Client::RestartGame() {
 void Client::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    *alive_ = false;
     Inited = false;
     // Detach first so that an error thrown by a module below still leaves no live dangling host.
     if (Live().get() == this) Parked().push_back(std::move(Live()));

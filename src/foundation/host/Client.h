@@ -96,6 +96,8 @@ private:
     std::function<void()> initDone_;
     bool initStarted_ = false;
     bool destroyed_ = false;
+    // Outlives the host: a module answering after the host was freed finds it false and stops.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ludo

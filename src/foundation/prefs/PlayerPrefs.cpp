@@ -30,6 +30,8 @@ using Map = std::map<std::string, std::string, std::less<>>;
 struct State {
     std::string dirOverride;
     bool loaded = false;
+    // The folder the values were read from; changes are written back there.
+    std::string dir;
     Map values;
     PlayerPrefs::WriteHook hook;
 };
@@ -186,7 +188,8 @@ void EnsureLoaded() {
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
-    std::string path = PlayerPrefs::FilePath();
+    s.dir = PlayerPrefs::DataDir();
+    std::string path = s.dir + "/" + std::string(kFileName);
     std::string tmp = path + ".tmp";
     // A temporary file is a write that never reached its rename: the main file still holds the last
     // complete state.
@@ -212,7 +215,7 @@ void EnsureLoaded() {
 
 void Commit(Map next) {
     State& s = S();
-    std::string error = WriteFile(PlayerPrefs::DataDir(), PlayerPrefs::FilePath(), Serialize(next));
+    std::string error = WriteFile(s.dir, s.dir + "/" + std::string(kFileName), Serialize(next));
     if (!error.empty()) {
         Log::Error("Settings not stored: " + error);
         throw PrefsWriteError();

@@ -111,6 +111,24 @@ TEST_F(ClientTest, AModuleThatNeverCompletesStallsTheStart) {
     EXPECT_TRUE(Client::IsInited());
 }
 
+TEST_F(ClientTest, ACompletionArrivingAfterTheHostIsGoneDoesNothing) {
+    Provide({{ModuleSlot::Login, "login"}, {ModuleSlot::Guide, "guide"}});
+    Client::SetModuleFactory(ModuleSlot::Login, [this] {
+        auto p = std::make_unique<Probe>(&trace, "login");
+        p->completeAtOnce = false;
+        return p;
+    });
+    bool done = false;
+    Make()->Init([&] { done = true; });
+    BaseModule::Callback late = P(ModuleSlot::Login)->pending;  // held by, say, a network answer
+    Client::Ins->Destroy();
+    Client::ReleaseDestroyed();
+    trace.clear();
+    late();
+    EXPECT_TRUE(trace.empty());
+    EXPECT_FALSE(done);
+}
+
 TEST_F(ClientTest, ASecondCompletionOfTheSameModuleIsIgnored) {
     Provide({{ModuleSlot::Native, "native"}, {ModuleSlot::Guide, "guide"}});
     Client::SetModuleFactory(ModuleSlot::Native, [this] {
