@@ -690,6 +690,11 @@ public:
         Add(Create(std::forward<V>(value)));
     }
     void Insert(int32_t index, JTokenPtr item);
+    template <class V>
+        requires(!std::is_convertible_v<V, JTokenPtr>)
+    void Insert(int32_t index, V&& value) {
+        Insert(index, Create(std::forward<V>(value)));
+    }
     template <class R>
     void AddRange(const R& sequence) {
         std::vector<JTokenPtr> converted;

@@ -211,7 +211,7 @@ void JsonReader::LexNumber() {
     }
     if (i < n) {
         char c = s[i];
-        if (!(kChars.space[static_cast<uint8_t>(c)] || c == ',' || c == ']' || c == '}' || (c == '/' && AllowComments)))
+        if (!(kChars.space[static_cast<uint8_t>(c)] || c == ',' || c == ']' || c == '}' || c == ':' || (c == '/' && AllowComments)))
             InvalidChar(i);
     }
     pos_ = i;
@@ -258,6 +258,13 @@ void JsonReader::LexNumber() {
             }
         }
         // Beyond every integer type: keep the magnitude as a double rather than a wrong integer.
+        double d = 0;
+        auto r = std::from_chars(s + start, s + i, d);
+        if (r.ec == std::errc()) {
+            token_ = JsonToken::Double;
+            double_ = d;
+            return;
+        }
     }
 
     float f = 0;
