@@ -1,0 +1,582 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/Resources.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlText.h"
+#include "foundation/log/Log.h"
+
+namespace ludo {
+namespace {
+
+constexpr float kShakeG = 1.2f;  // one simulated shake moves the reading by more than a real shake threshold
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0L, 255L)); }
+
+SDL_RendererFlip Flip(const DrawCommand& c) {
+    int f = SDL_FLIP_NONE;
+    if (c.flipX) f |= SDL_FLIP_HORIZONTAL;
+    if (c.flipY) f |= SDL_FLIP_VERTICAL;
+    return static_cast<SDL_RendererFlip>(f);
+}
+
+// A point given in the quad's own frame (origin at its centre, y down, before turning) on screen.
+SDL_FPoint Turn(const DrawCommand& c, float x, float y) {
+    float rad = c.rotation * static_cast<float>(M_PI) / 180.f;
+    float cs = std::cos(rad), sn = std::sin(rad);
+    return {c.center.x + x * cs - y * sn, c.center.y + x * sn + y * cs};
+}
+
+std::string FindFont(const std::string& dir, const char* file, const char* system) {
+    std::error_code ec;
+    std::string packaged = dir + "/" + file;
+    if (std::filesystem::exists(packaged, ec)) return packaged;
+    if (std::filesystem::exists(system, ec)) return system;
+    return {};
+}
+
+// Desaturated copy of a surface (the greyed look of disabled controls), alpha kept.
+SDL_Surface* GreySurface(SDL_Surface* src) {
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = row[x];
+            Uint32 r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            Uint32 l = (r * 77 + g * 151 + b * 28) >> 8;
+            row[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+}  // namespace
+
+std::string SdlBackend::PrepareVideoDriver() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return chosen;
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland)) return {};
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return "offscreen";
+}
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+    std::string driver = PrepareVideoDriver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("[SDL] SDL_Init: ") + SDL_GetError());
+        return;
+    }
+    videoInit_ = true;
+    static bool imageInit = false;
+    if (!imageInit) {
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        imageInit = true;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, options_.width), std::max(1, options_.height), flags);
+    if (!window_) {
+        Log::Error(std::string("[SDL] cannot open a window: ") + SDL_GetError());
+        return;
+    }
+    if (!options_.software) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) Log::Info(std::string("[SDL] no accelerated renderer, drawing in software: ") + SDL_GetError());
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        Log::Error(std::string("[SDL] cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        rendererName_ = info.name ? info.name : "";
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Desktop SDL starts with text entry on; the engine switches it on for focused input fields only.
+    SDL_StopTextInput();
+    Log::Info("[SDL] video driver " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+              ", renderer " + rendererName_);
+
+    std::string fontDir = options_.fontDir.empty() ? Resources::DefaultRoot() + "/Fonts" : options_.fontDir;
+    SdlText::Faces faces;
+    faces.latin = FindFont(fontDir, "DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    faces.cjk = FindFont(fontDir, "wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    text_ = std::make_unique<SdlText>(renderer_, faces);
+    if (options_.audio) audio_ = std::make_unique<SdlAudio>();
+}
+
+SdlBackend::~SdlBackend() {
+    audio_.reset();
+    text_.reset();
+    for (auto& [file, p] : textures_) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.grey) SDL_DestroyTexture(p.grey);
+    }
+    textures_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+ScreenInfo SdlBackend::GetScreen() const {
+    ScreenInfo s;
+    if (!renderer_) return s;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    s.width = std::max(1, w);
+    s.height = std::max(1, h);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float ratio = ww > 0 ? static_cast<float>(s.width) / static_cast<float>(ww) : 1.f;
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) ddpi = 96.f * ratio;
+    s.dpi = ddpi;
+    s.safeArea = Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    return s;
+}
+
+void SdlBackend::SetWindowSize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+}
+
+Vector2 SdlBackend::ToPixels(float x, float y) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    float sx = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.f;
+    float sy = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.f;
+    return {x * sx, y * sy};
+}
+
+void SdlBackend::Focus(bool focused, std::vector<InputEvent>& out) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    InputEvent e;
+    e.type = focused ? InputEventType::FocusGained : InputEventType::FocusLost;
+    out.push_back(e);
+}
+
+void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
+    if (!videoInit_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e, out);
+}
+
+void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+    auto key = [&](SDL_Keycode k) {
+        switch (k) {
+            case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Back;
+            case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+            case SDLK_BACKSPACE: return Key::Backspace;
+            case SDLK_DELETE: return Key::Delete;
+            case SDLK_LEFT: return Key::Left;
+            case SDLK_RIGHT: return Key::Right;
+            case SDLK_HOME: return Key::Home;
+            case SDLK_END: return Key::End;
+            case SDLK_TAB: return Key::Tab;
+            default: return Key::None;
+        }
+    };
+    switch (e.type) {
+        case SDL_QUIT: {
+            InputEvent q;
+            q.type = InputEventType::Quit;
+            out.push_back(q);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            InputEvent p;
+            p.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp;
+            p.position = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            out.push_back(p);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            InputEvent p;
+            p.type = InputEventType::PointerMove;
+            p.position = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            out.push_back(p);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Touch points arrive normalised to the window; fingers get small pointer ids in arrival order.
+            int finger = static_cast<int>(e.tfinger.fingerId);
+            auto it = std::find(fingers_.begin(), fingers_.end(), finger);
+            if (it == fingers_.end()) {
+                if (e.type != SDL_FINGERDOWN) break;
+                auto free = std::find(fingers_.begin(), fingers_.end(), -1);
+                it = free != fingers_.end() ? free : fingers_.insert(fingers_.end(), -1);
+                *it = finger;
+            }
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            InputEvent p;
+            p.type = e.type == SDL_FINGERDOWN ? InputEventType::PointerDown
+                     : e.type == SDL_FINGERUP ? InputEventType::PointerUp : InputEventType::PointerMove;
+            p.pointerId = static_cast<int>(it - fingers_.begin());
+            p.position = ToPixels(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+            out.push_back(p);
+            if (e.type == SDL_FINGERUP) *it = -1;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F2 || (k == SDLK_s && !textInput_)) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                    shakeUp_ = !shakeUp_;
+                    InputEvent a;
+                    a.type = InputEventType::Acceleration;
+                    a.acceleration = Vector3(0, shakeUp_ ? kShakeG : 0.f, 0);
+                    out.push_back(a);
+                }
+                break;
+            }
+            Key mapped = key(k);
+            if (mapped == Key::None) break;
+            if (mapped == Key::Back && e.key.repeat) break;
+            InputEvent ke;
+            ke.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
+            ke.key = mapped;
+            out.push_back(ke);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (!textInput_) break;
+            InputEvent t;
+            t.type = InputEventType::Text;
+            t.text = e.text.text;
+            out.push_back(t);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: Focus(false, out); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: Focus(true, out); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    InputEvent r;
+                    r.type = InputEventType::Resize;
+                    out.push_back(r);
+                    break;
+                }
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: Focus(false, out); break;
+        case SDL_APP_DIDENTERFOREGROUND: Focus(true, out); break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The device lost its textures: load them again on next use.
+            for (auto& [file, p] : textures_) {
+                if (p.texture) SDL_DestroyTexture(p.texture);
+                if (p.grey) SDL_DestroyTexture(p.grey);
+            }
+            textures_.clear();
+            if (text_) text_->Clear();
+            break;
+        default: break;
+    }
+}
+
+void SdlBackend::SetTextInput(bool active) {
+    if (active == textInput_ || !videoInit_) return;
+    textInput_ = active;
+    if (active) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+Vector2 SdlBackend::MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) {
+    if (!text_) return {};
+    return text_->Measure(text, fontSize, wrapWidth, lineSpacing);
+}
+
+size_t SdlBackend::TextCacheCount() const { return text_ ? text_->CachedCount() : 0; }
+
+SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file) {
+    auto it = textures_.find(file);
+    if (it != textures_.end()) return it->second.texture ? &it->second : nullptr;
+    Picture p;
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) {
+        Log::Error("[SDL] cannot load picture " + file + ": " + IMG_GetError());
+    } else {
+        p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        if (p.texture) {
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            p.width = s->w;
+            p.height = s->h;
+        }
+        SDL_FreeSurface(s);
+    }
+    // A failed file is remembered, so a missing picture costs one error line rather than one a frame.
+    auto& slot = textures_[file] = p;
+    return slot.texture ? &slot : nullptr;
+}
+
+SDL_Texture* SdlBackend::PictureTexture(const std::string& file, bool grey, int* w, int* h) {
+    Picture* p = LoadPicture(file);
+    if (!p) return nullptr;
+    if (w) *w = p->width;
+    if (h) *h = p->height;
+    if (!grey) return p->texture;
+    if (!p->greyTried) {
+        p->greyTried = true;
+        if (SDL_Surface* s = IMG_Load(file.c_str())) {
+            if (SDL_Surface* g = GreySurface(s)) {
+                p->grey = SDL_CreateTextureFromSurface(renderer_, g);
+                if (p->grey) SDL_SetTextureBlendMode(p->grey, SDL_BLENDMODE_BLEND);
+                SDL_FreeSurface(g);
+            }
+            SDL_FreeSurface(s);
+        }
+    }
+    return p->grey ? p->grey : p->texture;
+}
+
+void SdlBackend::SetClip(const DrawCommand& c) {
+    if (c.clip) {
+        SDL_Rect r{static_cast<int>(std::floor(c.clipRect.x)), static_cast<int>(std::floor(c.clipRect.y)),
+                   static_cast<int>(std::ceil(c.clipRect.width)), static_cast<int>(std::ceil(c.clipRect.height))};
+        // An empty clip would mean "no clip" to SDL; clip to a pixel off screen instead.
+        if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(renderer_, &r);
+        clipOn_ = true;
+    } else if (clipOn_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+    }
+}
+
+void SdlBackend::DrawRect(const DrawCommand& c) {
+    SDL_Color col{Channel(c.color.r), Channel(c.color.g), Channel(c.color.b), Channel(c.color.a)};
+    if (col.a == 0) return;
+    float hw = c.size.x / 2, hh = c.size.y / 2;
+    if (c.rotation == 0) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        SDL_FRect r{c.center.x - hw, c.center.y - hh, c.size.x, c.size.y};
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    SDL_Vertex v[4];
+    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{Turn(c, corners[i][0], corners[i][1]), col, SDL_FPoint{0, 0}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH) {
+    float amount = std::clamp(c.fillAmount, 0.f, 1.f);
+    if (amount <= 0) return;
+    float hw = c.size.x / 2, hh = c.size.y / 2;
+    if (hw == 0 || hh == 0) return;
+    SDL_Color col{Channel(c.color.r), Channel(c.color.g), Channel(c.color.b), Channel(c.color.a)};
+    // Angles are measured on screen from the top, growing clockwise (negated for counter-clockwise fill).
+    float end = amount * 360.f;
+    std::vector<float> angles;
+    const int steps = 72;
+    for (int k = 0; k <= steps; ++k) {
+        float a = 360.f * static_cast<float>(k) / steps;
+        if (a >= end) break;
+        angles.push_back(a);
+    }
+    float corner = std::atan2(hw, hh) * 180.f / static_cast<float>(M_PI);
+    for (float a : {corner, 180.f - corner, 180.f + corner, 360.f - corner}) {
+        if (a < end) angles.push_back(a);
+    }
+    angles.push_back(end);
+    std::sort(angles.begin(), angles.end());
+    float sign = c.fillClockwise ? 1.f : -1.f;
+
+    auto vertex = [&](float lx, float ly) {
+        // Texture coordinates follow the quad's own frame, mirrored by the flips.
+        float u = lx / c.size.x + 0.5f, v = ly / c.size.y + 0.5f;
+        if (c.flipX) u = 1 - u;
+        if (c.flipY) v = 1 - v;
+        SDL_FPoint tex{(c.spriteRect.x + u * c.spriteRect.width) / static_cast<float>(texW),
+                       (c.spriteRect.y + v * c.spriteRect.height) / static_cast<float>(texH)};
+        return SDL_Vertex{Turn(c, lx, ly), col, tex};
+    };
+    std::vector<SDL_Vertex> verts;
+    verts.reserve(angles.size() + 1);
+    verts.push_back(vertex(0, 0));
+    for (float a : angles) {
+        float rad = sign * a * static_cast<float>(M_PI) / 180.f;
+        float dx = std::sin(rad), dy = -std::cos(rad);
+        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
+        verts.push_back(vertex(dx * t, dy * t));
+    }
+    std::vector<int> idx;
+    idx.reserve((verts.size() - 2) * 3);
+    for (size_t i = 1; i + 1 < verts.size(); ++i) {
+        idx.push_back(0);
+        idx.push_back(static_cast<int>(i));
+        idx.push_back(static_cast<int>(i + 1));
+    }
+    if (!idx.empty())
+        SDL_RenderGeometry(renderer_, texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void SdlBackend::DrawSprite(const DrawCommand& c) {
+    if (!c.atlas || c.color.a <= 0) return;
+    int texW = 0, texH = 0;
+    SDL_Texture* texture = PictureTexture(c.atlas->ImagePath(), c.grey, &texW, &texH);
+    if (!texture) return;
+    if (c.fill == FillMethod::Radial360 && c.fillAmount < 1) {
+        DrawRadial(c, texture, texW, texH);
+        return;
+    }
+    SDL_SetTextureColorMod(texture, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(c.color.a));
+    SDL_FRect src{c.spriteRect.x, c.spriteRect.y, c.spriteRect.width, c.spriteRect.height};
+    // Local rectangle of the shown part, in the quad's own frame (y down).
+    float lx = -c.size.x / 2, ly = -c.size.y / 2, lw = c.size.x, lh = c.size.y;
+    if (c.fill == FillMethod::Horizontal || c.fill == FillMethod::Vertical) {
+        float f = std::clamp(c.fillAmount, 0.f, 1.f);
+        if (f <= 0) return;
+        if (c.fill == FillMethod::Horizontal) {  // grows from the left edge
+            lw *= f;
+            if (c.flipX) src.x += src.w * (1 - f);
+            src.w *= f;
+        } else {  // grows from the bottom edge
+            ly += lh * (1 - f);
+            lh *= f;
+            if (!c.flipY) src.y += src.h * (1 - f);
+            src.h *= f;
+        }
+    }
+    SDL_FPoint mid = Turn(c, lx + lw / 2, ly + lh / 2);
+    SDL_FRect dst{mid.x - lw / 2, mid.y - lh / 2, lw, lh};
+    SDL_Rect isrc{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                  std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
+    SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
+}
+
+void SdlBackend::DrawText(const DrawCommand& c) {
+    if (!text_ || c.text.empty() || c.color.a <= 0) return;
+    int px = static_cast<int>(std::lround(c.fontSize));
+    if (px <= 0) return;
+    int wrap = c.wrap ? std::max(1, static_cast<int>(std::floor(c.size.x))) : 0;
+    SdlText::Rendered r = text_->Render(c.text, px, wrap, c.lineSpacing, c.align);
+    if (!r.texture) return;
+    SDL_SetTextureColorMod(r.texture, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
+    SDL_SetTextureAlphaMod(r.texture, Channel(c.color.a));
+    int column = static_cast<int>(c.align) % 3, row = static_cast<int>(c.align) / 3;
+    float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+    // Offset of the text block's centre from the rectangle's centre, in the rectangle's frame.
+    float ox = column == 0 ? (w - c.size.x) / 2 : column == 2 ? (c.size.x - w) / 2 : 0;
+    float oy = row == 0 ? (h - c.size.y) / 2 : row == 2 ? (c.size.y - h) / 2 : 0;
+    if (c.flipX) ox = -ox;
+    if (c.flipY) oy = -oy;
+    SDL_FPoint mid = Turn(c, ox, oy);
+    // Whole pixels keep glyphs sharp when the text is not turned.
+    SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+    if (c.rotation == 0) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
+    SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, c.rotation, nullptr, Flip(c));
+}
+
+void SdlBackend::Draw(const DrawList& list) {
+    if (!renderer_) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    SDL_SetRenderDrawColor(renderer_, Channel(list.clearColor.r), Channel(list.clearColor.g), Channel(list.clearColor.b), 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawCommand& c : list.commands) {
+        SetClip(c);
+        switch (c.kind) {
+            case DrawKind::Sprite: DrawSprite(c); break;
+            case DrawKind::Text: DrawText(c); break;
+            case DrawKind::Rect: DrawRect(c); break;
+        }
+    }
+    if (clipOn_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+    }
+    if (text_) text_->EndFrame();
+}
+
+void SdlBackend::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::Render(const DrawList& list) {
+    Draw(list);
+    if (!pendingCapture_.empty()) {
+        std::string path = std::move(pendingCapture_);
+        pendingCapture_.clear();
+        SaveCapture(path);
+    }
+    Present();
+}
+
+bool SdlBackend::CaptureScreen(const std::string& pngPath) {
+    if (!renderer_ || pngPath.empty()) return false;
+    pendingCapture_ = pngPath;
+    return true;
+}
+
+bool SdlBackend::SaveCapture(const std::string& path) {
+    // Read before presenting: after SDL_RenderPresent the back buffer's content is undefined.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // A screen has no transparency: keep the capture opaque whatever the back buffer holds.
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
+        }
+        std::error_code ec;
+        std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok) Log::Error("[SDL] screen capture to " + path + " failed: " + SDL_GetError());
+    else Log::Info("[SDL] screen captured to " + path);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+int SdlBackend::PlayClip(const AudioClip& clip, float volume, bool loop) {
+    return audio_ ? audio_->Play(clip.file, volume, loop) : 0;
+}
+
+void SdlBackend::StopVoice(int voice) {
+    if (audio_) audio_->Stop(voice);
+}
+
+void SdlBackend::SetVoiceVolume(int voice, float volume) {
+    if (audio_) audio_->SetVolume(voice, volume);
+}
+
+bool SdlBackend::IsVoicePlaying(int voice) const { return audio_ && audio_->IsPlaying(voice); }
+
+}  // namespace ludo

@@ -1,0 +1,109 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace ludo {
+
+class SdlText;
+class SdlAudio;
+
+struct SdlOptions {
+    int width = 540;  // window size in screen points (a portrait phone by default)
+    int height = 960;
+    std::string title = "Ludo";
+    bool software = false;  // software renderer: slower, but the same pixels on every machine
+    bool hidden = false;
+    bool audio = true;
+    std::string fontDir;  // folder with the packaged fonts; empty: <assets>/Fonts
+};
+
+// The desktop platform layer: an SDL2 window with a 2D renderer, SDL_ttf text, SDL_image pictures,
+// SDL_mixer sound, mouse / touch / keys as engine input events.
+//
+// Keys: Escape is the back key; F2 (or S while no text field has the focus) simulates shaking the
+// phone. Losing focus or minimising the window reports a pause, getting it back a resume.
+//
+// With neither DISPLAY nor WAYLAND_DISPLAY set and no SDL_VIDEODRIVER chosen, the offscreen driver is
+// used, so frames can be rendered and captured on machines without a screen.
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(SdlOptions options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Picks the offscreen video driver when there is no display and none is chosen; returns the
+    // driver that will be used ("" for SDL's own choice).
+    static std::string PrepareVideoDriver();
+
+    // The window and renderer exist; when false every call is a harmless no-op.
+    bool Ok() const { return renderer_ != nullptr; }
+    const std::string& RendererName() const { return rendererName_; }
+    bool SoftwareRenderer() const { return software_; }
+
+    ScreenInfo GetScreen() const override;
+    void PollEvents(std::vector<InputEvent>& out) override;
+    Vector2 MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) override;
+    void Render(const DrawList& list) override;
+    bool CaptureScreen(const std::string& pngPath) override;
+    void SetTextInput(bool active) override;
+
+    int PlayClip(const AudioClip& clip, float volume, bool loop) override;
+    void StopVoice(int voice) override;
+    void SetVoiceVolume(int voice, float volume) override;
+    bool IsVoicePlaying(int voice) const override;
+
+    // Draws the list without presenting it (benchmarks measure the drawing alone).
+    void Draw(const DrawList& list);
+    void Present();
+    // Cached picture textures and text textures.
+    size_t TextureCount() const { return textures_.size(); }
+    size_t TextCacheCount() const;
+    void SetWindowSize(int width, int height);
+
+private:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* grey = nullptr;
+        bool greyTried = false;
+        int width = 0, height = 0;
+    };
+    Picture* LoadPicture(const std::string& file);
+    SDL_Texture* PictureTexture(const std::string& file, bool grey, int* w = nullptr, int* h = nullptr);
+    void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
+    Vector2 ToPixels(float x, float y) const;
+    void DrawSprite(const DrawCommand& c);
+    void DrawText(const DrawCommand& c);
+    void DrawRect(const DrawCommand& c);
+    void DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH);
+    void SetClip(const DrawCommand& c);
+    bool SaveCapture(const std::string& path);
+    void Focus(bool focused, std::vector<InputEvent>& out);
+
+    SdlOptions options_;
+    bool videoInit_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    bool software_ = false;
+    std::unique_ptr<SdlText> text_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::map<std::string, Picture> textures_;
+    std::string pendingCapture_;
+    bool textInput_ = false;
+    bool focused_ = true;
+    bool shakeUp_ = false;
+    bool clipOn_ = false;
+    std::vector<int> fingers_;  // SDL finger ids by pointer id
+};
+
+}  // namespace ludo
