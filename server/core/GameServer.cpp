@@ -1,0 +1,651 @@
+#include "server/core/GameServer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/log/Log.h"
+#include "foundation/time/TimeSource.h"
+#include "game/rules/Defines.h"
+#include "online/protocol/Actions.h"
+#include "server/core/SessionToken.h"
+#include "server/core/Wire.h"
+
+namespace ludo {
+namespace {
+
+double Now() { return TimeSources::Clock().Now(); }
+
+JTokenPtr AvatarJson(const Avatar& a) {
+    if (auto* i = std::get_if<int64_t>(&a)) return JToken::Create(*i);
+    return JToken::Create(std::get<std::string>(a));
+}
+
+// A device id or provider user id: printable ASCII of bounded length.
+bool PlainId(std::string_view s, size_t maxLen) {
+    if (s.empty() || s.size() > maxLen) return false;
+    for (unsigned char c : s)
+        if (c < 0x21 || c > 0x7e) return false;
+    return true;
+}
+
+// A strict read of a string member; nothing when absent or of another kind.
+std::optional<std::string> Text(const JObjectPtr& o, std::string_view key) {
+    JTokenPtr t = o->Find(key);
+    if (!t) return std::nullopt;
+    return t->GetString();
+}
+
+std::optional<int32_t> Int(const JObjectPtr& o, std::string_view key) {
+    JTokenPtr t = o->Find(key);
+    if (!t || !t->IsNumber()) return std::nullopt;
+    auto v = t->GetLong();
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    // Integers only: 2.5 is not a die face.
+    auto d = t->GetDouble();
+    if (d && std::floor(*d) != *d) return std::nullopt;
+    return int32_t(*v);
+}
+
+std::optional<bool> Bool(const JObjectPtr& o, std::string_view key) {
+    JTokenPtr t = o->Find(key);
+    if (!t) return std::nullopt;
+    return t->GetBool();
+}
+
+bool IsStake(int64_t bet) {
+    return std::find(Defines::BetCoins.begin(), Defines::BetCoins.end(), bet) != Defines::BetCoins.end();
+}
+
+size_t Utf8Length(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+GameServer::GameServer(const ServerConfig& config, Storage& storage, const ServerTexts& texts, Transport& transport)
+    : config_(config), storage_(storage), texts_(texts), transport_(transport) {}
+
+GameServer::~GameServer() {
+    // Tables cancel their timers and call back into the server while they go.
+    for (auto& [id, t] : tables_) closedTables_.push_back(std::move(t));
+    tables_.clear();
+    closedTables_.clear();
+}
+
+GameServer::Counters GameServer::GetCounters() const {
+    Counters c = counters_;
+    c.connections = conns_.size();
+    c.players = players_.size();
+    c.tables = tables_.size();
+    return c;
+}
+
+const Table* GameServer::TableOf(int64_t account) const {
+    auto it = players_.find(account);
+    return it == players_.end() ? nullptr : it->second.table;
+}
+
+const Table* GameServer::FindTable(std::string_view id) const {
+    auto it = tables_.find(id);
+    return it == tables_.end() ? nullptr : it->second.get();
+}
+
+// ---- Connections -------------------------------------------------------------------------------
+
+bool GameServer::OnOpen(ConnId id, std::string_view remote) {
+    if (int(conns_.size()) >= config_.maxConnections) {
+        Log::Info("conn refused id=" + std::to_string(id) + " remote=" + std::string(remote) + " reason=full");
+        return false;
+    }
+    Connection c;
+    c.id = id;
+    c.remote = std::string(remote);
+    c.openedAt = c.lastRecv = c.tokensAt = Now();
+    c.tokens = config_.rateBurst;
+    conns_.emplace(id, std::move(c));
+    Log::Info("conn open id=" + std::to_string(id) + " remote=" + std::string(remote));
+    return true;
+}
+
+void GameServer::OnClose(ConnId id) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Log::Info("conn closed id=" + std::to_string(id) + " account=" + std::to_string(it->second.account));
+    Detach(it->second);
+    conns_.erase(it);
+    AfterEvent();
+}
+
+void GameServer::Drop(ConnId id, std::string_view reason) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    ++counters_.drops;
+    Log::Info("conn dropped id=" + std::to_string(id) + " account=" + std::to_string(it->second.account) +
+              " reason=" + std::string(reason));
+    Detach(it->second);
+    conns_.erase(it);
+    transport_.Close(id);
+}
+
+void GameServer::Detach(Connection& c) {
+    int64_t account = c.account;
+    c.account = 0;
+    if (!account) return;
+    auto it = players_.find(account);
+    if (it == players_.end() || it->second.conn != c.id) return;
+    it->second.conn = 0;
+    if (Table* t = it->second.table) t->Disconnected(account);
+    maybeGone_.push_back(account);
+}
+
+void GameServer::SendTo(int64_t account, const std::string& text) {
+    auto it = players_.find(account);
+    if (it == players_.end() || !it->second.conn) return;
+    transport_.Send(it->second.conn, text);
+}
+
+void GameServer::OnMessage(ConnId id, std::string_view text) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;  // dropped or killed: whatever it still sends is ignored
+    Connection& c = it->second;
+    ++counters_.messages;
+    double now = Now();
+    c.lastRecv = now;
+    c.probed = false;
+    c.tokens = std::min(config_.rateBurst, c.tokens + (now - c.tokensAt) * config_.ratePerSecond);
+    c.tokensAt = now;
+    if (c.tokens < 1) {
+        Drop(id, "rate");
+        AfterEvent();
+        return;
+    }
+    c.tokens -= 1;
+    if (text.size() > size_t(config_.maxMessageBytes)) {
+        Drop(id, "size");
+        AfterEvent();
+        return;
+    }
+    JObjectPtr msg;
+    try {
+        JTokenPtr root = JToken::Parse(text);
+        if (root) msg = root->GetObject();
+    } catch (const JsonException&) {
+    }
+    if (!msg) {
+        ++counters_.badMessages;
+        return;
+    }
+    try {
+        auto kind = Text(msg, MsgKey::Kind);
+        if (!kind) {
+            ++counters_.badMessages;
+            return;
+        }
+        if (*kind == MsgKind::Ping) {
+            transport_.Send(id, Wire::Pong(msg->Find(MsgKey::Param)));
+            return;
+        }
+        if (*kind != MsgKind::Req) return;  // pushes, answers and probes' answers need nothing
+        auto reqId = Int(msg, MsgKey::ID);
+        if (!reqId) {
+            ++counters_.badMessages;
+            return;
+        }
+        auto action = Text(msg, MsgKey::Action);
+        JTokenPtr p = msg->Find(MsgKey::Param);
+        JObjectPtr param = p ? p->GetObject() : JObject::New();
+        if (!action || !param) {
+            ++counters_.badMessages;
+            transport_.Send(id, Wire::Fail(*reqId, texts_.Error(Err::BadRequest)));
+            return;
+        }
+        Dispatch(c, *reqId, *action, param);
+    } catch (const JsonException&) {
+        ++counters_.badMessages;
+    }
+    AfterEvent();
+}
+
+void GameServer::Tick() {
+    double now = Now();
+    timers_.RunDue(now);
+    if (now >= nextSweep_) {
+        nextSweep_ = now + 1;
+        Sweep(now);
+    }
+    AfterEvent();
+}
+
+double GameServer::NextDue() { return std::min(timers_.NextDue(), nextSweep_); }
+
+void GameServer::Sweep(double now) {
+    std::vector<std::pair<ConnId, const char*>> drop;
+    for (auto& [id, c] : conns_) {
+        double silent = now - c.lastRecv;
+        if (silent >= config_.dropAfter) {
+            drop.emplace_back(id, "silent");
+        } else if (!c.account && now - c.openedAt >= config_.loginTimeout) {
+            drop.emplace_back(id, "no-login");
+        } else if (silent >= config_.probeAfter && !c.probed) {
+            c.probed = true;
+            transport_.Send(id, Wire::Ping(TimeSources::Unix().NowMs()));
+        }
+    }
+    for (auto& [id, why] : drop) Drop(id, why);
+}
+
+void GameServer::AfterEvent() {
+    // Robots with no think time act on the spot.
+    timers_.RunDue(Now());
+    for (int64_t account : maybeGone_) {
+        auto it = players_.find(account);
+        if (it != players_.end() && !it->second.conn && !it->second.table) players_.erase(it);
+    }
+    maybeGone_.clear();
+    closedTables_.clear();
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+void GameServer::Answer(const Request& r, const JTokenPtr& result) { transport_.Send(r.conn, Wire::Ok(r.id, result)); }
+
+void GameServer::Refuse(const Request& r, std::string_view errKey, std::string_view exAction) {
+    JObjectPtr ex;
+    if (!exAction.empty()) {
+        ex = JObject::New();
+        ex->Add("action", exAction);
+    }
+    transport_.Send(r.conn, Wire::Fail(r.id, texts_.Error(errKey), ex));
+}
+
+GameServer::Player* GameServer::LoggedIn(const Request& r) {
+    auto c = conns_.find(r.conn);
+    if (c == conns_.end() || !c->second.account) {
+        Refuse(r, Err::NotLoggedIn);
+        return nullptr;
+    }
+    auto p = players_.find(c->second.account);
+    if (p == players_.end()) {
+        Refuse(r, Err::NotLoggedIn);
+        return nullptr;
+    }
+    return &p->second;
+}
+
+void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, const JObjectPtr& param) {
+    Request r{c.id, id, param};
+    if (action == Actions::UserOnline) return Online(c, r);
+    if (action == Actions::UserLogin) return AccountLogin(c, r);
+    if (action == Actions::UserReconnect) return Reconnect(c, r);
+    if (action == Actions::DeskJoin) return Join(r);
+    if (action == Actions::DeskCreate) return Create(r);
+    if (action == Actions::DeskJoinPrivate) return JoinPrivate(r);
+    if (action == Actions::UserGetUserInfo) return GetUserInfo(r);
+    if (action == Actions::UserEditInfo) return EditInfo(r);
+
+    auto atTable = [&](Player*& p) -> Table* {
+        p = LoggedIn(r);
+        if (!p) return nullptr;
+        if (!p->table) Refuse(r, Err::NotAtTable);
+        return p->table;
+    };
+    auto reply = [&](const TableError& e, const JTokenPtr& result = nullptr) {
+        if (e)
+            Refuse(r, *e);
+        else
+            Answer(r, result);
+    };
+    Player* p = nullptr;
+    if (action == Actions::DeskLeave) {
+        if (!(p = LoggedIn(r))) return;
+        if (p->table) p->table->Leave(p->rec.id);
+        return Answer(r, nullptr);
+    }
+    if (action == Actions::DeskChangeReady) {
+        Table* t = atTable(p);
+        if (!t) return;
+        return reply(t->ChangeReady(p->rec.id, Bool(param, "ready").value_or(true)));
+    }
+    if (action == Actions::DeskResume) {
+        Table* t = atTable(p);
+        if (!t) return;
+        JObjectPtr desk = t->Resume(p->rec.id);
+        if (!desk) return Refuse(r, Err::NoGame);
+        Answer(r, desk);
+        t->Settle();
+        return;
+    }
+    if (action == Actions::DeskSendChat) {
+        Table* t = atTable(p);
+        if (!t) return;
+        auto type = Int(param, "type");
+        auto msg = Text(param, "msg");
+        if (!type || !msg) return Refuse(r, Err::BadRequest);
+        return reply(t->Chat(p->rec.id, *type, *msg));
+    }
+    if (action == Actions::DeskRematch || action == Actions::DeskAccept) {
+        Table* t = atTable(p);
+        if (!t) return;
+        JObjectPtr desk;
+        TableError e = action == Actions::DeskRematch ? t->Rematch(p->rec.id, &desk) : t->Accept(p->rec.id, &desk);
+        return reply(e, desk);
+    }
+    if (action == Actions::GameDice) {
+        Table* t = atTable(p);
+        if (!t) return;
+        auto dice = Int(param, "dice");
+        if (!dice) return Refuse(r, Err::BadDice);
+        int64_t diamonds = 0;
+        TableError e = t->Dice(p->rec.id, *dice, Bool(param, "useCheat").value_or(false), &diamonds);
+        if (e) return Refuse(r, *e);
+        Answer(r, JToken::Create(diamonds));
+        t->Settle();
+        return;
+    }
+    if (action == Actions::GamePieceMove) {
+        Table* t = atTable(p);
+        if (!t) return;
+        auto piece = Int(param, "piece");
+        auto dice = Int(param, "dice");
+        if (!piece || !dice) return Refuse(r, Err::BadPiece);
+        TableError e = t->PieceMove(p->rec.id, *piece, *dice);
+        if (e) return Refuse(r, *e);
+        Answer(r, nullptr);
+        t->Settle();
+        return;
+    }
+    if (action == Actions::GameStopRobot) {
+        Table* t = atTable(p);
+        if (!t) return;
+        return reply(t->StopRobot(p->rec.id));
+    }
+    Refuse(r, Err::UnknownAction);
+}
+
+// ---- Login -------------------------------------------------------------------------------------
+
+void GameServer::Online(Connection& c, const Request& r) {
+    auto udid = Text(r.param, "udid");
+    if (!udid || !PlainId(*udid, 128)) return Refuse(r, Err::LoginFailed);
+    std::string token = SessionToken::New();
+    if (token.empty()) return Refuse(r, Err::ServerBusy);
+    Storage::NewAccount fresh;
+    fresh.name = texts_.GuestName(TimeSources::Random().Range(100000, 1000000));
+    fresh.avatar = int64_t(TimeSources::Random().Range(1, texts_.AvatarCount() + 1));
+    auto rec = storage_.Login("guest", *udid, fresh, SessionToken::Hash(token));
+    if (!rec) return Refuse(r, Err::ServerBusy);
+    Attach(c, r, *rec, token);
+}
+
+void GameServer::AccountLogin(Connection& c, const Request& r) {
+    JTokenPtr dataTok = r.param->Find("data");
+    JObjectPtr data = dataTok ? dataTok->GetObject() : nullptr;
+    if (!data) return Refuse(r, Err::LoginFailed);
+    auto type = Text(data, "type");
+    if (!type || !PlainId(*type, 32)) return Refuse(r, Err::LoginFailed);
+    // The provider's user id; providers name it differently.
+    std::optional<std::string> user;
+    for (std::string_view key : {"openid", "uid", "id"}) {
+        JTokenPtr t = data->Find(key);
+        if (!t) continue;
+        if (t->IsString())
+            user = t->AsString();
+        else if (t->IsNumber() && t->GetLong())
+            user = std::to_string(*t->GetLong());
+        if (user) break;
+    }
+    if (!user || !PlainId(*user, 128)) return Refuse(r, Err::LoginFailed);
+    auto providerToken = Text(data, "token");
+    if (*type == "zuvo" && (!providerToken || providerToken->empty() || providerToken->size() > 512))
+        return Refuse(r, Err::LoginFailed);
+    if (!config_.appId.empty() && Text(data, "appid").value_or("") != config_.appId)
+        return Refuse(r, Err::LoginFailed);
+    std::string token = SessionToken::New();
+    if (token.empty()) return Refuse(r, Err::ServerBusy);
+    Storage::NewAccount fresh;
+    auto name = Text(data, "name");
+    if (!name) name = Text(data, "nickname");
+    if (name && !name->empty() && Utf8Length(*name) <= size_t(texts_.NameMaxChars()))
+        fresh.name = *name;
+    else
+        fresh.name = texts_.AccountName(TimeSources::Random().Range(100000, 1000000));
+    fresh.avatar = int64_t(TimeSources::Random().Range(1, texts_.AvatarCount() + 1));
+    auto rec = storage_.Login("acct:" + *type, *user, fresh, SessionToken::Hash(token));
+    if (!rec) return Refuse(r, Err::ServerBusy);
+    Attach(c, r, *rec, token);
+}
+
+void GameServer::Reconnect(Connection& c, const Request& r) {
+    auto id = Int(r.param, "id");
+    auto token = Text(r.param, "token");
+    if (!id || !token || !SessionToken::WellFormed(*token) || !storage_.TokenMatches(*id, SessionToken::Hash(*token)))
+        return Refuse(r, Err::TokenInvalid);
+    auto rec = storage_.Load(*id);
+    if (!rec) return Refuse(r, Err::TokenInvalid);
+    Attach(c, r, *rec, *token);
+}
+
+void GameServer::Attach(Connection& c, const Request& r, const AccountRecord& rec, const std::string& token) {
+    if (c.account && c.account != rec.id) Detach(c);
+    auto [it, fresh] = players_.try_emplace(rec.id);
+    Player& p = it->second;
+    p.rec = rec;
+    if (p.conn && p.conn != c.id) {
+        // One session per account: the other connection is told why and let go, without
+        // counting as a lost connection for the seat this one takes over.
+        ConnId old = p.conn;
+        auto oc = conns_.find(old);
+        if (oc != conns_.end()) oc->second.account = 0;
+        transport_.Send(old, Wire::Kill(texts_.KillElsewhere()));
+        Log::Info("conn killed id=" + std::to_string(old) + " account=" + std::to_string(rec.id) +
+                  " reason=elsewhere");
+        conns_.erase(old);
+        transport_.Close(old);
+        p.conn = 0;
+        // A seat in a waiting or finished room belongs to the screen that is gone.
+        if (p.table && p.table->GetPhase() != Table::Phase::Playing) p.table->Leave(rec.id);
+    }
+    p.conn = c.id;
+    c.account = rec.id;
+    if (p.table) p.table->Reconnected(rec.id);
+    Log::Info("conn login id=" + std::to_string(c.id) + " account=" + std::to_string(rec.id));
+    Answer(r, LoginAnswer(p, token));
+}
+
+JObjectPtr GameServer::LoginAnswer(const Player& p, const std::string& token) const {
+    JObjectPtr o = JObject::New();
+    o->Add("token", token);
+    o->Add("coin", p.rec.coin);
+    o->Add("diamond", p.rec.diamond);
+    o->Add("id", p.rec.id);
+    o->Add("name", p.rec.name);
+    o->Add("avatar", AvatarJson(p.rec.avatar));
+    o->Add("exp", p.rec.exp);
+    o->Add("vip", p.rec.vip);
+    o->Add("country", p.rec.country);
+    if (p.table && p.table->GetPhase() == Table::Phase::Playing)
+        o->Add("desk", JTokenPtr(p.table->DeskJson(p.table->SeatOf(p.rec.id))));
+    return o;
+}
+
+// ---- Lobby -------------------------------------------------------------------------------------
+
+SeatProfile GameServer::ProfileOf(const Player& p) const {
+    SeatProfile s;
+    s.account = p.rec.id;
+    s.name = p.rec.name;
+    s.avatar = p.rec.avatar;
+    s.exp = p.rec.exp;
+    s.vip = p.rec.vip;
+    s.country = p.rec.country;
+    return s;
+}
+
+bool GameServer::FreeForNewTable(Player& p, int64_t account, const Request& r) {
+    if (!p.table) return true;
+    if (p.table->GetPhase() == Table::Phase::Playing) {
+        Refuse(r, Err::AlreadyPlaying);
+        return false;
+    }
+    p.table->Leave(account);
+    return true;
+}
+
+void GameServer::SeatAt(Table& t, Player& p, const Request& r) {
+    int seat = t.Sit(ProfileOf(p));
+    if (seat < 0) return Refuse(r, Err::RoomFull);
+    p.table = &t;
+    Answer(r, t.DeskJson(seat));
+}
+
+void GameServer::Join(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    auto mode = Int(r.param, "mode");
+    auto bet = Int(r.param, "bet");
+    if (!mode || (*mode != int(OnlineGameMode::Rank2) && *mode != int(OnlineGameMode::Rank4)))
+        return Refuse(r, Err::BadRequest);
+    if (!bet || !IsStake(*bet)) return Refuse(r, Err::BadStake);
+    if (p->rec.coin < *bet) return Refuse(r, Err::CoinPoor);
+    int64_t account = p->rec.id;
+    if (Table* cur = p->table; cur && cur->GetPhase() == Table::Phase::Waiting && !cur->IsFriendRoom() &&
+                               int(cur->Mode()) == *mode && cur->Bet() == *bet)
+        return Answer(r, cur->DeskJson(cur->SeatOf(account)));
+    if (!FreeForNewTable(*p, account, r)) return;
+    auto key = std::make_pair(*mode, int64_t(*bet));
+    Table* t = nullptr;
+    auto open = openRanked_.find(key);
+    if (open != openRanked_.end() && open->second->OpenForMatching()) t = open->second;
+    if (!t) {
+        std::string id = std::to_string(10'000'000 + ++tableSerial_);
+        int capacity = *mode == int(OnlineGameMode::Rank4) ? 4 : 2;
+        auto table = std::make_unique<Table>(*this, id, OnlineGameMode(*mode), *bet, capacity, Now());
+        t = table.get();
+        tables_.emplace(id, std::move(table));
+        openRanked_[key] = t;
+    }
+    SeatAt(*t, *p, r);
+}
+
+std::string GameServer::NewRoomNumber() {
+    for (;;) {
+        std::string id = std::to_string(TimeSources::Random().Range(100000, 1000000));
+        if (!tables_.count(id)) return id;
+    }
+}
+
+void GameServer::Create(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    auto bet = Int(r.param, "bet");
+    if (!bet || !IsStake(*bet)) return Refuse(r, Err::BadStake);
+    if (p->rec.coin < *bet) return Refuse(r, Err::CoinPoor);
+    if (!FreeForNewTable(*p, p->rec.id, r)) return;
+    std::string id = NewRoomNumber();
+    auto table = std::make_unique<Table>(*this, id, OnlineGameMode::Friend, *bet, 4, Now());
+    Table* t = table.get();
+    tables_.emplace(id, std::move(table));
+    SeatAt(*t, *p, r);
+}
+
+void GameServer::JoinPrivate(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    std::optional<std::string> id = Text(r.param, "id");
+    if (!id)
+        if (auto n = Int(r.param, "id")) id = std::to_string(*n);
+    auto it = id ? tables_.find(*id) : tables_.end();
+    if (it == tables_.end() || !it->second->IsFriendRoom() || it->second->Closed())
+        return Refuse(r, Err::NoSuchRoom, "joinDeskNull");
+    Table& t = *it->second;
+    int64_t account = p->rec.id;
+    if (p->table == &t && t.GetPhase() == Table::Phase::Waiting) return Answer(r, t.DeskJson(t.SeatOf(account)));
+    if (!t.OpenForJoining()) return Refuse(r, Err::RoomStarted);
+    if (t.IsFull()) return Refuse(r, Err::RoomFull);
+    if (p->rec.coin < t.Bet()) return Refuse(r, Err::CoinPoor, "joinCoinPoor");
+    if (!FreeForNewTable(*p, account, r)) return;
+    SeatAt(t, *p, r);
+}
+
+void GameServer::SeatReleased(Table& table, int64_t account) {
+    auto it = players_.find(account);
+    if (it == players_.end() || it->second.table != &table) return;
+    it->second.table = nullptr;
+    maybeGone_.push_back(account);
+}
+
+void GameServer::TableClosed(Table& table) {
+    for (auto it = openRanked_.begin(); it != openRanked_.end();) {
+        if (it->second == &table)
+            it = openRanked_.erase(it);
+        else
+            ++it;
+    }
+    auto it = tables_.find(table.Id());
+    if (it != tables_.end() && it->second.get() == &table) {
+        closedTables_.push_back(std::move(it->second));
+        tables_.erase(it);
+    }
+}
+
+void GameServer::BalanceChanged(int64_t account, const Balance& balance) {
+    auto it = players_.find(account);
+    if (it == players_.end()) return;
+    it->second.rec.coin = balance.coin;
+    it->second.rec.diamond = balance.diamond;
+}
+
+void GameServer::ExpChanged(int64_t account, int64_t exp) {
+    auto it = players_.find(account);
+    if (it != players_.end()) it->second.rec.exp = exp;
+}
+
+// ---- Profiles ----------------------------------------------------------------------------------
+
+void GameServer::GetUserInfo(const Request& r) {
+    if (!LoggedIn(r)) return;
+    auto id = Int(r.param, "id");
+    if (!id) return Refuse(r, Err::BadRequest);
+    auto rec = storage_.Load(*id);
+    if (!rec) return Refuse(r, Err::NoSuchPlayer);
+    JObjectPtr o = JObject::New();
+    o->Add("id", rec->id);
+    o->Add("name", rec->name);
+    o->Add("avatar", AvatarJson(rec->avatar));
+    o->Add("exp", rec->exp);
+    o->Add("country", rec->country);
+    o->Add("vip", rec->vip);
+    o->Add("win", rec->stats.win);
+    o->Add("lose", rec->stats.lose);
+    o->Add("escape", rec->stats.escape);
+    o->Add("rank2Win", rec->stats.rank2Win);
+    o->Add("rank4Win", rec->stats.rank4Win);
+    o->Add("totalEarn", rec->stats.totalEarn);
+    o->Add("pawnsCapture", rec->stats.pawnsCapture);
+    Answer(r, o);
+}
+
+void GameServer::EditInfo(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    auto name = Text(r.param, "name");
+    auto avatar = Int(r.param, "avatar");
+    auto country = Int(r.param, "country");
+    if (!name || !avatar || !country) return Refuse(r, Err::BadRequest);
+    bool nameOk = !name->empty() && Utf8Length(*name) <= size_t(texts_.NameMaxChars());
+    for (unsigned char ch : *name)
+        if (ch < 0x20 || ch == 0x7f) nameOk = false;
+    if (!nameOk) return Refuse(r, Err::BadName);
+    if (*avatar < 1 || *avatar > texts_.AvatarCount() || *country < 0 || *country >= texts_.CountryCount())
+        return Refuse(r, Err::BadRequest);
+    if (!storage_.UpdateProfile(p->rec.id, *name, int64_t(*avatar), *country)) return Refuse(r, Err::ServerBusy);
+    p->rec.name = *name;
+    p->rec.avatar = int64_t(*avatar);
+    p->rec.country = *country;
+    Answer(r, nullptr);
+}
+
+}  // namespace ludo

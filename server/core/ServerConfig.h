@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ludo {
+
+// Every setting of the game server. Set from a config file of key=value lines and from the command line
+// (--key value or --key=value; the command line wins).
+struct ServerConfig {
+    std::string bind = "0.0.0.0";
+    int port = 10020;                 // 0 picks a free port
+    std::string db;                   // empty: the user data folder
+    std::string assets;               // empty: the packaged assets
+    double robotWait = 10;            // seconds a ranked table waits for people before robots fill it
+    int robotThinkMs = 1000;          // robots' pause before each roll and each move
+    int turnSeconds = 15;             // a turn not played in this time is taken over by a robot
+    int64_t startCoins = 1000;
+    int64_t startDiamonds = 10;
+    bool fullSync = true;             // fsync every commit
+    int maxConnections = 20000;
+    int maxMessageBytes = 32 * 1024;  // inbound text message limit
+    int maxQueuedBytes = 256 * 1024;  // outgoing bytes a connection may have waiting before it is dropped
+    double ratePerSecond = 20;        // sustained inbound messages per connection
+    double rateBurst = 60;            // inbound messages a connection may send at once
+    double probeAfter = 10;           // silence after which the server sends a Ping
+    double dropAfter = 30;            // silence after which the connection is dropped
+    double loginTimeout = 30;         // a connection that has not logged in by then is dropped
+    int chatMaxChars = 200;           // characters of one text chat message
+    double chatInterval = 10;         // seconds to earn one chat message back
+    int chatBurst = 3;                // chat messages allowed at once
+    double readyTimeout = 30;         // a seated player who never gets ready is removed after this
+    double rematchSeconds = 30;       // how long a finished friend room waits for its players
+    double friendRoomIdle = 600;      // a friend room that never starts is closed after this
+    std::string appId;                // when set, account logins must name this application
+
+    // Reads argv (without argv[0]); false with a message for unknown keys or bad values.
+    bool Parse(const std::vector<std::string>& args, std::string& error);
+    bool Set(const std::string& key, const std::string& value, std::string& error);
+    bool LoadFile(const std::string& path, std::string& error);
+    static std::string Usage();
+    // $XDG_DATA_HOME/ludo-server/ludo.db, or ~/.local/share/ludo-server/ludo.db.
+    static std::string DefaultDbPath();
+};
+
+}  // namespace ludo
