@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace ludo {
 namespace {
 
@@ -171,6 +173,22 @@ TEST(ClientConfig, FollowsTheServiceCentreWhileItLives) {
     EXPECT_EQ(unsubscriptions, 1);
     EXPECT_FALSE(subscriber);
     ClientConfig::SetServiceCentre({});
+}
+
+TEST(PackageAssetsRoot, CodeThenEnvironmentThenBuildFolder) {
+    const char* env = std::getenv("LUDO_ASSETS");
+    std::optional<std::string> saved = env ? std::optional<std::string>(env) : std::nullopt;
+    ::unsetenv("LUDO_ASSETS");
+    PackageAssets::SetRoot("");
+    EXPECT_EQ(PackageAssets::Root(), LUDO_BINARY_DIR "/assets");
+    ::setenv("LUDO_ASSETS", "/srv/assets/", 1);
+    EXPECT_EQ(PackageAssets::Root(), "/srv/assets/");
+    EXPECT_EQ(PackageAssets::Path("Config.json"), "/srv/assets/Config.json");
+    PackageAssets::SetRoot("/test/root");
+    EXPECT_EQ(PackageAssets::Path("DESKey.json"), "/test/root/DESKey.json");
+    PackageAssets::SetRoot("");
+    if (saved) ::setenv("LUDO_ASSETS", saved->c_str(), 1);
+    else ::unsetenv("LUDO_ASSETS");
 }
 
 TEST(PackagedData, BuildFileAndKeyAssetsAreUsable) {
