@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace ludo {
+
+class Node;
+class Engine;
+struct PointerEvent;
+
+// A part attached to a node. Hooks run on the frame loop only while the node is in the live scene
+// (under an Engine's root): Awake once when the node first becomes active there, OnEnable/OnDisable
+// whenever the component becomes active-and-enabled or stops being so, Start once before its first
+// Update, Update every frame (only for components that ask for it), OnDestroy when the node or the
+// component is destroyed (deferred to the end of the frame).
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Node* GetNode() const { return node_; }
+    Engine* GetEngine() const;
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    // Destroys just this component at the end of the frame.
+    void Destroy();
+
+    template <class T> T* GetComponent() const;
+
+protected:
+    Component() = default;
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Components that need Update every frame call this from their constructor.
+    void WantUpdate() { wantsUpdate_ = true; }
+    // Built-in kinds the engine looks up without a type search (one of each per node is used).
+    enum Role : uint8_t { RoleNone = 0, RoleGraphic = 1, RoleCanvas = 2, RoleGroup = 3, RoleMask = 4, RoleLayout = 5 };
+    void SetRole(Role role) { role_ = role; }
+
+private:
+    friend class Node;
+    friend class Engine;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable ran and OnDisable has not
+    bool wantsUpdate_ = false;
+    bool destroyed_ = false;
+    int updateSlot_ = -1;
+    Role role_ = RoleNone;
+};
+
+// Game behaviours derive from this: they get Update by default.
+class Behaviour : public Component {
+protected:
+    Behaviour() { WantUpdate(); }
+};
+
+// Components that take pointer input. The engine delivers a tap to the nearest handler at or above
+// the topmost tap target under the pointer.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    virtual void OnPointerClick(const PointerEvent&) {}
+    // Movement while pressed; handlers that return true take over the gesture (no click follows).
+    virtual bool OnDrag(const PointerEvent&) { return false; }
+};
+
+}  // namespace ludo

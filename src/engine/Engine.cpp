@@ -1,0 +1,607 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/UI.h"
+#include "foundation/log/Log.h"
+#include "foundation/time/TimeSource.h"
+
+namespace ludo {
+
+namespace {
+constexpr float kDragThresholdPx = 12;
+constexpr int kMaxTimerRounds = 64;
+std::string g_dataPath;
+
+bool Has(const std::vector<Key>& v, Key k) { return std::find(v.begin(), v.end(), k) != v.end(); }
+}  // namespace
+
+bool Input::GetKeyDown(Key key) const { return Has(down_, key); }
+bool Input::GetKeyUp(Key key) const { return Has(up_, key); }
+bool Input::GetKey(Key key) const { return Has(held_, key); }
+
+Engine::Engine(Backend& backend) : backend_(&backend) {
+    tasks_ = std::make_unique<Scheduler>([this] { return Time(); }, [this] { return frame_; });
+    tweens_ = std::make_unique<TweenManager>([this] { return Time(); });
+    audio_ = std::make_unique<Audio>(backend);
+    startTime_ = TimeSources::Clock().Now();
+    frameTime_ = startTime_;
+    root_ = Node::Create("Canvas");
+    root_->engine_ = this;
+    root_->AddComponent<Canvas>();
+    RefreshScreen();
+}
+
+Engine::~Engine() {
+    // Behaviours get their OnDisable/OnDestroy while the services still exist.
+    root_->destroyed_ = true;
+    std::vector<Node*> order;
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        order.push_back(n);
+        for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+    }
+    for (Node* n : order)
+        for (auto& c : n->components_) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            if (c->live_) {
+                c->live_ = false;
+                c->OnDisable();
+            }
+            if (c->awoken_) c->OnDestroy();
+        }
+    updaters_.clear();
+    startComponents_.clear();
+    root_->SetEngineRecursive(nullptr);
+    root_.reset();
+    tweens_->KillAll(false);
+}
+
+Node* Engine::CreateNode(std::string name, Node* parent) { return (parent ? parent : root_.get())->CreateChild(std::move(name)); }
+
+double Engine::Time() const {
+    if (tasks_->InTask()) return tasks_->TaskTime();
+    if (tweens_->InCallback()) return tweens_->CallbackTime();
+    return frameTime_ - startTime_;
+}
+
+double Engine::RealtimeSinceStartup() const { return TimeSources::Clock().Now() - startTime_; }
+
+// ---------------------------------------------------------------- frame
+
+void Engine::Tick() {
+    double now = TimeSources::Clock().Now();
+    deltaTime_ = std::max(0.0, now - frameTime_);
+    frameTime_ = std::max(frameTime_, now);
+    ++frame_;
+    inTick_ = true;
+    ProcessInput();
+    RunTimers(frameTime_ - startTime_);
+    RunUpdates();
+    RunLayout();
+    RunDestroys();
+    BuildDrawList();
+    backend_->Render(drawList_);
+    inTick_ = false;
+}
+
+void Engine::RunTimers(double now) {
+    // Tasks and tweens may start each other; run until nothing more falls due in this frame.
+    for (int round = 0; round < kMaxTimerRounds; ++round) {
+        tasks_->RunDue(now);
+        tweens_->Advance(now);
+        if (!tasks_->HasDue(now)) break;
+    }
+}
+
+void Engine::OnComponentLive(Component* c, bool live) {
+    if (live) {
+        if (c->wantsUpdate_ && c->updateSlot_ < 0) {
+            c->updateSlot_ = static_cast<int>(updaters_.size());
+            updaters_.push_back(c);
+        }
+        if (!c->started_) startComponents_.push_back(c);
+    } else {
+        if (c->updateSlot_ >= 0) {
+            updaters_[c->updateSlot_] = nullptr;
+            c->updateSlot_ = -1;
+        }
+    }
+}
+
+void Engine::RequestStart(Component* c) {
+    if (!c->started_) startComponents_.push_back(c);
+}
+
+void Engine::RunUpdates() {
+    // Start runs once, before the first Update, for components that were live at the frame's start.
+    size_t n = startComponents_.size();
+    for (size_t i = 0; i < n && i < startComponents_.size(); ++i) {
+        Component* c = startComponents_[i];
+        if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
+        c->started_ = true;
+        try {
+            c->Start();
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("Start failed: ") + ex.what());
+        }
+    }
+    startComponents_.erase(startComponents_.begin(), startComponents_.begin() + static_cast<long>(std::min(n, startComponents_.size())));
+    std::erase_if(startComponents_, [](Component* c) { return !c || c->started_; });
+
+    size_t count = updaters_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = updaters_[i];
+        if (!c || !c->started_ || !c->live_ || c->destroyed_) continue;
+        try {
+            c->Update();
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("Update failed: ") + ex.what());
+        }
+    }
+    // Drop the holes left by components that stopped being live.
+    size_t w = 0;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (!c) continue;
+        c->updateSlot_ = static_cast<int>(w);
+        updaters_[w++] = c;
+    }
+    updaters_.resize(w);
+}
+
+void Engine::RunLayout() {
+    // Children before parents: a bubble fits its text before the list stacks the bubbles.
+    struct Item {
+        int depth;
+        LayoutComponent* c;
+    };
+    static thread_local std::vector<Item> items;
+    items.clear();
+    std::vector<Node*>& stack = layoutStack_;
+    stack.clear();
+    stack.push_back(root_.get());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeInHierarchy_) continue;
+        if (n->roleComp_[Component::RoleLayout]) {
+            int depth = 0;
+            for (Node* p = n->parent_; p; p = p->parent_) ++depth;
+            for (auto& c : n->components_)
+                if (c->role_ == Component::RoleLayout && c->live_) items.push_back({depth, static_cast<LayoutComponent*>(c.get())});
+        }
+        for (auto& ch : n->children_) stack.push_back(ch.get());
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    for (auto& it : items) it.c->DoLayout();
+}
+
+// ---------------------------------------------------------------- destroy
+
+void Engine::QueueDestroy(Node* node) {
+    if (!node || node->destroyed_) return;
+    if (node == root_.get()) {
+        Log::Error("Engine: the scene root cannot be destroyed");
+        return;
+    }
+    node->destroyed_ = true;
+    destroyNodes_.push_back(NodeRef(node));
+}
+
+void Engine::QueueDestroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    destroyComponents_.push_back({NodeRef(c->node_), c});
+}
+
+void Engine::RunDestroys() {
+    if (destroyNodes_.empty() && destroyComponents_.empty()) return;
+    // Hooks may destroy more; keep going until the queues are empty.
+    for (int round = 0; round < 16 && (!destroyNodes_.empty() || !destroyComponents_.empty()); ++round) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& [ref, c] : comps) {
+            Node* n = ref.Get();
+            if (!n || n->destroyed_) continue;  // goes with its node
+            auto it = std::find_if(n->components_.begin(), n->components_.end(), [c = c](auto& p) { return p.get() == c; });
+            if (it == n->components_.end() || c->destroyed_) continue;
+            c->destroyed_ = true;
+            if (c->live_) {
+                c->live_ = false;
+                OnComponentLive(c, false);
+                c->OnDisable();
+            }
+            if (c->awoken_) c->OnDestroy();
+            tweens_->ForgetComponent(c);
+            std::replace(startComponents_.begin(), startComponents_.end(), c, static_cast<Component*>(nullptr));
+            for (auto& r : n->roleComp_)
+                if (r == c) r = nullptr;
+            if (focused_ && focusedNode_.Get() == n && dynamic_cast<TextReceiver*>(c) == focused_) focused_ = nullptr;
+            if (pressHandler_ && pressHandlerNode_.Get() == n && dynamic_cast<PointerHandler*>(c) == pressHandler_) pressHandler_ = nullptr;
+            auto pos = std::find_if(n->components_.begin(), n->components_.end(), [c = c](auto& p) { return p.get() == c; });
+            std::unique_ptr<Component> dead = std::move(*pos);
+            n->components_.erase(pos);
+            ++n->version_;
+        }
+        auto nodes = std::move(destroyNodes_);
+        destroyNodes_.clear();
+        for (auto& ref : nodes) {
+            Node* top = ref.Get();
+            if (!top) continue;
+            std::vector<Node*> order;
+            std::vector<Node*> stack{top};
+            while (!stack.empty()) {
+                Node* n = stack.back();
+                stack.pop_back();
+                order.push_back(n);
+                n->destroyed_ = true;
+                for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+            }
+            for (Node* n : order)
+                for (auto& c : n->components_) {
+                    if (c->destroyed_) continue;
+                    c->destroyed_ = true;
+                    if (c->live_) {
+                        c->live_ = false;
+                        OnComponentLive(c.get(), false);
+                        try {
+                            c->OnDisable();
+                        } catch (const std::exception& ex) {
+                            Log::Error(std::string("OnDisable failed: ") + ex.what());
+                        }
+                    }
+                    if (c->awoken_) {
+                        try {
+                            c->OnDestroy();
+                        } catch (const std::exception& ex) {
+                            Log::Error(std::string("OnDestroy failed: ") + ex.what());
+                        }
+                    }
+                    std::replace(startComponents_.begin(), startComponents_.end(), c.get(), static_cast<Component*>(nullptr));
+                }
+            if (top->parent_) {
+                std::unique_ptr<Node> dead = top->Detach();
+            }
+        }
+    }
+    tasks_->SweepDestroyed();
+    Node* f = focusedNode_.Get();
+    if (focused_ && (!f || f->destroyed_)) focused_ = nullptr;
+}
+
+// ---------------------------------------------------------------- screen
+
+void Engine::SetReferenceResolution(Vector2 size) {
+    if (size.x <= 0 || size.y <= 0) return;
+    reference_ = size;
+    RefreshScreen();
+}
+
+void Engine::RefreshScreen() {
+    screen_ = backend_->GetScreen();
+    float w = static_cast<float>(std::max(screen_.width, 1));
+    float h = static_cast<float>(std::max(screen_.height, 1));
+    unitsPerPixel_ = std::max(reference_.x / w, reference_.y / h);
+    root_->SetSizeDelta({w * unitsPerPixel_, h * unitsPerPixel_});
+}
+
+Vector2 Engine::ScreenToWorld(Vector2 px) const {
+    return {(px.x - screen_.width * 0.5f) * unitsPerPixel_, (screen_.height * 0.5f - px.y) * unitsPerPixel_};
+}
+
+Vector2 Engine::WorldToScreen(Vector2 w) const {
+    return {screen_.width * 0.5f + w.x / unitsPerPixel_, screen_.height * 0.5f - w.y / unitsPerPixel_};
+}
+
+// ---------------------------------------------------------------- text
+
+std::string Engine::Localize(std::string_view key) const {
+    if (textLookup_) return textLookup_->Localize(key);
+    return std::string(key);
+}
+
+Vector2 Engine::MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) {
+    return backend_->MeasureText(text, fontSize, wrapWidth, lineSpacing);
+}
+
+// ---------------------------------------------------------------- input
+
+void Engine::SetFocus(TextReceiver* receiver, Node* owner) {
+    if (receiver == focused_) return;
+    TextReceiver* old = focused_;
+    focused_ = nullptr;
+    if (old && focusedNode_.Get()) old->OnFocusChanged(false);
+    focused_ = receiver;
+    focusedNode_ = NodeRef(owner);
+    backend_->SetTextInput(receiver != nullptr);
+    if (receiver) receiver->OnFocusChanged(true);
+}
+
+TextReceiver* Engine::Focused() const {
+    Node* n = focusedNode_.Get();
+    return n && !n->destroyed_ ? focused_ : nullptr;
+}
+
+void Engine::ProcessInput() {
+    input_.down_.clear();
+    input_.up_.clear();
+    events_.clear();
+    backend_->PollEvents(events_);
+    for (auto& e : injected_) events_.push_back(std::move(e));
+    injected_.clear();
+    for (const InputEvent& e : events_) {
+        switch (e.type) {
+            case InputEventType::PointerDown:
+            case InputEventType::PointerUp:
+            case InputEventType::PointerMove: HandlePointer(e); break;
+            case InputEventType::KeyDown:
+                input_.down_.push_back(e.key);
+                if (!Has(input_.held_, e.key)) input_.held_.push_back(e.key);
+                if (TextReceiver* f = Focused(); f && e.key != Key::Back) f->OnEditKey(e.key);
+                break;
+            case InputEventType::KeyUp:
+                input_.up_.push_back(e.key);
+                std::erase(input_.held_, e.key);
+                break;
+            case InputEventType::Text:
+                if (TextReceiver* f = Focused()) f->OnTextInput(e.text);
+                break;
+            case InputEventType::Acceleration: input_.acceleration_ = e.acceleration; break;
+            case InputEventType::FocusLost:
+            case InputEventType::FocusGained: {
+                bool pause = e.type == InputEventType::FocusLost;
+                if (pause != paused_) {
+                    paused_ = pause;
+                    pauseChanged_.Emit(pause);
+                }
+                break;
+            }
+            case InputEventType::Resize: {
+                ScreenInfo before = screen_;
+                RefreshScreen();
+                if (before.width != screen_.width || before.height != screen_.height || !(before.safeArea == screen_.safeArea))
+                    screenChanged_.Emit(screen_);
+                break;
+            }
+            case InputEventType::Quit:
+                if (quitRequested_.Count() == 0)
+                    shouldQuit_ = true;
+                else
+                    quitRequested_.Emit();
+                break;
+        }
+    }
+}
+
+PointerHandler* Engine::HandlerFor(Node* hit, Node** handlerNode) const {
+    for (Node* n = hit; n; n = n->parent_) {
+        for (auto& c : n->components_) {
+            if (c->destroyed_ || !c->IsActiveAndEnabled()) continue;
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get())) {
+                *handlerNode = n;
+                return h;
+            }
+        }
+    }
+    *handlerNode = nullptr;
+    return nullptr;
+}
+
+void Engine::HandlePointer(const InputEvent& e) {
+    input_.pointerScreen_ = e.position;
+    Vector2 world = ScreenToWorld(e.position);
+    PointerEvent pe;
+    pe.screen = e.position;
+    pe.world = world;
+    pe.pointerId = e.pointerId;
+    if (e.type == InputEventType::PointerDown) {
+        input_.pointerHeld_ = true;
+        Node* hit = HitTest(e.position);
+        pe.target = hit;
+        Node* hn = nullptr;
+        PointerHandler* h = hit ? HandlerFor(hit, &hn) : nullptr;
+        pressNode_ = NodeRef(hit);
+        pressHandler_ = h;
+        pressHandlerNode_ = NodeRef(hn);
+        dragging_ = false;
+        pressWorld_ = world;
+        lastPointerWorld_ = world;
+        // A tap outside the focused field ends its edit.
+        if (Node* fn = focusedNode_.Get(); focused_ && fn && !(hit && hit->IsChildOf(fn))) SetFocus(nullptr, nullptr);
+        if (h) h->OnPointerDown(pe);
+        return;
+    }
+    Node* handlerNode = pressHandlerNode_.Get();
+    PointerHandler* h = handlerNode && !handlerNode->destroyed_ ? pressHandler_ : nullptr;
+    if (e.type == InputEventType::PointerMove) {
+        if (!input_.pointerHeld_) return;
+        pe.delta = world - lastPointerWorld_;
+        lastPointerWorld_ = world;
+        if (!dragging_) {
+            Vector2 moved = world - pressWorld_;
+            if (moved.Length() / unitsPerPixel_ < kDragThresholdPx) return;
+            pe.delta = world - pressWorld_;
+            // The first handler at or above the pressed node that takes drags gets the gesture.
+            Node* start = pressNode_.Get();
+            for (Node* n = start; n && !dragging_; n = n->parent_)
+                for (auto& c : n->components_) {
+                    auto* dh = dynamic_cast<PointerHandler*>(c.get());
+                    if (!dh || !c->IsActiveAndEnabled()) continue;
+                    pe.target = start;
+                    if (dh->OnDrag(pe)) {
+                        dragging_ = true;
+                        pressHandler_ = dh;
+                        pressHandlerNode_ = NodeRef(n);
+                        break;
+                    }
+                }
+            if (!dragging_) return;
+            return;
+        }
+        if (h) h->OnDrag(pe);
+        return;
+    }
+    // up
+    input_.pointerHeld_ = false;
+    Node* hit = HitTest(e.position);
+    pe.target = hit;
+    if (h) {
+        h->OnPointerUp(pe);
+        if (!dragging_) {
+            Node* hn = nullptr;
+            PointerHandler* now = hit ? HandlerFor(hit, &hn) : nullptr;
+            if (now == h && hn == pressHandlerNode_.Get()) h->OnPointerClick(pe);
+        }
+    }
+    pressHandler_ = nullptr;
+    pressHandlerNode_ = NodeRef();
+    pressNode_ = NodeRef();
+    dragging_ = false;
+}
+
+Node* Engine::HitTest(Vector2 screenPx) {
+    buildingHits_ = true;
+    hitList_.clear();
+    hitClips_.clear();
+    layers_.clear();
+    clipStack_.clear();
+    CollectLayers(root_.get(), 1, true);
+    std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, true);
+    buildingHits_ = false;
+    Vector2 world = ScreenToWorld(screenPx);
+    for (size_t i = hitList_.size(); i-- > 0;) {
+        Node* n = hitList_[i].first;
+        const HitClip& clip = hitClips_[i];
+        if (clip.clipped && !clip.rect.Contains(screenPx)) continue;
+        if (n->ContainsWorldPoint(world)) return n;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- draw list
+
+void Engine::CollectLayers(Node* n, float alpha, bool isLayerRoot) {
+    if (!n->activeInHierarchy_ || n->destroyed_) return;
+    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->live_) alpha *= g->alpha;
+    auto* cv = static_cast<Canvas*>(n->roleComp_[Component::RoleCanvas]);
+    if (isLayerRoot || (cv && cv->live_ && cv->overrideSorting)) {
+        int order = isLayerRoot && n == root_.get() ? (cv ? cv->sortingOrder : 0) : cv->sortingOrder;
+        layers_.push_back({order, static_cast<uint32_t>(layers_.size()), n, alpha});
+    }
+    for (auto& ch : n->children_) CollectLayers(ch.get(), alpha, false);
+}
+
+void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
+    if (!n->activeInHierarchy_ || n->destroyed_) return;
+    if (!isLayerRoot) {
+        auto* cv = static_cast<Canvas*>(n->roleComp_[Component::RoleCanvas]);
+        if (cv && cv->live_ && cv->overrideSorting) return;  // drawn as its own layer
+    }
+    bool blocks = true;
+    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->live_) {
+        if (!isLayerRoot) alpha *= g->alpha;  // the layer's own alpha came with it
+        if (!g->blocksRaycasts) blocks = false;
+    }
+    if (forHit && (!blocks || alpha <= 0.001f)) return;  // faded out or see-through: takes no taps
+    bool pushedClip = false;
+    if (n->roleComp_[Component::RoleMask] && n->roleComp_[Component::RoleMask]->live_) {
+        Vector2 c[4];
+        n->WorldCorners(c);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (auto& p : c) {
+            Vector2 s = WorldToScreen(p);
+            x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+        }
+        Rect r{x0, y0, x1 - x0, y1 - y0};
+        if (!clipStack_.empty()) {
+            const Rect& o = clipStack_.back();
+            float ax = std::max(r.x, o.x), ay = std::max(r.y, o.y);
+            float bx = std::min(r.x + r.width, o.x + o.width), by = std::min(r.y + r.height, o.y + o.height);
+            r = {ax, ay, std::max(0.f, bx - ax), std::max(0.f, by - ay)};
+        }
+        clipStack_.push_back(r);
+        pushedClip = true;
+    }
+    auto* gr = static_cast<Graphic*>(n->roleComp_[Component::RoleGraphic]);
+    if (gr && gr->live_) {
+        if (forHit) {
+            if (gr->raycastTarget) {
+                hitList_.push_back({n, gr});
+                hitClips_.push_back({!clipStack_.empty(), clipStack_.empty() ? Rect{} : clipStack_.back()});
+            }
+        } else {
+            DrawCommand& cmd = drawList_.commands.emplace_back();
+            cmd = DrawCommand{};
+            const Affine2& m = n->WorldMatrix();
+            Rect lr = n->LocalRect();
+            Vector2 centerWorld = m.Apply(lr.Center());
+            float det = m.Determinant();
+            float ax = det < 0 ? -m.a : m.a, bx = det < 0 ? -m.b : m.b;
+            float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+            cmd.center = WorldToScreen(centerWorld);
+            cmd.size = {lr.width * sx / unitsPerPixel_, lr.height * sy / unitsPerPixel_};
+            cmd.rotation = -std::atan2(bx, ax) * 180.f / 3.14159265358979323846f;
+            cmd.flipX = det < 0;
+            cmd.grey = gr->grey;
+            if (!clipStack_.empty()) {
+                cmd.clip = true;
+                cmd.clipRect = clipStack_.back();
+            }
+            bool keep = gr->BuildCommand(cmd, *this);
+            cmd.color.a *= alpha;
+            if (cmd.kind == DrawKind::Text) cmd.fontSize *= sy / unitsPerPixel_;
+            if (!keep || cmd.color.a <= 0) drawList_.commands.pop_back();
+        }
+    }
+    for (auto& ch : n->children_) EmitNode(ch.get(), alpha, false, forHit);
+    if (pushedClip) clipStack_.pop_back();
+}
+
+void Engine::BuildDrawList() {
+    drawList_.Clear();
+    layers_.clear();
+    clipStack_.clear();
+    CollectLayers(root_.get(), 1, true);
+    std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, false);
+}
+
+// ---------------------------------------------------------------- capture, data folder
+
+bool Engine::CaptureScreenshot(const std::string& pngPath) {
+    std::error_code ec;
+    std::filesystem::path p(pngPath);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    return backend_->CaptureScreen(pngPath);
+}
+
+std::string Engine::PersistentDataPath() {
+    if (g_dataPath.empty()) {
+        if (const char* d = std::getenv("LUDO_DATA"); d && *d)
+            g_dataPath = d;
+        else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+            g_dataPath = std::string(x) + "/ludo";
+        else if (const char* h = std::getenv("HOME"); h && *h)
+            g_dataPath = std::string(h) + "/.local/share/ludo";
+        else
+            g_dataPath = "ludo-data";
+        std::error_code ec;
+        std::filesystem::create_directories(g_dataPath, ec);
+    }
+    return g_dataPath;
+}
+
+void Engine::SetPersistentDataPath(std::string path) {
+    g_dataPath = std::move(path);
+    std::error_code ec;
+    if (!g_dataPath.empty()) std::filesystem::create_directories(g_dataPath, ec);
+}
+
+}  // namespace ludo

@@ -1,0 +1,218 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Signal.h"
+#include "engine/Tasks.h"
+#include "engine/Tween.h"
+
+namespace ludo {
+
+class Graphic;
+
+// Receives typed text and editing keys while it has the focus (input fields).
+class TextReceiver {
+public:
+    virtual ~TextReceiver() = default;
+    virtual void OnTextInput(std::string_view utf8) = 0;
+    virtual void OnEditKey(Key key) = 0;
+    virtual void OnFocusChanged(bool focused) = 0;
+};
+
+struct PointerEvent {
+    Vector2 screen;     // pixels, top-left origin
+    Vector2 world;      // layout units
+    Vector2 delta;      // world units moved since the last event (drags)
+    Node* target = nullptr;  // the node that was hit
+    int pointerId = 0;
+};
+
+// Input state of the current frame, filled from the backend's events.
+class Input {
+public:
+    bool GetKeyDown(Key key) const;  // went down this frame
+    bool GetKeyUp(Key key) const;    // went up this frame
+    bool GetKey(Key key) const;      // held
+    // Accelerometer in g; (0, 0, 0) where there is none (desktop).
+    Vector3 Acceleration() const { return acceleration_; }
+    bool PointerHeld() const { return pointerHeld_; }
+    Vector2 PointerScreen() const { return pointerScreen_; }
+
+private:
+    friend class Engine;
+    std::vector<Key> down_, up_, held_;
+    Vector3 acceleration_;
+    bool pointerHeld_ = false;
+    Vector2 pointerScreen_;
+};
+
+// The frame loop and the live scene. One per program (tests make their own).
+//
+// Tick() runs one frame: input -> timed tasks and tweens -> Start/Update hooks -> layout ->
+// deferred destroys -> draw list and Render. Time comes from TimeSources::Clock().
+//
+// The scene root is the canvas: a rectangle of the reference resolution scaled to cover the screen
+// (units per pixel = max(refW / w, refH / h)), origin at the centre, y up.
+class Engine {
+public:
+    explicit Engine(Backend& backend);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Node& Root() { return *root_; }
+    // A new node under parent (the root when null), last among its siblings.
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // Node by path from the root ("Board/Pieces/3").
+    Node* Find(std::string_view path) const { return root_->Find(path); }
+
+    void Tick();
+
+    // --- time
+    // Engine time in seconds (the clock's reading at the frame; inside a task or tween callback, the
+    // exact moment it was due).
+    double Time() const;
+    // Seconds since the engine started, never paused or scaled, read from the clock now.
+    double RealtimeSinceStartup() const;
+    double UnscaledDeltaTime() const { return deltaTime_; }
+    uint64_t FrameCount() const { return frame_; }
+
+    Scheduler& Tasks() { return *tasks_; }
+    TweenManager& Tweens() { return *tweens_; }
+    Input& GetInput() { return input_; }
+    Resources& GetResources() { return resources_; }
+    Audio& GetAudio() { return *audio_; }
+    Backend& GetBackend() { return *backend_; }
+
+    // --- screen and canvas
+    void SetReferenceResolution(Vector2 size);
+    Vector2 ReferenceResolution() const { return reference_; }
+    const ScreenInfo& Screen() const { return screen_; }
+    float UnitsPerPixel() const { return unitsPerPixel_; }
+    Vector2 CanvasSize() const { return root_->Size(); }
+    Vector2 ScreenToWorld(Vector2 screenPx) const;
+    Vector2 WorldToScreen(Vector2 world) const;
+
+    // --- text
+    void SetTextLookup(TextLookup* lookup) { textLookup_ = lookup; }
+    std::string Localize(std::string_view key) const;
+    Vector2 MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing = 1);
+
+    // --- input
+    // Queues an event as if the backend had reported it (tests, tools).
+    void InjectEvent(InputEvent e) { injected_.push_back(std::move(e)); }
+    // The topmost tap target under a screen point, or null (what a tap there would hit).
+    Node* HitTest(Vector2 screenPx);
+    void SetFocus(TextReceiver* receiver, Node* owner);
+    TextReceiver* Focused() const;
+
+    // --- lifecycle
+    Signal<bool>& PauseChanged() { return pauseChanged_; }  // true: went to the background
+    Signal<>& QuitRequested() { return quitRequested_; }
+    Signal<const ScreenInfo&>& ScreenChanged() { return screenChanged_; }
+    bool IsPaused() const { return paused_; }
+    // The program should end after this frame (quit asked by the user or by the game).
+    void Quit() { shouldQuit_ = true; }
+    bool ShouldQuit() const { return shouldQuit_; }
+
+    // Asks the backend to write the next frame to a PNG file.
+    bool CaptureScreenshot(const std::string& pngPath);
+    // Writable folder of this installation (screenshots, caches): $LUDO_DATA, else
+    // $XDG_DATA_HOME/ludo, else ~/.local/share/ludo; created on first use.
+    static std::string PersistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+
+    const DrawList& LastDrawList() const { return drawList_; }
+    // Drawn items and tap targets in draw order, as built for the last frame.
+    size_t DrawCount() const { return drawList_.commands.size(); }
+
+    // Engine side of components (used by Node / Component).
+    void OnComponentLive(Component* c, bool live);
+    void QueueDestroy(Node* node);
+    void QueueDestroy(Component* c);
+    void RequestStart(Component* c);
+
+private:
+    struct Layer {
+        int order;
+        uint32_t seq;
+        Node* node;
+        float alpha;
+    };
+    void ProcessInput();
+    void HandlePointer(const InputEvent& e);
+    void RunTimers(double now);
+    void RunUpdates();
+    void RunLayout();
+    void RunDestroys();
+    void BuildDrawList();
+    void CollectLayers(Node* n, float alpha, bool isLayerRoot);
+    void EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit);
+    void RefreshScreen();
+    PointerHandler* HandlerFor(Node* hit, Node** handlerNode) const;
+
+    Backend* backend_;
+    Resources resources_;
+    std::unique_ptr<Scheduler> tasks_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Node> root_;
+    Input input_;
+    ScreenInfo screen_;
+    Vector2 reference_{1080, 1920};
+    float unitsPerPixel_ = 1;
+    TextLookup* textLookup_ = nullptr;
+
+    double startTime_ = 0;
+    double frameTime_ = 0;
+    double deltaTime_ = 0;
+    uint64_t frame_ = 0;
+    bool inTick_ = false;
+    bool paused_ = false;
+    bool shouldQuit_ = false;
+
+    std::vector<InputEvent> events_, injected_;
+    std::vector<Component*> updaters_;
+    std::vector<NodeRef> startQueue_;
+    std::vector<Component*> startComponents_;
+    std::vector<NodeRef> destroyNodes_;
+    std::vector<std::pair<NodeRef, Component*>> destroyComponents_;
+
+    // pointer gesture
+    NodeRef pressNode_;
+    PointerHandler* pressHandler_ = nullptr;
+    NodeRef pressHandlerNode_;
+    bool dragging_ = false;
+    Vector2 lastPointerWorld_;
+    Vector2 pressWorld_;
+
+    TextReceiver* focused_ = nullptr;
+    NodeRef focusedNode_;
+
+    // draw list building
+    DrawList drawList_;
+    std::vector<Layer> layers_;
+    struct HitClip {
+        bool clipped;
+        Rect rect;
+    };
+    std::vector<std::pair<Node*, Graphic*>> hitList_;
+    std::vector<HitClip> hitClips_;
+    std::vector<Node*> layoutStack_;
+    bool buildingHits_ = false;
+    std::vector<Rect> clipStack_;
+
+    Signal<bool> pauseChanged_;
+    Signal<> quitRequested_;
+    Signal<const ScreenInfo&> screenChanged_;
+};
+
+}  // namespace ludo

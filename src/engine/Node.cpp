@@ -1,0 +1,422 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "foundation/log/Log.h"
+
+namespace ludo {
+
+// ---------------------------------------------------------------- NodeRef
+
+NodeRef::NodeRef(Node* node) : life_(node ? node->life_ : nullptr) {}
+Node* NodeRef::Get() const { return life_ ? *life_ : nullptr; }
+bool NodeRef::IsAlive() const {
+    Node* n = Get();
+    return n && !n->destroyed_;
+}
+
+// ---------------------------------------------------------------- Component
+
+Engine* Component::GetEngine() const { return node_ ? node_->GetEngine() : nullptr; }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy() && !destroyed_; }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Engine* e = GetEngine();
+    if (!e || !node_->ActiveInHierarchy() || destroyed_) return;
+    if (enabled && !live_) {
+        live_ = true;
+        e->OnComponentLive(this, true);
+        OnEnable();
+    } else if (!enabled && live_) {
+        live_ = false;
+        e->OnComponentLive(this, false);
+        OnDisable();
+    }
+}
+
+void Component::Destroy() {
+    if (destroyed_ || !node_) return;
+    if (Engine* e = GetEngine()) {
+        e->QueueDestroy(this);
+        return;
+    }
+    // Not in a live scene: no hooks have run, remove it now.
+    auto& list = node_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == this) {
+            list.erase(it);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- Node
+
+Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<Node*>(this)) {}
+
+Node::~Node() {
+    *life_ = nullptr;
+    // Children and components go with the node; their hooks ran in the engine's destroy step.
+    children_.clear();
+    components_.clear();
+}
+
+std::unique_ptr<Node> Node::Create(std::string name) { return std::make_unique<Node>(std::move(name)); }
+
+Node* Node::CreateChild(std::string name) { return AddChild(Create(std::move(name))); }
+
+Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
+    if (!child) return nullptr;
+    if (child->parent_ || IsChildOf(child.get())) {
+        Log::Error("Node.AddChild: the child already has a parent or would contain itself");
+        return nullptr;
+    }
+    Node* raw = child.get();
+    raw->parent_ = this;
+    if (index < 0 || index >= static_cast<int>(children_.size()))
+        children_.push_back(std::move(child));
+    else
+        children_.insert(children_.begin() + index, std::move(child));
+    raw->MarkDirty();
+    ++version_;
+    raw->SetEngineRecursive(engine_);
+    raw->RefreshActive(activeInHierarchy_);
+    return raw;
+}
+
+std::unique_ptr<Node> Node::Detach() {
+    if (!parent_) return nullptr;
+    Node* p = parent_;
+    auto it = std::find_if(p->children_.begin(), p->children_.end(), [this](auto& c) { return c.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    p->children_.erase(it);
+    ++p->version_;
+    // Leaving the live scene: hooks see it as deactivated.
+    RefreshActive(false);
+    parent_ = nullptr;
+    SetEngineRecursive(nullptr);
+    RefreshActive(true);
+    MarkDirty();
+    return self;
+}
+
+bool Node::SetParent(Node* newParent, bool worldPositionStays) {
+    if (!newParent || !parent_) return false;
+    if (newParent->IsChildOf(this)) {
+        Log::Error("Node.SetParent: " + name_ + " cannot move under its own descendant");
+        return false;
+    }
+    if (newParent == parent_) {
+        SetAsLastSibling();
+        return true;
+    }
+    Vector3 wp = Position();
+    float wr = Rotation();
+    Node* oldParent = parent_;
+    auto it = std::find_if(oldParent->children_.begin(), oldParent->children_.end(), [this](auto& c) { return c.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    oldParent->children_.erase(it);
+    ++oldParent->version_;
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(self));
+    ++newParent->version_;
+    if (engine_ != newParent->engine_) {
+        if (engine_) RefreshActive(false);
+        SetEngineRecursive(newParent->engine_);
+    }
+    MarkDirty();
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetLocalRotation(wr - newParent->Rotation());
+    }
+    RefreshActive(newParent->activeInHierarchy_);
+    return true;
+}
+
+int Node::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    int from = GetSiblingIndex();
+    int to = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
+    if (from == to) return;
+    if (from < to)
+        std::rotate(s.begin() + from, s.begin() + from + 1, s.begin() + to + 1);
+    else
+        std::rotate(s.begin() + to, s.begin() + from, s.begin() + from + 1);
+    ++parent_->version_;
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+bool Node::IsChildOf(const Node* ancestor) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == ancestor) return true;
+    return false;
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Node* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->name_ == part && !c->destroyed_) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Node*>(cur);
+}
+
+std::string Node::Path() const {
+    std::string p = name_;
+    for (const Node* n = parent_; n; n = n->parent_) p = n->name_ + "/" + p;
+    return p;
+}
+
+// ---------------------------------------------------------------- activity
+
+void Node::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    ++version_;
+    if (parent_)
+        RefreshActive(parent_->activeInHierarchy_);
+    else
+        RefreshActive(true);
+}
+
+void Node::SetEngineRecursive(Engine* engine) {
+    engine_ = engine;
+    for (auto& c : children_) c->SetEngineRecursive(engine);
+}
+
+// Recomputes activeInHierarchy below a parent whose state is parentActive, running hooks for
+// components that become live or stop being live (parents first, components in order).
+void Node::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_ && !destroyed_;
+    bool was = activeInHierarchy_;
+    activeInHierarchy_ = now;
+    if (was != now) ++version_;
+    if (engine_) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->destroyed_) continue;
+            if (now && !c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+                if (!activeInHierarchy_) return;  // Awake turned us off again
+            }
+            bool wantLive = now && c->enabled_;
+            if (wantLive && !c->live_) {
+                c->live_ = true;
+                engine_->OnComponentLive(c, true);
+                c->OnEnable();
+            } else if (!wantLive && c->live_) {
+                c->live_ = false;
+                engine_->OnComponentLive(c, false);
+                c->OnDisable();
+            }
+            if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+}
+
+Component* Node::AttachComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->node_ = this;
+    if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
+    components_.push_back(std::move(c));
+    ++version_;
+    if (engine_ && activeInHierarchy_) {
+        raw->awoken_ = true;
+        raw->Awake();
+        if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) {
+            raw->live_ = true;
+            engine_->OnComponentLive(raw, true);
+            raw->OnEnable();
+        }
+    }
+    return raw;
+}
+
+void Node::Destroy() {
+    if (destroyed_) return;
+    if (engine_) {
+        engine_->QueueDestroy(this);
+        return;
+    }
+    destroyed_ = true;
+    if (parent_) Detach();  // the returned owner drops it here
+}
+
+// ---------------------------------------------------------------- transform
+
+void Node::MarkDirty() {
+    ++version_;
+    if (dirty_) return;  // a dirty node's subtree is dirty already
+    dirty_ = true;
+    for (auto& c : children_) c->MarkDirty();
+}
+
+Vector2 Node::ParentSize() const { return parent_ ? parent_->Size() : Vector2{}; }
+
+Vector2 Node::AnchorReference() const {
+    if (!parent_) return {};
+    Vector2 ps = parent_->Size();
+    Vector2 pp = parent_->pivot_;
+    float ax = anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x;
+    float ay = anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y;
+    return {ps.x * (ax - pp.x), ps.y * (ay - pp.y)};
+}
+
+void Node::UpdateWorld() const {
+    if (!dirty_) return;
+    if (parent_) parent_->UpdateWorld();
+    Vector2 ps = ParentSize();
+    size_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    Vector2 ref = AnchorReference();
+    Affine2 local = Affine2::TRS(ref + anchored_, rotation_, {scale_.x, scale_.y});
+    if (parent_) {
+        world_ = parent_->world_ * local;
+        worldZ_ = parent_->worldZ_ + z_;
+        worldRot_ = parent_->worldRot_ + rotation_;
+    } else {
+        world_ = local;
+        worldZ_ = z_;
+        worldRot_ = rotation_;
+    }
+    dirty_ = false;
+}
+
+Vector3 Node::LocalPosition() const {
+    Vector2 ref = AnchorReference();
+    return {ref.x + anchored_.x, ref.y + anchored_.y, z_};
+}
+
+void Node::SetLocalPosition(Vector3 p) {
+    Vector2 ref = AnchorReference();
+    Vector2 a{p.x - ref.x, p.y - ref.y};
+    if (a == anchored_ && p.z == z_) return;
+    anchored_ = a;
+    z_ = p.z;
+    MarkDirty();
+}
+
+Vector3 Node::Position() const {
+    UpdateWorld();
+    return {world_.tx, world_.ty, worldZ_};
+}
+
+void Node::SetPosition(Vector3 p) {
+    if (!parent_) {
+        SetLocalPosition(p);
+        return;
+    }
+    parent_->UpdateWorld();
+    Vector2 local = parent_->world_.Inverse().Apply({p.x, p.y});
+    SetLocalPosition({local.x, local.y, p.z - parent_->worldZ_});
+}
+
+void Node::SetLocalScale(Vector3 s) {
+    if (s == scale_) return;
+    scale_ = s;
+    MarkDirty();
+}
+
+void Node::SetLocalRotation(float degrees) {
+    if (degrees == rotation_) return;
+    rotation_ = degrees;
+    MarkDirty();
+}
+
+float Node::Rotation() const {
+    UpdateWorld();
+    return worldRot_;
+}
+
+const Affine2& Node::WorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+
+Vector2 Node::WorldToLocal(Vector2 world) const {
+    UpdateWorld();
+    return world_.Inverse().Apply(world);
+}
+
+void Node::SetAnchors(Vector2 min, Vector2 max) {
+    if (min == anchorMin_ && max == anchorMax_) return;
+    anchorMin_ = min;
+    anchorMax_ = max;
+    MarkDirty();
+}
+
+void Node::SetPivot(Vector2 pivot) {
+    if (pivot == pivot_) return;
+    pivot_ = pivot;
+    MarkDirty();
+}
+
+void Node::SetSizeDelta(Vector2 size) {
+    if (size == sizeDelta_) return;
+    sizeDelta_ = size;
+    MarkDirty();
+}
+
+void Node::SetAnchoredPosition(Vector2 pos) {
+    if (pos == anchored_) return;
+    anchored_ = pos;
+    MarkDirty();
+}
+
+Vector2 Node::Size() const {
+    UpdateWorld();
+    return size_;
+}
+
+void Node::SetSize(Vector2 size) {
+    Vector2 ps = ParentSize();
+    SetSizeDelta({size.x - ps.x * (anchorMax_.x - anchorMin_.x), size.y - ps.y * (anchorMax_.y - anchorMin_.y)});
+}
+
+Rect Node::LocalRect() const {
+    Vector2 s = Size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+void Node::WorldCorners(Vector2 out[4]) const {
+    Rect r = LocalRect();
+    const Affine2& m = WorldMatrix();
+    out[0] = m.Apply({r.x, r.y});
+    out[1] = m.Apply({r.x, r.y + r.height});
+    out[2] = m.Apply({r.x + r.width, r.y + r.height});
+    out[3] = m.Apply({r.x + r.width, r.y});
+}
+
+bool Node::ContainsWorldPoint(Vector2 world) const {
+    const Affine2& m = WorldMatrix();
+    if (m.Determinant() == 0) return false;
+    return LocalRect().Contains(m.Inverse().Apply(world));
+}
+
+}  // namespace ludo

@@ -1,0 +1,214 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace ludo {
+
+class Engine;
+class Node;
+
+// A reference that knows when its node has gone (after the deferred destroy has run).
+class NodeRef {
+public:
+    NodeRef() = default;
+    NodeRef(Node* node);  // NOLINT: implicit on purpose
+    Node* Get() const;
+    // The node exists and has not been marked for destruction.
+    bool IsAlive() const;
+    explicit operator bool() const { return Get() != nullptr; }
+    Node* operator->() const { return Get(); }
+
+private:
+    std::shared_ptr<Node*> life_;
+};
+
+// One object of the scene: a named transform with a layout rectangle, ordered children and components.
+//
+// Positions are in layout units, y up, relative to the parent's pivot. The layout rectangle follows
+// anchors like a UI rectangle: its size is parentSize * (anchorMax - anchorMin) + sizeDelta, and the
+// anchored position is measured from the anchor reference point (the point between the anchors at the
+// node's pivot ratio). LocalPosition() and SetLocalPosition() convert to and from it, so a node keeps
+// its place relative to its anchors when the parent is resized.
+class Node {
+public:
+    explicit Node(std::string name = "Node");
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // A detached node (not in any scene); attach it with AddChild.
+    static std::unique_ptr<Node> Create(std::string name = "Node");
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Engine* GetEngine() const { return engine_; }
+
+    // --- hierarchy
+    Node* Parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    Node* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Node* CreateChild(std::string name);
+    // Takes ownership and appends (index < 0) or inserts the child. Returns the child.
+    Node* AddChild(std::unique_ptr<Node> child, int index = -1);
+    // Moves this node under newParent (last among its children). With worldPositionStays the world
+    // position, rotation and scale are kept; otherwise the local values are. False when the move would
+    // make a cycle or this node has no parent to move from.
+    bool SetParent(Node* newParent, bool worldPositionStays = false);
+    // Takes the node out of its parent; no hooks run (the caller owns it now).
+    std::unique_ptr<Node> Detach();
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    bool IsChildOf(const Node* ancestor) const;  // true for itself too
+    // Descendant by "/"-separated names ("Board/Pieces/3"); first match at each level; nullptr if none.
+    Node* Find(std::string_view path) const;
+    // The path from the root of this node's tree, e.g. "Canvas/Board/Pieces/3".
+    std::string Path() const;
+
+    // --- activity
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    // --- transform
+    Vector3 LocalPosition() const;
+    void SetLocalPosition(Vector3 p);
+    Vector3 Position() const;  // world
+    void SetPosition(Vector3 p);
+    Vector3 LocalScale() const { return scale_; }
+    void SetLocalScale(Vector3 s);
+    float LocalRotation() const { return rotation_; }  // degrees about the axis facing the viewer
+    void SetLocalRotation(float degrees);
+    float Rotation() const;  // world degrees
+    const Affine2& WorldMatrix() const;
+    Vector2 WorldToLocal(Vector2 world) const;
+
+    // --- layout rectangle
+    Vector2 AnchorMin() const { return anchorMin_; }
+    Vector2 AnchorMax() const { return anchorMax_; }
+    Vector2 Pivot() const { return pivot_; }
+    Vector2 SizeDelta() const { return sizeDelta_; }
+    Vector2 AnchoredPosition() const { return anchored_; }
+    void SetAnchors(Vector2 min, Vector2 max);
+    void SetPivot(Vector2 pivot);
+    void SetSizeDelta(Vector2 size);
+    void SetAnchoredPosition(Vector2 pos);
+    // Rectangle size in layout units.
+    Vector2 Size() const;
+    // Sets sizeDelta so that Size() becomes size under the current anchors.
+    void SetSize(Vector2 size);
+    // The rectangle in local coordinates (relative to the pivot).
+    Rect LocalRect() const;
+    // The four world corners: lower-left, upper-left, upper-right, lower-right.
+    void WorldCorners(Vector2 out[4]) const;
+    bool ContainsWorldPoint(Vector2 world) const;
+
+    // --- components
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> component) { return AttachComponent(std::move(component)); }
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const {
+        for (const Node* n = this; n; n = n->parent_)
+            if (T* t = n->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    size_t ComponentCount() const { return components_.size(); }
+    Component* ComponentAt(size_t i) const { return components_[i].get(); }
+
+    // Destroyed at the end of the current frame (at once when the node is in no live scene).
+    // Its components get OnDisable and OnDestroy; its timed tasks and tweens are cancelled.
+    void Destroy();
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Graphics and text read this; it changes when anything that affects drawing changes.
+    uint32_t Version() const { return version_; }
+
+private:
+    friend class Engine;
+    friend class Component;
+    friend class NodeRef;
+    friend class TweenManager;
+    friend class Scheduler;
+
+    Component* AttachComponent(std::unique_ptr<Component> c);
+    void MarkDirty();
+    void UpdateWorld() const;
+    Vector2 AnchorReference() const;
+    Vector2 ParentSize() const;
+    void SetEngineRecursive(Engine* engine);
+    void RefreshActive(bool parentActive);
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    std::string name_;
+    Node* parent_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<Node*> life_;
+
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // for a detached root: its own flag
+    bool destroyed_ = false;
+
+    Vector2 anchored_{};
+    float z_ = 0;
+    Vector3 scale_{1, 1, 1};
+    float rotation_ = 0;
+    Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
+    Vector2 sizeDelta_{100, 100};
+
+    mutable bool dirty_ = true;
+    mutable Affine2 world_{};
+    mutable float worldZ_ = 0;
+    mutable float worldRot_ = 0;
+    mutable Vector2 size_{};
+    uint32_t version_ = 0;
+
+    Component* roleComp_[6] = {};  // first graphic, canvas, fade group, mask, layout of the node
+};
+
+template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }
+
+template <class T>
+void Node::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (auto& ch : children_) {
+        ch->CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T> T* Node::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    CollectInChildren(out, includeInactive, false);
+}
+
+}  // namespace ludo

@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ludo {
+
+// A list of listeners. Listeners may add or remove listeners while being called; those added
+// during a call are called from the next Emit on.
+template <class... Args>
+class Signal {
+public:
+    using Fn = std::function<void(Args...)>;
+    int Add(Fn fn) {
+        listeners_.push_back({++lastId_, std::move(fn)});
+        return lastId_;
+    }
+    void Remove(int id) {
+        for (auto& l : listeners_)
+            if (l.id == id) l.fn = nullptr;
+        if (depth_ == 0) Compact();
+    }
+    void Clear() {
+        for (auto& l : listeners_) l.fn = nullptr;
+        if (depth_ == 0) listeners_.clear();
+    }
+    size_t Count() const {
+        size_t n = 0;
+        for (auto& l : listeners_) n += l.fn ? 1 : 0;
+        return n;
+    }
+    void Emit(Args... args) {
+        ++depth_;
+        size_t n = listeners_.size();
+        for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+            if (listeners_[i].fn) {
+                Fn fn = listeners_[i].fn;  // a listener may remove itself
+                fn(args...);
+            }
+        }
+        if (--depth_ == 0) Compact();
+    }
+
+private:
+    struct L {
+        int id;
+        Fn fn;
+    };
+    void Compact() {
+        std::erase_if(listeners_, [](const L& l) { return !l.fn; });
+    }
+    std::vector<L> listeners_;
+    int lastId_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace ludo

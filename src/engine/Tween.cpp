@@ -1,0 +1,632 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "foundation/log/Log.h"
+
+namespace ludo {
+
+namespace {
+// Times are sums of durations; this much rounding is forgiven so that a step ends when it should.
+constexpr double kTimeEps = 1e-9;
+}  // namespace
+
+// ---------------------------------------------------------------- easing
+
+float EaseValue(Ease ease, float t) {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    constexpr float kPi = 3.14159265358979323846f;
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return t * (2 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InBack: { const float s = 1.70158f; return t * t * ((s + 1) * t - s); }
+        case Ease::OutBack: { const float s = 1.70158f; float u = t - 1; return u * u * ((s + 1) * u + s) + 1; }
+        case Ease::OutBounce: {
+            if (t < 1 / 2.75f) return 7.5625f * t * t;
+            if (t < 2 / 2.75f) { t -= 1.5f / 2.75f; return 7.5625f * t * t + 0.75f; }
+            if (t < 2.5f / 2.75f) { t -= 2.25f / 2.75f; return 7.5625f * t * t + 0.9375f; }
+            t -= 2.625f / 2.75f;
+            return 7.5625f * t * t + 0.984375f;
+        }
+    }
+    return t;
+}
+
+bool ParseEase(std::string_view name, Ease* out) {
+    static const std::pair<std::string_view, Ease> kNames[] = {
+        {"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad}, {"InOutQuad", Ease::InOutQuad},
+        {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic}, {"InOutCubic", Ease::InOutCubic}, {"InSine", Ease::InSine},
+        {"OutSine", Ease::OutSine}, {"InOutSine", Ease::InOutSine}, {"InBack", Ease::InBack}, {"OutBack", Ease::OutBack},
+        {"OutBounce", Ease::OutBounce}};
+    for (auto& [n, e] : kNames)
+        if (n == name) {
+            *out = e;
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------- Tween
+
+Tween* Tween::SetLoops(int loops, LoopType type) {
+    loops_ = loops == 0 ? 1 : loops;
+    loopType_ = type;
+    return this;
+}
+
+double Tween::FullDuration() const { return delay_ + LoopDuration() * (loops_ < 0 ? 1 : loops_); }
+
+void Tween::Fire(const std::function<void()>& fn, double time) {
+    if (!fn) return;
+    auto keep = shared_from_this();
+    std::function<void()> f = fn;  // the callback may replace itself
+    TweenManager* m = manager_;
+    double saved = m->callbackTime_;
+    ++m->callbackDepth_;
+    m->callbackTime_ = time;
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("tween callback failed: ") + ex.what());
+    }
+    --m->callbackDepth_;
+    m->callbackTime_ = saved;
+}
+
+void Tween::KillQuietly() {
+    if (killed_) return;
+    killed_ = true;
+    playing_ = false;
+    OnKilled();
+}
+
+void Tween::Kill(bool complete) {
+    if (killed_) return;
+    if (complete) Complete();
+    if (killed_) return;
+    KillQuietly();
+    Fire(onKill_, manager_->Now());
+}
+
+void Tween::Complete() {
+    if (killed_ || completed_) return;
+    double now = manager_->Now();
+    if (loops_ < 0) {
+        double d = LoopDuration();
+        int loop = d > 0 ? static_cast<int>(std::floor(position_ / d)) : 0;
+        loops_ = loop + 1;
+    }
+    double remaining = (delay_ - delayElapsed_) + LoopDuration() * loops_ - position_;
+    Step(std::max(remaining, 0.0), true, now);
+}
+
+void Tween::PlayForward() {
+    if (killed_) return;
+    backwards_ = false;
+    playing_ = true;
+    lastTime_ = manager_->Now();
+}
+
+void Tween::PlayBackwards() {
+    if (killed_) return;
+    backwards_ = true;
+    playing_ = true;
+    lastTime_ = manager_->Now();
+}
+
+void Tween::ApplyPosition(double absTime) {
+    double d = LoopDuration();
+    int loop = 0;
+    double local = position_;
+    if (d > 0 && position_ > 0) {
+        loop = static_cast<int>(std::ceil(position_ / d)) - 1;
+        local = position_ - loop * d;
+    }
+    bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
+    Apply(mirrored ? d - local : local, absTime);
+}
+
+void Tween::Restart() {
+    if (killed_) return;
+    if (begun_) {
+        position_ = 0;
+        ApplyPosition(manager_->Now());
+        OnLoopRestart();
+    }
+    position_ = 0;
+    delayElapsed_ = 0;
+    completed_ = false;
+    backwards_ = false;
+    playing_ = true;
+    lastTime_ = manager_->Now();
+}
+
+void Tween::Rewind() {
+    if (killed_) return;
+    if (begun_) {
+        position_ = 0;
+        ApplyPosition(manager_->Now());
+        OnLoopRestart();
+    }
+    position_ = 0;
+    delayElapsed_ = 0;
+    completed_ = false;
+    playing_ = false;
+}
+
+void Tween::Step(double dt, bool forward, double endTime) {
+    if (killed_) return;
+    if (TargetGone()) {
+        KillQuietly();
+        return;
+    }
+    const double d = LoopDuration();
+    const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : d * loops_;
+    auto apply = [&](int loop, double local, double at) {
+        bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
+        Apply(mirrored ? d - local : local, at);
+    };
+    if (forward) {
+        if (completed_) return;
+        if (delayElapsed_ < delay_) {
+            double need = delay_ - delayElapsed_;
+            if (dt < need - kTimeEps) {
+                delayElapsed_ += dt;
+                return;
+            }
+            dt = std::max(0.0, dt - need);
+            delayElapsed_ = delay_;
+        }
+        if (!begun_) {
+            begun_ = true;
+            Begin();
+            Fire(onStart_, endTime - dt);
+            if (killed_) return;
+        }
+        if (d <= 0) {
+            position_ = 0;
+            Apply(0, endTime - dt);
+            completed_ = true;
+            Fire(onStepComplete_, endTime - dt);
+            Fire(onComplete_, endTime - dt);
+            if (autoKill_ && !inSequence_) KillQuietly();
+            return;
+        }
+        while (!killed_) {
+            if (position_ >= total) break;
+            int loop = static_cast<int>(std::floor(position_ / d));
+            double local = position_ - loop * d;
+            double room = d - local;
+            if (dt < room - kTimeEps) {
+                position_ += dt;
+                apply(loop, local + dt, endTime);
+                break;
+            }
+            dt = std::max(0.0, dt - room);
+            position_ = (loop + 1) * d;
+            double at = endTime - dt;
+            apply(loop, d, at);
+            Fire(onStepComplete_, at);
+            if (killed_) return;
+            if (loops_ >= 0 && loop + 1 >= loops_) {
+                position_ = total;
+                completed_ = true;
+                if (onUpdate_) Fire(onUpdate_, at);
+                Fire(onComplete_, at);
+                if (autoKill_ && !inSequence_) KillQuietly();
+                return;
+            }
+            if (loopType_ == LoopType::Restart) OnLoopRestart();
+            if (loops_ < 0 && dt > d * 1000) dt = std::fmod(dt, d);  // a very long pause: skip whole loops
+            if (dt <= 0) {
+                apply(loop + 1, 0, endTime);
+                break;
+            }
+        }
+        if (onUpdate_ && !killed_) Fire(onUpdate_, endTime);
+        return;
+    }
+    // backward
+    if (!begun_) {
+        begun_ = true;
+        Begin();
+    }
+    if (dt > 0) completed_ = false;
+    while (!killed_ && dt > 0) {
+        if (position_ <= 0) break;
+        int loop = d > 0 ? static_cast<int>(std::ceil(position_ / d)) - 1 : 0;
+        double local = position_ - loop * d;
+        if (dt < local - kTimeEps) {
+            position_ -= dt;
+            apply(loop, local - dt, endTime);
+            break;
+        }
+        dt = std::max(0.0, dt - local);
+        position_ = loop * d;
+        apply(loop, 0, endTime - dt);
+        if (loop == 0) {
+            if (!inSequence_) playing_ = false;
+            Fire(onRewind_, endTime - dt);
+            break;
+        }
+    }
+    if (onUpdate_ && !killed_) Fire(onUpdate_, endTime);
+}
+
+// ---------------------------------------------------------------- property tweens
+
+namespace {
+
+enum class Prop { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump, WorldJump, Alpha, Tint, Float };
+
+class PropertyTween final : public Tween {
+public:
+    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m), prop_(prop), node_(node), duration_(duration) {
+        if (node) life_ = NodeRef(node);
+    }
+    using Tween::From;
+    Tween* From(float a, float b, float c, float d) override {
+        from_[0] = a, from_[1] = b, from_[2] = c, from_[3] = d;
+        hasFrom_ = true;
+        return this;
+    }
+    void SetTo(float a, float b = 0, float c = 0, float d = 0) { to_[0] = a, to_[1] = b, to_[2] = c, to_[3] = d; }
+
+    Prop prop_;
+    Node* node_;
+    NodeRef life_;
+    Component* comp_ = nullptr;
+    Fadeable* fade_ = nullptr;
+    Colorable* tint_ = nullptr;
+    std::function<void(float)> setter_;
+    double duration_;
+    float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
+    bool hasFrom_ = false;
+    bool gone_ = false;
+    float height_ = 0;
+    int jumps_ = 1;
+
+protected:
+    double LoopDuration() const override { return duration_; }
+    bool TargetGone() const override { return gone_ || (node_ && !life_.IsAlive()); }
+    void Begin() override {
+        if (hasFrom_) return;
+        switch (prop_) {
+            case Prop::LocalPos:
+            case Prop::LocalJump: Read(node_->LocalPosition()); break;
+            case Prop::WorldPos:
+            case Prop::WorldJump: Read(node_->Position()); break;
+            case Prop::Anchored: { Vector2 a = node_->AnchoredPosition(); from_[0] = a.x, from_[1] = a.y; break; }
+            case Prop::Scale: Read(node_->LocalScale()); break;
+            case Prop::Rotation: from_[0] = node_->LocalRotation(); break;
+            case Prop::Size: { Vector2 s = node_->SizeDelta(); from_[0] = s.x, from_[1] = s.y; break; }
+            case Prop::Alpha: from_[0] = fade_ ? fade_->Alpha() : 0; break;
+            case Prop::Tint: {
+                Color c = tint_ ? tint_->GetColor() : Color();
+                from_[0] = c.r, from_[1] = c.g, from_[2] = c.b, from_[3] = c.a;
+                break;
+            }
+            case Prop::Float: break;
+        }
+    }
+    void Apply(double local, double) override {
+        if (TargetGone()) return;
+        float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
+        if (local >= duration_) p = 1;
+        float e = EaseValue(ease_, p);
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Lerp(from_[i], to_[i], e);
+        switch (prop_) {
+            case Prop::LocalPos: node_->SetLocalPosition({v[0], v[1], v[2]}); break;
+            case Prop::WorldPos: node_->SetPosition({v[0], v[1], v[2]}); break;
+            case Prop::Anchored: node_->SetAnchoredPosition({v[0], v[1]}); break;
+            case Prop::Scale: node_->SetLocalScale({v[0], v[1], v[2]}); break;
+            case Prop::Rotation: node_->SetLocalRotation(v[0]); break;
+            case Prop::Size: node_->SetSizeDelta({v[0], v[1]}); break;
+            case Prop::LocalJump:
+            case Prop::WorldJump: {
+                // Horizontal progress follows the ease; each hop is a parabola in plain time.
+                float hops = p * static_cast<float>(jumps_);
+                float f = p >= 1 ? 0.f : hops - std::floor(hops);
+                float y = v[1] + 4 * height_ * f * (1 - f);
+                if (prop_ == Prop::LocalJump)
+                    node_->SetLocalPosition({v[0], y, v[2]});
+                else
+                    node_->SetPosition({v[0], y, v[2]});
+                break;
+            }
+            case Prop::Alpha: if (fade_) fade_->SetAlpha(v[0]); break;
+            case Prop::Tint: if (tint_) tint_->SetColor({v[0], v[1], v[2], v[3]}); break;
+            case Prop::Float: if (setter_) setter_(v[0]); break;
+        }
+    }
+
+private:
+    void Read(Vector3 p) { from_[0] = p.x, from_[1] = p.y, from_[2] = p.z; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- Sequence
+
+bool Sequence::Adopt(const TweenPtr& tween) {
+    if (!tween || tween.get() == this || tween->killed_ || tween->inSequence_) {
+        Log::Error("Sequence: a tween can join one sequence once, before it has run");
+        return false;
+    }
+    tween->inSequence_ = true;
+    tween->playing_ = true;
+    return true;
+}
+
+void Sequence::AddItem(Item item) {
+    item.order = ++order_;
+    auto pos = std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
+        return a.start != b.start ? a.start < b.start : a.order < b.order;
+    });
+    double end = item.start + (item.tween ? item.tween->FullDuration() : 0);
+    items_.insert(pos, std::move(item));
+    duration_ = std::max(duration_, end);
+}
+
+Sequence* Sequence::Append(const TweenPtr& tween) {
+    if (!Adopt(tween)) return this;
+    lastAppendStart_ = duration_;
+    AddItem({duration_, 0, tween, nullptr});
+    return this;
+}
+
+Sequence* Sequence::Join(const TweenPtr& tween) {
+    if (!Adopt(tween)) return this;
+    AddItem({lastAppendStart_, 0, tween, nullptr});
+    return this;
+}
+
+Sequence* Sequence::Insert(double at, const TweenPtr& tween) {
+    if (!Adopt(tween)) return this;
+    AddItem({std::max(at, 0.0), 0, tween, nullptr});
+    return this;
+}
+
+Sequence* Sequence::AppendInterval(double seconds) {
+    lastAppendStart_ = duration_;
+    duration_ += std::max(seconds, 0.0);
+    return this;
+}
+
+Sequence* Sequence::AppendCallback(std::function<void()> fn) {
+    AddItem({duration_, 0, nullptr, std::move(fn)});
+    return this;
+}
+
+Sequence* Sequence::InsertCallback(double at, std::function<void()> fn) {
+    AddItem({std::max(at, 0.0), 0, nullptr, std::move(fn)});
+    return this;
+}
+
+void Sequence::Apply(double local, double absTime) {
+    double prev = local_;
+    local_ = local;
+    auto keep = shared_from_this();
+    if (local >= prev) {
+        for (size_t i = 0; i < items_.size() && !killed_; ++i) {
+            Item& it = items_[i];
+            if (local < it.start) break;  // sorted by start
+            double at = absTime - (local - it.start);
+            if (it.callback) {
+                if (!it.fired) {
+                    it.fired = true;
+                    Fire(it.callback, at);
+                }
+                continue;
+            }
+            Tween* c = it.tween.get();
+            if (c->killed_) continue;
+            double full = c->FullDuration();
+            double target = std::min(local - it.start, full);
+            double cur = c->delayElapsed_ + c->position_;
+            if (target > cur || (!c->completed_ && target >= full))
+                c->Step(std::max(target - cur, 0.0), true, absTime - (local - (it.start + target)));
+        }
+    } else {
+        for (size_t i = items_.size(); i-- > 0 && !killed_;) {
+            Item& it = items_[i];
+            if (it.callback) {
+                if (local < it.start) it.fired = false;
+                continue;
+            }
+            Tween* c = it.tween.get();
+            if (c->killed_ || !c->begun_) continue;
+            double target = std::clamp(local - it.start, 0.0, c->FullDuration());
+            double cur = c->delayElapsed_ + c->position_;
+            if (target < cur) {
+                // Rewind through the delay as well, so a replay waits for it again.
+                double back = std::min(cur - target, c->position_);
+                c->Step(back, false, absTime);
+                c->delayElapsed_ = std::min(c->delayElapsed_, target);
+            }
+        }
+    }
+}
+
+void Sequence::OnLoopRestart() {
+    // Steps go back to their start values (last first) and callbacks may fire again.
+    Apply(0, manager_->Now());
+    local_ = 0;
+    for (auto& it : items_) it.fired = false;
+}
+
+void Sequence::OnKilled() {
+    for (auto& it : items_)
+        if (it.tween) it.tween->KillQuietly();
+}
+
+// ---------------------------------------------------------------- manager
+
+TweenManager::TweenManager(std::function<double()> now) : now_(std::move(now)) {}
+
+TweenManager::~TweenManager() {
+    for (auto& t : tweens_) t->KillQuietly();
+}
+
+template <class T> std::shared_ptr<T> TweenManager::Track(std::shared_ptr<T> t) {
+    t->lastTime_ = now_();
+    tweens_.push_back(t);
+    return t;
+}
+
+namespace {
+std::shared_ptr<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, double d) {
+    auto t = std::make_shared<PropertyTween>(m, prop, node, d);
+    t->SetTarget(node);
+    return t;
+}
+}  // namespace
+
+TweenPtr TweenManager::LocalMove(Node* node, Vector3 to, double d) {
+    auto t = MakeProp(this, Prop::LocalPos, node, d);
+    t->SetTo(to.x, to.y, to.z);
+    return Track(t);
+}
+TweenPtr TweenManager::Move(Node* node, Vector3 to, double d) {
+    auto t = MakeProp(this, Prop::WorldPos, node, d);
+    t->SetTo(to.x, to.y, to.z);
+    return Track(t);
+}
+TweenPtr TweenManager::AnchorMove(Node* node, Vector2 to, double d) {
+    auto t = MakeProp(this, Prop::Anchored, node, d);
+    t->SetTo(to.x, to.y);
+    return Track(t);
+}
+TweenPtr TweenManager::Scale(Node* node, Vector3 to, double d) {
+    auto t = MakeProp(this, Prop::Scale, node, d);
+    t->SetTo(to.x, to.y, to.z);
+    return Track(t);
+}
+TweenPtr TweenManager::Rotate(Node* node, float degrees, double d) {
+    auto t = MakeProp(this, Prop::Rotation, node, d);
+    t->SetTo(degrees);
+    return Track(t);
+}
+TweenPtr TweenManager::Size(Node* node, Vector2 to, double d) {
+    auto t = MakeProp(this, Prop::Size, node, d);
+    t->SetTo(to.x, to.y);
+    return Track(t);
+}
+TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d) {
+    auto t = MakeProp(this, Prop::LocalJump, node, d);
+    t->SetTo(to.x, to.y, to.z);
+    t->height_ = height;
+    t->jumps_ = std::max(jumps, 1);
+    t->SetEase(Ease::Linear);
+    return Track(t);
+}
+TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
+    auto t = MakeProp(this, Prop::WorldJump, node, d);
+    t->SetTo(to.x, to.y, to.z);
+    t->height_ = height;
+    t->jumps_ = std::max(jumps, 1);
+    t->SetEase(Ease::Linear);
+    return Track(t);
+}
+TweenPtr TweenManager::Fade(Component* c, float to, double d) {
+    auto t = MakeProp(this, Prop::Alpha, c ? c->GetNode() : nullptr, d);
+    t->comp_ = c;
+    t->fade_ = dynamic_cast<Fadeable*>(c);
+    if (!t->fade_) Log::Error("Fade: the component has no opacity");
+    t->SetTarget(c);
+    t->SetTo(to);
+    componentTweens_.push_back(t);
+    return Track(t);
+}
+TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
+    auto t = MakeProp(this, Prop::Tint, c ? c->GetNode() : nullptr, d);
+    t->comp_ = c;
+    t->tint_ = dynamic_cast<Colorable*>(c);
+    if (!t->tint_) Log::Error("ColorTo: the component has no colour");
+    t->SetTarget(c);
+    t->SetTo(to.r, to.g, to.b, to.a);
+    componentTweens_.push_back(t);
+    return Track(t);
+}
+TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::function<void(float)> setter) {
+    auto t = MakeProp(this, Prop::Float, life, d);
+    t->setter_ = std::move(setter);
+    t->From(from, 0, 0, 0);
+    t->SetTo(to);
+    return Track(t);
+}
+SequencePtr TweenManager::NewSequence(const void* target) {
+    auto s = std::make_shared<Sequence>(this);
+    s->SetTarget(target);
+    s->SetEase(Ease::Linear);
+    return Track(s);
+}
+
+int TweenManager::Kill(const void* target, bool complete) {
+    if (!target) return 0;
+    int n = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        Tween* t = tweens_[i].get();
+        if (t->killed_ || t->inSequence_ || t->target_ != target) continue;
+        t->Kill(complete);
+        ++n;
+    }
+    if (!advancing_) std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+    return n;
+}
+
+void TweenManager::KillAll(bool complete) {
+    for (size_t i = 0; i < tweens_.size(); ++i)
+        if (!tweens_[i]->inSequence_) tweens_[i]->Kill(complete);
+    if (!advancing_) std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+}
+
+size_t TweenManager::ActiveCount() const {
+    size_t n = 0;
+    for (auto& t : tweens_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    return n;
+}
+
+void TweenManager::Advance(double now) {
+    advancing_ = true;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        Tween* t = tweens_[i].get();
+        if (t->killed_ || t->inSequence_) continue;
+        double dt = now - t->lastTime_;
+        t->lastTime_ = now;
+        if (!t->playing_ || dt <= 0) continue;
+        t->Step(dt, !t->backwards_, now);
+    }
+    advancing_ = false;
+    std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+}
+
+void TweenManager::ForgetComponent(const Component* c) {
+    // Tweens inside sequences are not in tweens_, so component tweens are listed on their own.
+    std::erase_if(componentTweens_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
+    for (auto& w : componentTweens_) {
+        auto t = w.lock();
+        auto* p = static_cast<PropertyTween*>(t.get());
+        if (p->comp_ != c) continue;
+        p->gone_ = true;
+        p->fade_ = nullptr;
+        p->tint_ = nullptr;
+        if (!p->inSequence_) p->KillQuietly();
+    }
+}
+
+}  // namespace ludo

@@ -1,0 +1,598 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/log/Log.h"
+
+namespace ludo {
+
+// ---------------------------------------------------------------- Image
+
+void Image::SetSprite(std::string atlas, std::string sprite) {
+    atlasName_ = std::move(atlas);
+    spriteName_ = std::move(sprite);
+    atlas_.reset();
+    sprite_ = nullptr;
+    resolved_ = false;
+    if (GetEngine()) Resolve();
+}
+
+void Image::SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite) {
+    atlasName_ = atlas ? atlas->Name() : std::string();
+    spriteName_ = sprite ? sprite->name : std::string();
+    atlas_ = std::move(atlas);
+    sprite_ = atlas_ ? sprite : nullptr;
+    resolved_ = true;
+}
+
+void Image::ClearSprite() {
+    atlasName_.clear();
+    spriteName_.clear();
+    atlas_.reset();
+    sprite_ = nullptr;
+    resolved_ = true;
+}
+
+bool Image::Resolve() {
+    resolved_ = true;
+    if (atlasName_.empty() && spriteName_.empty()) return true;
+    Engine* e = GetEngine();
+    if (!e) {
+        resolved_ = false;
+        return false;
+    }
+    sprite_ = e->GetResources().FindSprite(atlasName_, spriteName_, &atlas_);
+    if (!sprite_ && atlas_) Log::Error("sprite not found: " + atlasName_ + ":" + spriteName_ + " (" + (GetNode() ? GetNode()->Name() : "") + ")");
+    if (!sprite_) atlas_.reset();
+    return sprite_ != nullptr;
+}
+
+const Sprite* Image::GetSprite() {
+    if (!resolved_) Resolve();
+    return sprite_;
+}
+
+void Image::SetNativeSize() {
+    if (const Sprite* s = GetSprite(); s && GetNode()) GetNode()->SetSize(s->size);
+}
+
+void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
+
+bool Image::BuildCommand(DrawCommand& cmd, Engine&) {
+    cmd.color = color;
+    const Sprite* s = GetSprite();
+    if (!s) {
+        // Named but missing sprites draw nothing; an image without a sprite is a plain rectangle.
+        if (!spriteName_.empty()) return false;
+        cmd.kind = DrawKind::Rect;
+        return true;
+    }
+    cmd.kind = DrawKind::Sprite;
+    cmd.atlas = atlas_.get();
+    cmd.spriteRect = s->rect;
+    cmd.fill = fillMethod;
+    cmd.fillAmount = std::clamp(fillAmount, 0.f, 1.f);
+    cmd.fillClockwise = fillClockwise;
+    return fillMethod == FillMethod::None || cmd.fillAmount > 0;
+}
+
+// ---------------------------------------------------------------- Text
+
+void Text::SetText(std::string text) { text_ = std::move(text); }
+
+void Text::SetKey(std::string key) {
+    key_ = std::move(key);
+    if (!key_.empty())
+        if (Engine* e = GetEngine()) text_ = e->Localize(key_);
+}
+
+void Text::Awake() {
+    if (!key_.empty()) text_ = GetEngine()->Localize(key_);
+}
+
+void Text::SetFontSize(float size) { fontSize_ = std::max(size, 0.f); }
+void Text::SetWrap(bool wrap) { wrap_ = wrap; }
+
+Vector2 Text::PreferredSize(float wrapWidth) {
+    Engine* e = GetEngine();
+    if (!e) return {};
+    if (measuredFont_ == fontSize_ && measuredWrap_ == wrapWidth && measuredText_ == text_) return measured_;
+    measured_ = e->MeasureText(text_, fontSize_, wrapWidth, lineSpacing);
+    measuredText_ = text_;
+    measuredFont_ = fontSize_;
+    measuredWrap_ = wrapWidth;
+    return measured_;
+}
+
+bool Text::BuildCommand(DrawCommand& cmd, Engine&) {
+    if (text_.empty()) return false;
+    cmd.kind = DrawKind::Text;
+    cmd.color = color;
+    cmd.text = text_;
+    cmd.fontSize = fontSize_;
+    cmd.align = align;
+    cmd.wrap = wrap_;
+    cmd.lineSpacing = lineSpacing;
+    return true;
+}
+
+// ---------------------------------------------------------------- layout
+
+Vector2 PreferredSizeOf(Node* node) {
+    Vector2 size = node->Size();
+    if (auto* v = node->GetComponent<VerticalLayout>()) size.y = v->PreferredHeight();
+    else if (auto* t = node->GetComponent<Text>()) {
+        auto* le = node->GetComponent<LayoutElement>();
+        float wrap = le && le->preferredWidth >= 0 ? le->preferredWidth : 0;
+        Vector2 p = t->PreferredSize(wrap);
+        size = {wrap > 0 ? wrap : p.x, p.y};
+    } else if (auto* img = node->GetComponent<Image>()) {
+        if (const Sprite* s = img->GetSprite()) size = s->size;
+    }
+    if (auto* le = node->GetComponent<LayoutElement>()) {
+        if (le->preferredWidth >= 0) size.x = le->preferredWidth;
+        if (le->preferredHeight >= 0) size.y = le->preferredHeight;
+    }
+    return size;
+}
+
+float VerticalLayout::PreferredHeight() {
+    Node* n = GetNode();
+    float h = paddingTop + paddingBottom;
+    int count = 0;
+    for (size_t i = 0; i < n->ChildCount(); ++i) {
+        Node* c = n->Child(i);
+        if (!c->ActiveSelf() || c->IsDestroyed()) continue;
+        if (auto* le = c->GetComponent<LayoutElement>(); le && le->ignoreLayout) continue;
+        h += c->Size().y * std::abs(c->LocalScale().y);
+        ++count;
+    }
+    if (count > 1) h += spacing * static_cast<float>(count - 1);
+    return h;
+}
+
+void VerticalLayout::DoLayout() {
+    Node* n = GetNode();
+    Rect r = n->LocalRect();
+    float y = r.y + r.height - paddingTop;
+    float innerW = r.width - paddingLeft - paddingRight;
+    for (size_t i = 0; i < n->ChildCount(); ++i) {
+        Node* c = n->Child(i);
+        if (!c->ActiveSelf() || c->IsDestroyed()) continue;
+        if (auto* le = c->GetComponent<LayoutElement>(); le && le->ignoreLayout) continue;
+        // Children are placed by their rectangle, whatever their anchors.
+        c->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        Vector2 s = c->Size();
+        if (controlChildWidth) {
+            c->SetSizeDelta({innerW, s.y});
+            s.x = innerW;
+        }
+        float sy = std::abs(c->LocalScale().y), sx = std::abs(c->LocalScale().x);
+        Vector2 piv = c->Pivot();
+        float top = y;
+        // Horizontally by pivot: 0 hugs the left padding, 1 the right one, anything else is centred.
+        float innerLeft = r.x + paddingLeft, innerRight = r.x + r.width - paddingRight;
+        float x;
+        if (piv.x <= 0.01f)
+            x = innerLeft;
+        else if (piv.x >= 0.99f)
+            x = innerRight;
+        else
+            x = (innerLeft + innerRight) / 2 + (piv.x - 0.5f) * s.x * sx;
+        c->SetLocalPosition({x, top - s.y * sy * (1 - piv.y), c->LocalPosition().z});
+        y = top - s.y * sy - spacing;
+    }
+}
+
+void ContentSizeFitter::DoLayout() {
+    Node* n = GetNode();
+    Vector2 p = PreferredSizeOf(n);
+    Vector2 cur = n->Size();
+    n->SetSize({horizontal ? p.x : cur.x, vertical ? p.y : cur.y});
+}
+
+// ---------------------------------------------------------------- controls
+
+bool Selectable::IsInteractable() const {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    for (Node* n = GetNode(); n; n = n->Parent())
+        if (auto* g = n->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->interactable) return false;
+    return true;
+}
+
+void Button::Click() {
+    if (!IsInteractable()) return;
+    onClick_.Emit();
+}
+
+Toggle::~Toggle() { SetGroup(nullptr); }
+
+void Toggle::SetGroup(ToggleGroup* group) {
+    if (group_ == group) return;
+    if (group_) std::erase(group_->toggles_, this);
+    group_ = group;
+    if (group_) {
+        group_->toggles_.push_back(this);
+        if (isOn_) group_->Turned(this);
+    }
+}
+
+void Toggle::Refresh() {
+    if (Node* c = checkmark.Get()) c->SetActive(isOn_);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn_ = on;
+    Refresh();
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    if (!on && group_ && !group_->allowSwitchOff && group_->ActiveToggle() == this) return;  // one stays on
+    isOn_ = on;
+    Refresh();
+    if (on && group_) group_->Turned(this);
+    onValueChanged_.Emit(on);
+}
+
+void Toggle::OnPointerClick(const PointerEvent&) {
+    if (!IsInteractable()) return;
+    SetIsOn(!isOn_);
+}
+
+ToggleGroup::~ToggleGroup() {
+    for (Toggle* t : toggles_) t->group_ = nullptr;
+}
+
+Toggle* ToggleGroup::ActiveToggle() const {
+    for (Toggle* t : toggles_)
+        if (t->isOn_) return t;
+    return nullptr;
+}
+
+void ToggleGroup::Turned(Toggle* on) {
+    for (Toggle* t : std::vector<Toggle*>(toggles_))
+        if (t != on && t->isOn_) {
+            t->isOn_ = false;
+            t->Refresh();
+            t->onValueChanged_.Emit(false);
+        }
+}
+
+// ---------------------------------------------------------------- InputField
+
+namespace {
+size_t CodePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+// Keeps at most `limit` code points of valid UTF-8 (invalid bytes are dropped).
+std::string CleanUtf8(std::string_view s, size_t limit) {
+    std::string out;
+    size_t count = 0;
+    for (size_t i = 0; i < s.size() && (limit == 0 || count < limit);) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!ok) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x20 || c == '\t') {
+            out.append(s.substr(i, len));
+            ++count;
+        }
+        i += len;
+    }
+    return out;
+}
+}  // namespace
+
+InputField::~InputField() {
+    if (Engine* e = GetEngine(); e && e->Focused() == this) e->SetFocus(nullptr, nullptr);
+}
+
+void InputField::Refresh() {
+    if (textComponent) textComponent->SetText(text_);
+    if (placeholder && placeholder->GetNode()) placeholder->GetNode()->SetActive(text_.empty());
+}
+
+void InputField::SetText(std::string text) {
+    std::string clean = CleanUtf8(text, characterLimit > 0 ? static_cast<size_t>(characterLimit) : 0);
+    if (clean == text_) {
+        Refresh();
+        return;
+    }
+    text_ = std::move(clean);
+    Refresh();
+    onValueChanged_.Emit(text_);
+}
+
+void InputField::Focus() {
+    if (!IsInteractable()) return;
+    if (Engine* e = GetEngine()) e->SetFocus(this, GetNode());
+}
+
+void InputField::Unfocus() {
+    if (Engine* e = GetEngine(); e && e->Focused() == this) e->SetFocus(nullptr, nullptr);
+}
+
+void InputField::OnFocusChanged(bool focused) {
+    bool was = focused_;
+    focused_ = focused;
+    if (was && !focused) onEndEdit_.Emit(text_);
+}
+
+void InputField::OnTextInput(std::string_view utf8) {
+    if (readOnly || !focused_) return;
+    size_t room = characterLimit > 0 ? static_cast<size_t>(characterLimit) - std::min(CodePoints(text_), static_cast<size_t>(characterLimit)) : 0;
+    if (characterLimit > 0 && room == 0) return;
+    std::string add = CleanUtf8(utf8, room);
+    if (add.empty()) return;
+    text_ += add;
+    Refresh();
+    onValueChanged_.Emit(text_);
+}
+
+void InputField::OnEditKey(Key key) {
+    if (!focused_) return;
+    if (key == Key::Enter) {
+        Unfocus();
+        return;
+    }
+    if (readOnly) return;
+    if (key == Key::Backspace && !text_.empty()) {
+        size_t i = text_.size() - 1;
+        while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+        text_.erase(i);
+        Refresh();
+        onValueChanged_.Emit(text_);
+    }
+}
+
+// ---------------------------------------------------------------- ScrollList
+
+void ScrollList::Awake() {
+    if (!GetNode()->GetComponent<RectMask>()) GetNode()->AddComponent<RectMask>();
+    Place();
+}
+
+void ScrollList::Place() {
+    Node* c = content.Get();
+    if (!c) return;
+    Node* view = GetNode();
+    float viewH = view->Size().y;
+    float contentH = c->Size().y;
+    float range = std::max(0.f, contentH - viewH);
+    // Content hangs from the viewport's top edge.
+    c->SetAnchors({c->AnchorMin().x, 1}, {c->AnchorMax().x, 1});
+    c->SetPivot({c->Pivot().x, 1});
+    c->SetAnchoredPosition({c->AnchoredPosition().x, position_ * range});
+}
+
+void ScrollList::SetVerticalPosition(float position) {
+    float p = std::clamp(position, 0.f, 1.f);
+    bool changed = p != position_;
+    position_ = p;
+    Place();
+    if (changed) onValueChanged_.Emit(position_);
+}
+
+bool ScrollList::OnDrag(const PointerEvent& e) {
+    Node* c = content.Get();
+    if (!c) return false;
+    float range = std::max(0.f, c->Size().y - GetNode()->Size().y);
+    if (range <= 0) return true;
+    // Dragging up shows what lies further down.
+    SetVerticalPosition(position_ + e.delta.y / range);
+    return true;
+}
+
+// ---------------------------------------------------------------- Dropdown
+
+void Dropdown::Refresh() {
+    if (captionText) captionText->SetText(value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[value_] : std::string());
+}
+
+void Dropdown::SetValueWithoutNotify(int value) {
+    value_ = options.empty() ? 0 : std::clamp(value, 0, static_cast<int>(options.size()) - 1);
+    Refresh();
+}
+
+void Dropdown::SetValue(int value) {
+    int before = value_;
+    SetValueWithoutNotify(value);
+    if (value_ != before) onValueChanged_.Emit(value_);
+}
+
+void Dropdown::OnPointerClick(const PointerEvent&) {
+    if (!IsInteractable()) return;
+    if (IsOpen())
+        Hide();
+    else
+        Show();
+}
+
+void Dropdown::Show() {
+    Engine* e = GetEngine();
+    if (!e || IsOpen()) return;
+    // The list sits above everything, over a catcher that closes it when tapped elsewhere.
+    Node* list = e->CreateNode("Dropdown List");
+    list->SetAnchors({0, 0}, {1, 1});
+    list->SetSizeDelta({0, 0});
+    auto* cv = list->AddComponent<Canvas>();
+    cv->overrideSorting = true;
+    cv->sortingOrder = 30000;
+    auto* catcher = list->AddComponent<Image>();
+    catcher->color = Color::Clear();
+    list->AddComponent<Button>()->AddListener([this] { Hide(); });
+    Node* self = GetNode();
+    Vector3 at = self->Position();
+    Vector2 size = self->Size();
+    for (size_t i = 0; i < options.size(); ++i) {
+        Node* item = list->CreateChild("Item " + std::to_string(i));
+        item->SetSize({size.x, itemHeight});
+        item->SetPosition({at.x, at.y - size.y / 2 - itemHeight * (static_cast<float>(i) + 0.5f), at.z});
+        auto* bg = item->AddComponent<Image>();
+        bg->color = i == static_cast<size_t>(value_) ? Color(0.85f, 0.85f, 0.85f) : Color::White();
+        int index = static_cast<int>(i);
+        item->AddComponent<Button>()->AddListener([this, index] {
+            Hide();
+            SetValue(index);
+        });
+        Node* label = item->CreateChild("Label");
+        label->SetAnchors({0, 0}, {1, 1});
+        label->SetSizeDelta({0, 0});
+        auto* t = label->AddComponent<Text>();
+        t->SetText(options[i]);
+        t->color = Color::Black();
+        if (captionText) t->SetFontSize(captionText->FontSize());
+    }
+    list_ = NodeRef(list);
+}
+
+void Dropdown::Hide() {
+    if (Node* l = list_.Get()) l->Destroy();
+    list_ = NodeRef();
+}
+
+// ---------------------------------------------------------------- SpriteAnimation
+
+const std::string& SpriteAnimation::CurrentState() const {
+    static const std::string kNone;
+    return playing_ >= 0 ? states[static_cast<size_t>(playing_)].name : kNone;
+}
+
+void SpriteAnimation::Play(std::string_view state) {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == state) {
+            playing_ = static_cast<int>(i);
+            startTime_ = GetEngine() ? GetEngine()->Time() : 0;
+            shown_ = static_cast<size_t>(-1);
+            Show(0);
+            return;
+        }
+    Log::Error("animation state not found: " + std::string(state));
+}
+
+void SpriteAnimation::Stop() { playing_ = -1; }
+
+void SpriteAnimation::Show(size_t frame) {
+    const State& s = states[static_cast<size_t>(playing_)];
+    if (frame == shown_ || frame >= s.frames.size()) return;
+    shown_ = frame;
+    if (auto* img = GetComponent<Image>()) img->SetSprite(s.atlas, s.frames[frame]);
+}
+
+void SpriteAnimation::Update() {
+    if (playing_ < 0) return;
+    const State& s = states[static_cast<size_t>(playing_)];
+    if (s.frames.empty() || s.fps <= 0) return;
+    double t = GetEngine()->Time() - startTime_;
+    size_t frame = static_cast<size_t>(std::floor(t * s.fps));
+    if (frame >= s.frames.size()) {
+        if (s.loop) {
+            frame %= s.frames.size();
+        } else {
+            Show(s.frames.size() - 1);
+            std::string name = s.name;
+            playing_ = -1;
+            onEnd_.Emit(name);
+            return;
+        }
+    }
+    Show(frame);
+}
+
+// ---------------------------------------------------------------- TweenAnimation
+
+void TweenAnimation::Awake() {
+    if (hasFrom || captured_) return;
+    captured_ = true;
+    Node* n = GetNode();
+    switch (kind) {
+        case Kind::LocalMove: from = n->LocalPosition(); break;
+        case Kind::AnchorMove: from = {n->AnchoredPosition().x, n->AnchoredPosition().y, 0}; break;
+        case Kind::Scale: from = n->LocalScale(); break;
+        case Kind::Rotate: fromValue = n->LocalRotation(); break;
+        case Kind::Fade:
+            if (auto* g = n->GetComponent<CanvasGroup>()) fromValue = g->alpha;
+            else if (auto* gr = n->GetComponent<Graphic>()) fromValue = gr->color.a;
+            break;
+        case Kind::Color:
+            if (auto* gr = n->GetComponent<Graphic>()) fromColor = gr->color;
+            break;
+    }
+    hasFrom = true;
+}
+
+void TweenAnimation::OnEnable() {
+    if (autoPlay) Restart();
+}
+
+void TweenAnimation::OnDestroy() {
+    if (tween_) tween_->Kill();
+    tween_.reset();
+}
+
+void TweenAnimation::Ensure() {
+    if (tween_ && tween_->IsActive()) return;
+    Engine* e = GetEngine();
+    if (!e) return;
+    if (!hasFrom) Awake();
+    Node* n = GetNode();
+    TweenManager& tm = e->Tweens();
+    switch (kind) {
+        case Kind::LocalMove: tween_ = tm.LocalMove(n, to, duration); tween_->From(from); break;
+        case Kind::AnchorMove: tween_ = tm.AnchorMove(n, {to.x, to.y}, duration); tween_->From(Vector2{from.x, from.y}); break;
+        case Kind::Scale: tween_ = tm.Scale(n, to, duration); tween_->From(from); break;
+        case Kind::Rotate: tween_ = tm.Rotate(n, toValue, duration); tween_->From(fromValue); break;
+        case Kind::Fade: {
+            Component* c = n->GetComponent<CanvasGroup>();
+            if (!c) c = n->GetComponent<Graphic>();
+            tween_ = tm.Fade(c, toValue, duration);
+            tween_->From(fromValue);
+            break;
+        }
+        case Kind::Color:
+            tween_ = tm.ColorTo(n->GetComponent<Graphic>(), toColor, duration);
+            tween_->From(fromColor.r, fromColor.g, fromColor.b, fromColor.a);
+            break;
+    }
+    tween_->SetEase(ease)->SetDelay(delay)->SetLoops(loops, loopType)->SetAutoKill(false);
+    tween_->OnComplete([this] { onComplete_.Emit(); });
+    tween_->Rewind();
+}
+
+void TweenAnimation::PlayForward() {
+    Ensure();
+    if (tween_) tween_->PlayForward();
+}
+
+void TweenAnimation::PlayBackwards() {
+    Ensure();
+    if (tween_) tween_->PlayBackwards();
+}
+
+void TweenAnimation::Restart() {
+    Ensure();
+    if (tween_) tween_->Restart();
+}
+
+void TweenAnimation::Rewind() {
+    Ensure();
+    if (tween_) tween_->Rewind();
+}
+
+void TweenAnimation::Pause() {
+    if (tween_) tween_->Pause();
+}
+
+bool TweenAnimation::IsPlaying() const { return tween_ && tween_->IsPlaying() && !tween_->IsComplete(); }
+bool TweenAnimation::IsAtStart() const { return !tween_ || !tween_->IsActive() || tween_->Position() <= 0; }
+bool TweenAnimation::IsAtEnd() const { return tween_ && tween_->IsActive() && tween_->IsComplete(); }
+
+}  // namespace ludo

@@ -1,0 +1,208 @@
+#include "engine/headless/HeadlessDriver.h"
+
+#include <cmath>
+
+#include "engine/UI.h"
+
+namespace ludo {
+
+HeadlessDriver::HeadlessDriver(int width, int height, uint64_t seed)
+    : backend_(width, height), clock_(0), unix_(1'700'000'000'000LL), random_(seed) {
+    sources_ = std::make_unique<ScopedTimeSources>(&clock_, &unix_, &random_);
+    engine_ = std::make_unique<Engine>(backend_);
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    engine_.reset();
+    sources_.reset();
+}
+
+void HeadlessDriver::StepSeconds(double seconds) {
+    if (seconds > 0) {
+        clock_.Advance(seconds);
+        unix_.AdvanceMs(static_cast<int64_t>(std::llround(seconds * 1000)));
+    }
+    engine_->Tick();
+}
+
+void HeadlessDriver::Step(int frames) {
+    for (int i = 0; i < frames; ++i) StepSeconds(frameTime_);
+}
+
+void HeadlessDriver::RunFor(double seconds) {
+    // Work from the target time so that rounding does not add up over many frames.
+    double end = clock_.Now() + seconds;
+    while (clock_.Now() < end - 1e-12) {
+        double left = end - clock_.Now();
+        if (left <= frameTime_ * 1.0000001) {
+            clock_.Set(end);
+            unix_.AdvanceMs(static_cast<int64_t>(std::llround(left * 1000)));
+            engine_->Tick();
+            break;
+        }
+        StepSeconds(frameTime_);
+    }
+}
+
+bool HeadlessDriver::RunUntil(const std::function<bool()>& pred, double timeout) {
+    double end = clock_.Now() + timeout;
+    while (true) {
+        if (pred()) return true;
+        if (clock_.Now() >= end - 1e-12) return false;
+        StepSeconds(frameTime_);
+    }
+}
+
+void HeadlessDriver::TapAt(Vector2 px) {
+    InputEvent down;
+    down.type = InputEventType::PointerDown;
+    down.position = px;
+    InputEvent up = down;
+    up.type = InputEventType::PointerUp;
+    engine_->InjectEvent(down);
+    engine_->InjectEvent(up);
+    Step(1);
+}
+
+bool HeadlessDriver::Tap(std::string_view path) {
+    auto p = ScreenPointOf(path);
+    if (!p || !IsShown(path)) return false;
+    TapAt(*p);
+    return true;
+}
+
+void HeadlessDriver::Drag(Vector2 from, Vector2 to, int steps) {
+    InputEvent e;
+    e.type = InputEventType::PointerDown;
+    e.position = from;
+    engine_->InjectEvent(e);
+    Step(1);
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        e.type = InputEventType::PointerMove;
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        e.position = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        engine_->InjectEvent(e);
+        Step(1);
+    }
+    e.type = InputEventType::PointerUp;
+    e.position = to;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::PressKey(Key key) {
+    InputEvent e;
+    e.type = InputEventType::KeyDown;
+    e.key = key;
+    engine_->InjectEvent(e);
+    e.type = InputEventType::KeyUp;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::TypeText(std::string_view utf8) {
+    InputEvent e;
+    e.type = InputEventType::Text;
+    e.text = std::string(utf8);
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::SetAcceleration(Vector3 g) {
+    InputEvent e;
+    e.type = InputEventType::Acceleration;
+    e.acceleration = g;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::LoseFocus() {
+    InputEvent e;
+    e.type = InputEventType::FocusLost;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::GainFocus() {
+    InputEvent e;
+    e.type = InputEventType::FocusGained;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::Resize(int width, int height) {
+    ScreenInfo s = backend_.GetScreen();
+    s.width = width;
+    s.height = height;
+    s.safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    backend_.SetScreen(s);
+    InputEvent e;
+    e.type = InputEventType::Resize;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::RequestQuit() {
+    InputEvent e;
+    e.type = InputEventType::Quit;
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+Node* HeadlessDriver::Find(std::string_view path) const { return engine_->Find(path); }
+
+bool HeadlessDriver::IsShown(std::string_view path) const {
+    Node* n = Find(path);
+    return n && n->ActiveInHierarchy();
+}
+
+std::optional<std::string> HeadlessDriver::TextOf(std::string_view path) const {
+    Node* n = Find(path);
+    if (!n) return std::nullopt;
+    if (auto* t = n->GetComponent<Text>()) return t->GetText();
+    if (auto* f = n->GetComponent<InputField>()) return f->GetText();
+    if (auto* t = n->GetComponentInChildren<Text>(true)) return t->GetText();
+    return std::nullopt;
+}
+
+std::optional<std::string> HeadlessDriver::SpriteOf(std::string_view path) const {
+    Node* n = Find(path);
+    auto* img = n ? n->GetComponent<Image>() : nullptr;
+    if (!img) return std::nullopt;
+    return img->AtlasName() + ":" + img->SpriteName();
+}
+
+std::optional<float> HeadlessDriver::FillOf(std::string_view path) const {
+    Node* n = Find(path);
+    auto* img = n ? n->GetComponent<Image>() : nullptr;
+    if (!img) return std::nullopt;
+    return img->fillAmount;
+}
+
+std::optional<Color> HeadlessDriver::ColorOf(std::string_view path) const {
+    Node* n = Find(path);
+    auto* g = n ? n->GetComponent<Graphic>() : nullptr;
+    if (!g) return std::nullopt;
+    return g->color;
+}
+
+std::optional<Vector3> HeadlessDriver::WorldPositionOf(std::string_view path) const {
+    Node* n = Find(path);
+    if (!n) return std::nullopt;
+    return n->Position();
+}
+
+std::optional<Vector2> HeadlessDriver::ScreenPointOf(std::string_view path) const {
+    Node* n = Find(path);
+    if (!n) return std::nullopt;
+    Rect r = n->LocalRect();
+    return engine_->WorldToScreen(n->WorldMatrix().Apply(r.Center()));
+}
+
+Node* HeadlessDriver::HitAt(std::string_view path) {
+    auto p = ScreenPointOf(path);
+    return p ? engine_->HitTest(*p) : nullptr;
+}
+
+}  // namespace ludo

@@ -1,0 +1,264 @@
+// Tasks and tweens against the manual clock: exact end values and completion order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/UI.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "foundation/log/Log.h"
+
+namespace ludo {
+namespace {
+
+class Timing : public ::testing::Test {
+protected:
+    HeadlessDriver d;
+    Engine& e = d.GetEngine();
+    std::vector<std::string> log;
+    std::vector<double> at;
+    void Mark(const std::string& what) {
+        log.push_back(what);
+        at.push_back(e.Time());
+    }
+};
+
+TEST_F(Timing, TweenReachesExactEndAtExactTime) {
+    Node* n = e.CreateNode("Piece");
+    n->SetLocalPosition({10, 20, 0});
+    e.Tweens().LocalMove(n, {110, -30, 0}, 0.2)->SetEase(Ease::OutQuad)->OnComplete([&] { Mark("done"); });
+    d.RunFor(0.1);
+    EXPECT_TRUE(log.empty());
+    Vector3 mid = n->LocalPosition();
+    EXPECT_GT(mid.x, 10);
+    EXPECT_LT(mid.x, 110);
+    d.RunFor(0.1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_DOUBLE_EQ(at[0], 0.2);
+    EXPECT_EQ(n->LocalPosition(), Vector3(110, -30, 0));
+}
+
+TEST_F(Timing, LongFrameRunsChainedStepsInOrderWithCarriedTime) {
+    Node* n = e.CreateNode("Piece");
+    // A hop chain as the pieces use it: each step starts from the completion of the one before.
+    std::function<void(int)> hop = [&](int k) {
+        e.Tweens().LocalJump(n, {static_cast<float>(k * 10), 0, 0}, 20, 1, 0.2)->OnComplete([&, k] {
+            Mark("hop" + std::to_string(k));
+            if (k < 5) hop(k + 1);
+        });
+    };
+    hop(1);
+    d.StepSeconds(0.75);  // one long frame covers three hops and most of the fourth
+    ASSERT_EQ(log, (std::vector<std::string>{"hop1", "hop2", "hop3"}));
+    EXPECT_NEAR(at[0], 0.2, 1e-9);
+    EXPECT_NEAR(at[1], 0.4, 1e-9);
+    EXPECT_NEAR(at[2], 0.6, 1e-9);
+    d.StepSeconds(0.25);
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_NEAR(at[4], 1.0, 1e-9);
+    EXPECT_EQ(n->LocalPosition(), Vector3(50, 0, 0));
+}
+
+TEST_F(Timing, JumpArcsAndLandsExactly) {
+    Node* n = e.CreateNode("Piece");
+    e.Tweens().LocalJump(n, {100, 0, 0}, 20, 1, 0.2);
+    d.RunFor(0.1);
+    EXPECT_NEAR(n->LocalPosition().x, 50, 1e-3);
+    EXPECT_NEAR(n->LocalPosition().y, 20, 1e-3);  // the top of the hop
+    d.RunFor(0.1);
+    EXPECT_EQ(n->LocalPosition(), Vector3(100, 0, 0));
+}
+
+TEST_F(Timing, ToastSequenceFadesHoldsAndEnds) {
+    Node* n = e.CreateNode("Toast");
+    auto* g = n->AddComponent<CanvasGroup>();
+    g->alpha = 0;
+    auto s = e.Tweens().NewSequence(n);
+    s->Append(e.Tweens().Fade(g, 1, 0.2)->SetEase(Ease::Linear));
+    s->AppendInterval(1.2);
+    s->Append(e.Tweens().Fade(g, 0, 0.6)->SetEase(Ease::Linear));
+    s->AppendCallback([&] {
+        n->SetActive(false);
+        Mark("hidden");
+    });
+    d.RunFor(0.1);
+    EXPECT_NEAR(g->alpha, 0.5f, 1e-4);
+    d.RunFor(0.1);
+    EXPECT_EQ(g->alpha, 1.0f);
+    d.RunFor(1.2);
+    EXPECT_EQ(g->alpha, 1.0f);
+    d.RunFor(0.3);
+    EXPECT_NEAR(g->alpha, 0.5f, 1e-4);
+    EXPECT_TRUE(n->ActiveSelf());
+    d.RunFor(0.3);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NEAR(at[0], 2.0, 1e-9);
+    EXPECT_EQ(g->alpha, 0.0f);
+    EXPECT_FALSE(n->ActiveSelf());
+}
+
+TEST_F(Timing, KillingASequenceMidwayStopsItsCallbacks) {
+    Node* n = e.CreateNode("Toast");
+    auto* g = n->AddComponent<CanvasGroup>();
+    auto s = e.Tweens().NewSequence(n);
+    s->Append(e.Tweens().Fade(g, 1, 0.2))->AppendInterval(1.2)->AppendCallback([&] { Mark("old end"); });
+    d.RunFor(1.0);
+    s->Kill();
+    d.RunFor(2.0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Timing, SequenceJoinAndInsertRunSideBySide) {
+    Node* a = e.CreateNode("A");
+    Node* b = e.CreateNode("B");
+    auto s = e.Tweens().NewSequence();
+    s->Append(e.Tweens().LocalMove(a, {100, 0, 0}, 1)->SetEase(Ease::Linear));
+    s->Join(e.Tweens().Scale(b, 2, 1)->SetEase(Ease::Linear));
+    s->Insert(0.5, e.Tweens().Rotate(a, 90, 0.5)->SetEase(Ease::Linear));
+    s->InsertCallback(0.25, [&] { Mark("quarter"); });
+    s->OnComplete([&] { Mark("end"); });
+    d.RunFor(0.75);
+    EXPECT_NEAR(a->LocalPosition().x, 75, 1e-3);
+    EXPECT_NEAR(b->LocalScale().x, 1.75, 1e-4);
+    EXPECT_NEAR(a->LocalRotation(), 45, 1e-3);
+    d.RunFor(0.25);
+    EXPECT_EQ(log, (std::vector<std::string>{"quarter", "end"}));
+    EXPECT_NEAR(at[0], 0.25, 1e-9);
+    EXPECT_NEAR(at[1], 1.0, 1e-9);
+    EXPECT_EQ(a->LocalRotation(), 90);
+}
+
+TEST_F(Timing, PlayForwardAndBackwardBetweenTwoValues) {
+    Node* panel = e.CreateNode("Cheat");
+    panel->SetLocalPosition({0, -300, 0});
+    auto* anim = panel->AddComponent<TweenAnimation>();
+    anim->kind = TweenAnimation::Kind::LocalMove;
+    anim->to = {0, 0, 0};
+    anim->duration = 0.3;
+    anim->ease = Ease::Linear;
+    EXPECT_TRUE(anim->IsAtStart());
+    anim->PlayForward();
+    d.RunFor(0.3);
+    EXPECT_EQ(panel->LocalPosition(), Vector3(0, 0, 0));
+    EXPECT_FALSE(anim->IsAtStart());
+    anim->PlayBackwards();
+    d.RunFor(0.15);
+    EXPECT_NEAR(panel->LocalPosition().y, -150, 1e-3);
+    d.RunFor(0.15);
+    EXPECT_EQ(panel->LocalPosition(), Vector3(0, -300, 0));
+    EXPECT_TRUE(anim->IsAtStart());
+    // Killed from outside ("stop its animations"): the animation is made again on the next play.
+    e.Tweens().Kill(panel);
+    anim->PlayForward();
+    d.RunFor(0.3);
+    EXPECT_EQ(panel->LocalPosition(), Vector3(0, 0, 0));
+}
+
+TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
+    struct Case {
+        LoopType type;
+        int loops;
+        double at;
+        float expect;
+        bool active;
+    };
+    const Case cases[] = {
+        {LoopType::Restart, 2, 1.5, 50, true},
+        {LoopType::Restart, 2, 2.0, 100, false},
+        {LoopType::Yoyo, 2, 1.5, 50, true},
+        {LoopType::Yoyo, 2, 1.75, 25, true},
+        {LoopType::Yoyo, 2, 2.0, 0, false},
+        {LoopType::Yoyo, -1, 10.25, 25, true},
+        {LoopType::Restart, -1, 10.25, 25, true},
+    };
+    for (const Case& c : cases) {
+        HeadlessDriver dd;
+        Node* n = dd.GetEngine().CreateNode("N");
+        auto t = dd.GetEngine().Tweens().LocalMove(n, {100, 0, 0}, 1)->SetEase(Ease::Linear)->SetLoops(c.loops, c.type)->shared_from_this();
+        dd.StepSeconds(c.at);
+        EXPECT_NEAR(n->LocalPosition().x, c.expect, 1e-3) << "loops " << c.loops << " at " << c.at;
+        EXPECT_EQ(t->IsActive(), c.active) << "loops " << c.loops << " at " << c.at;
+    }
+}
+
+TEST_F(Timing, KillTargetWithAndWithoutCompleting) {
+    Node* n = e.CreateNode("N");
+    e.Tweens().LocalMove(n, {100, 0, 0}, 1)->OnComplete([&] { Mark("a"); });
+    d.RunFor(0.5);
+    EXPECT_EQ(e.Tweens().Kill(n, false), 1);
+    d.RunFor(1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_LT(n->LocalPosition().x, 100);
+    e.Tweens().Scale(n, 3, 1)->OnComplete([&] { Mark("b"); });
+    d.RunFor(0.5);
+    EXPECT_EQ(e.Tweens().Kill(n, true), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"b"});
+    EXPECT_EQ(n->LocalScale(), Vector3(3, 3, 3));
+}
+
+TEST_F(Timing, TasksAfterEveryNextFrameUntil) {
+    Node* owner = e.CreateNode("Owner");
+    e.Tasks().After(owner, 0.7, [&] { Mark("die"); });
+    int ticks = 0;
+    e.Tasks().Every(owner, 1.0, [&] {
+        Mark("tick");
+        return ++ticks < 3;
+    }, true);
+    uint64_t frameAtSchedule = e.FrameCount();
+    uint64_t ranFrame = 0;
+    e.Tasks().NextFrame(owner, [&] { ranFrame = e.FrameCount(); });
+    bool ready = false;
+    e.Tasks().Until(owner, 0.2, 0.1, [&] { return ready; }, [&] { Mark("ready"); });
+    EXPECT_EQ(log, std::vector<std::string>{"tick"});  // first run at once
+    d.Step(1);
+    EXPECT_EQ(ranFrame, frameAtSchedule + 1);
+    d.RunFor(0.5);
+    ready = true;
+    d.RunFor(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "ready", "die", "tick", "tick"}));
+    EXPECT_NEAR(at[2], 0.7, 1e-9);
+    EXPECT_NEAR(at[3], 1.0, 1e-9);
+    EXPECT_NEAR(at[4], 2.0, 1e-9);
+    EXPECT_NEAR(at[1], 0.6, 1e-9);  // checks at 0.2, 0.3, ... the first after `ready` at ~0.517
+    EXPECT_EQ(e.Tasks().RunningCount(), 0u);
+}
+
+TEST_F(Timing, ChainedWaitsKeepTimeThroughALongFrame) {
+    // A coroutine-style task: a step every 0.2 s, one long frame covering four of them.
+    Node* owner = e.CreateNode("Owner");
+    int steps = 0;
+    e.Tasks().Run(owner, 0.2, [&] {
+        Mark("step");
+        return ++steps < 4 ? 0.2 : Scheduler::Stop;
+    });
+    d.StepSeconds(0.85);
+    ASSERT_EQ(steps, 4);
+    EXPECT_NEAR(at[3], 0.8, 1e-9);
+}
+
+TEST_F(Timing, TaskHandleAndOwnerCancel) {
+    Node* owner = e.CreateNode("Owner");
+    TaskOwner service;
+    auto h = e.Tasks().After(owner, 0.5, [&] { Mark("node"); });
+    e.Tasks().After(&service, 0.5, [&] { Mark("service"); });
+    e.Tasks().After(static_cast<Node*>(nullptr), 0.5, [&] { Mark("free"); });
+    EXPECT_TRUE(h.IsRunning());
+    h.Cancel();
+    EXPECT_FALSE(h.IsRunning());
+    service.CancelAll();
+    d.RunFor(1);
+    EXPECT_EQ(log, std::vector<std::string>{"free"});
+}
+
+TEST_F(Timing, ExceptionsInTasksAndCallbacksAreLoggedNotThrown) {
+    LogCapture logs;
+    Node* n = e.CreateNode("N");
+    e.Tasks().After(n, 0.1, [] { throw std::runtime_error("boom"); });
+    e.Tweens().LocalMove(n, {1, 0, 0}, 0.1)->OnComplete([] { throw std::runtime_error("bang"); });
+    EXPECT_NO_THROW(d.RunFor(0.2));
+    EXPECT_TRUE(logs.ContainsError("boom"));
+    EXPECT_TRUE(logs.ContainsError("bang"));
+}
+
+}  // namespace
+}  // namespace ludo
