@@ -31,6 +31,14 @@ GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
     return g;
 }
 
+namespace {
+std::string Where(int player, int piece = -1) {
+    std::string w = "player " + std::to_string(player);
+    if (piece >= 0) w += " piece " + std::to_string(piece);
+    return w + ": ";
+}
+}  // namespace
+
 std::string CheckInvariants(const RulesState& s) {
     if (s.PlayerCount < 2 || s.PlayerCount > MaxPlayers) return "player count " + std::to_string(s.PlayerCount);
     if (!IsValidPlayer(s, s.CurPlayerIndex)) return "current player " + std::to_string(s.CurPlayerIndex);
@@ -38,35 +46,31 @@ std::string CheckInvariants(const RulesState& s) {
     int winners = 0, active = 0;
     for (int pl = 0; pl < s.PlayerCount; ++pl) {
         const RulesPlayer& p = s.Players[static_cast<size_t>(pl)];
-        std::string who = "player " + std::to_string(pl);
-        if (p.MyPosIndex < 0 || p.MyPosIndex > 3 || (seats & (1u << p.MyPosIndex))) return who + ": seat";
+        if (p.MyPosIndex < 0 || p.MyPosIndex > 3 || (seats & (1u << p.MyPosIndex))) return Where(pl) + "seat";
         seats |= 1u << p.MyPosIndex;
-        if (p.Dice6Times < 0 || p.Dice6Times > 2) return who + ": sixes in a row " + std::to_string(p.Dice6Times);
+        if (p.Dice6Times < 0 || p.Dice6Times > 2) return Where(pl) + "sixes in a row " + std::to_string(p.Dice6Times);
         if (!p.IsRemoved) ++active;
         for (int k = 0; k < PiecesPerPlayer; ++k) {
             const RulesPiece& piece = p.Pieces[static_cast<size_t>(k)];
-            std::string what = who + " piece " + std::to_string(k);
-            if (piece.Step < 0 || piece.Step >= TrackLength) return what + ": step " + std::to_string(piece.Step);
+            if (piece.Step < 0 || piece.Step >= TrackLength) return Where(pl, k) + "step " + std::to_string(piece.Step);
             if (piece.Step > 0) {
-                if (piece.Pos != PieceSquare(piece.Step, p.MyPosIndex, s.PlayerCount)) return what + ": cell off its track";
-                if (p.IsRemoved) return what + ": on the board after its player left";
+                if (piece.Pos != PieceSquare(piece.Step, p.MyPosIndex, s.PlayerCount)) return Where(pl, k) + "cell off its track";
+                if (p.IsRemoved) return Where(pl, k) + "on the board after its player left";
             } else if (piece.Pos != Defines::RoadsSq[0] && piece.Pos != PieceSquare(0, p.MyPosIndex, s.PlayerCount)) {
-                return what + ": base cell";
+                return Where(pl, k) + "base cell";
             }
         }
         if (IsAllPieceEnd(s, pl)) {
             ++winners;
-            if (s.Winner != pl || p.State != GameState::Win) return who + ": finished but not the winner";
+            if (s.Winner != pl || p.State != GameState::Win) return Where(pl) + "finished but not the winner";
         }
+        bool inTurn = p.State == GameState::Start || p.State == GameState::MyTurn;
+        if (inTurn && pl != s.CurPlayerIndex) return Where(pl) + "in turn out of turn";
+        if (inTurn && p.IsRemoved) return Where(pl) + "in turn after leaving";
     }
     if (s.Winner >= 0 && (!IsValidPlayer(s, s.Winner) || !IsAllPieceEnd(s, s.Winner))) return "winner without four pieces home";
     if (winners > 1) return "more than one winner";
     if (active > 0 && s.Players[static_cast<size_t>(s.CurPlayerIndex)].IsRemoved) return "a removed player has the turn";
-    for (int pl = 0; pl < s.PlayerCount; ++pl) {
-        GameState st = s.Players[static_cast<size_t>(pl)].State;
-        bool turnState = st == GameState::Start || st == GameState::MyTurn;
-        if (turnState && pl != s.CurPlayerIndex) return "player " + std::to_string(pl) + " is in turn out of turn";
-    }
     return {};
 }
 

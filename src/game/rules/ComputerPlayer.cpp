@@ -1,5 +1,8 @@
 #include "game/rules/ComputerPlayer.h"
 
+#include <array>
+#include <bit>
+
 namespace ludo::Rules {
 
 BestPiece GetBestPiece(const RulesState& s, int player, int dice) {
@@ -17,14 +20,16 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
             if ((movable & (1u << k)) && me.Pieces[static_cast<size_t>(k)].Step == 0)
                 return {k, BestPieceRule::SixFromBase};
     }
-    int count = 0, only = -1;
-    for (int k = 0; k < PiecesPerPlayer; ++k)
-        if (movable & (1u << k)) {
-            ++count;
-            only = k;
-        }
-    if (count == 0) return none;
-    if (count == 1) return {only, BestPieceRule::Single};
+    if (movable == 0) return none;
+    if ((movable & (movable - 1)) == 0) return {std::countr_zero(movable), BestPieceRule::Single};
+
+    // The cells other players' pieces hold (pieces in a base too); own and unused slots never
+    // match. One contiguous list, so the capture test counts it in one pass.
+    std::array<int, MaxPlayers * PiecesPerPlayer> held;
+    for (int pl = 0; pl < MaxPlayers; ++pl)
+        for (int k = 0; k < PiecesPerPlayer; ++k)
+            held[static_cast<size_t>(pl * PiecesPerPlayer + k)] =
+                (pl == player || pl >= s.PlayerCount) ? -1 : s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)].Pos;
 
     int furthest = -1, safe = -1;
     for (int k = 0; k < PiecesPerPlayer; ++k) {
@@ -35,14 +40,12 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
         if (target == FinishStep) return {k, BestPieceRule::Finish};
         if (target != 1 && IsSafeStep(target)) {
             if (safe < 0 || step >= me.Pieces[static_cast<size_t>(safe)].Step) safe = k;
+            // On a safe cell every piece is Safe and no base holds that cell: nothing to capture.
+            continue;
         }
         int square = PieceSquare(target, me.MyPosIndex, s.PlayerCount);
         int others = 0;
-        for (int pl = 0; pl < s.PlayerCount; ++pl) {
-            if (pl == player) continue;
-            for (const RulesPiece& p : s.Players[static_cast<size_t>(pl)].Pieces)
-                if (p.Pos == square && StateOfStep(p.Step) != PieceState::Safe) ++others;
-        }
+        for (int cell : held) others += cell == square;
         if (others == 1) return {k, BestPieceRule::Capture};
     }
     if (safe >= 0) return {safe, BestPieceRule::Safe};

@@ -24,8 +24,15 @@ void ResetToHome(RulesState& s, PieceRef p) {
     piece.Pos = PieceSquare(0, PlayerOf(s, p.player).MyPosIndex, s.PlayerCount);
 }
 
-// Uniform index in [0, size), drawn the way RandomSource::Range draws it.
-size_t DrawIndex(RandomSource& random, size_t size) { return static_cast<size_t>(random.NextU64() % size); }
+// Uniform index in [0, size): the high word of a 64 x 64-bit product (no division on the hot path).
+size_t DrawIndex(RandomSource& random, size_t size) {
+    return static_cast<size_t>((static_cast<unsigned __int128>(random.NextU64()) * size) >> 64);
+}
+
+int Popcount4(unsigned mask) {
+    constexpr int bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return bits[mask & 15u];
+}
 
 void PassTurn(RulesState& s, RulesPlayer& player) {
     player.State = GameState::End;
@@ -65,19 +72,6 @@ bool IsValidPiece(const RulesState& s, PieceRef p) {
     return IsValidPlayer(s, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
 }
 
-bool CanMove(int step, int dice) {
-    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return false;
-    if (step == 0) return dice == 6;
-    return dice < TrackLength - step;
-}
-
-int MoveTarget(int step, int dice) {
-    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
-    if (step == 0) return 1;
-    int target = step + dice;
-    return target < TrackLength ? target : -1;
-}
-
 PieceState StateOf(const RulesState& s, PieceRef p) {
     if (!IsValidPiece(s, p)) return PieceState::Home;
     return StateOfStep(PieceOf(s, p).Step);
@@ -92,11 +86,7 @@ uint8_t MovableMask(const RulesState& s, int player, int dice) {
     return mask;
 }
 
-int MovableCount(const RulesState& s, int player, int dice) {
-    int n = 0;
-    for (uint8_t m = MovableMask(s, player, dice); m; m = static_cast<uint8_t>(m & (m - 1))) ++n;
-    return n;
-}
+int MovableCount(const RulesState& s, int player, int dice) { return Popcount4(MovableMask(s, player, dice)); }
 
 bool IsAllPieceInHome(const RulesState& s, int player) {
     if (!IsValidPlayer(s, player)) return false;
@@ -129,30 +119,41 @@ int CountOnSquare(const RulesState& s, int sq) {
     return n;
 }
 
-CaptureList FindCaptures(const RulesState& s, PieceRef mover) {
+namespace {
+// The capture rule on the cell `pos` just taken by a piece of `moverPlayer` on `moverStep`.
+CaptureList CapturesAt(const RulesState& s, int moverPlayer, int moverStep, int pos) {
     CaptureList out;
-    if (!IsValidPiece(s, mover)) return out;
-    const RulesPiece& m = PieceOf(s, mover);
-    if (m.Step <= 0 || IsSafeStep(m.Step)) return out;
-    PieceRef first, last;
+    if (moverStep <= 0 || IsSafeStep(moverStep)) return out;
+    // Most landings are on an empty square: count first (a fixed, branch-free pass over every
+    // slot), look for the pieces only when it matters.
     int count = 0;
+    for (int pl = 0; pl < MaxPlayers; ++pl)
+        for (const RulesPiece& p : s.Players[static_cast<size_t>(pl)].Pieces)
+            count += (pl < s.PlayerCount) & (p.Step > 0) & (p.Pos == pos);
+    if (count != 2) return out;
+    PieceRef first, last;
+    bool seen = false;
     for (int pl = 0; pl < s.PlayerCount; ++pl) {
         for (int k = 0; k < PiecesPerPlayer; ++k) {
-            const RulesPiece& p = PlayerOf(s, pl).Pieces[static_cast<size_t>(k)];
-            if (p.Step > 0 && p.Pos == m.Pos) {
-                if (count == 0) first = {pl, k};
+            const RulesPiece& p = s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)];
+            if (p.Step > 0 && p.Pos == pos) {
+                if (!seen) first = {pl, k};
+                seen = true;
                 last = {pl, k};
-                ++count;
             }
         }
     }
-    if (count != 2) return out;
-    if (first.player != mover.player) out.push_back(first);
-    if (last.player != mover.player && !(last == first)) out.push_back(last);
+    if (first.player != moverPlayer) out.push_back(first);
+    if (last.player != moverPlayer) out.push_back(last);
     return out;
 }
+}  // namespace
 
-bool IsExtraTurn(int dice, bool finished, bool captured) { return dice == 6 || finished || captured; }
+CaptureList FindCaptures(const RulesState& s, PieceRef mover) {
+    if (!IsValidPiece(s, mover)) return {};
+    const RulesPiece& m = PieceOf(s, mover);
+    return CapturesAt(s, mover.player, m.Step, m.Pos);
+}
 
 bool PlacePiece(RulesState& s, PieceRef p, int step) {
     if (!IsValidPiece(s, p) || step < 0 || step >= TrackLength) return false;
@@ -176,55 +177,68 @@ bool BoardFromSteps(RulesState& s, std::span<const int> steps) {
     return ok;
 }
 
-MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice) {
+namespace {
+// The move itself, on input already checked: the piece may go from its step to `step`.
+void MoveChecked(RulesState& s, PieceRef p, int step, int dice, MoveResult& r) {
+    if (step < 1 || step >= TrackLength) return;  // callers check; r stays refused
+    RulesPlayer& owner = PlayerOf(s, p.player);
+    RulesPiece& piece = owner.Pieces[static_cast<size_t>(p.piece)];
+    r.ok = true;
+    r.from = piece.Step;
+    r.to = step;
+    piece.Step = step;
+    piece.Pos = PieceSquare(step, owner.MyPosIndex, s.PlayerCount);
+    r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
+    r.pos = piece.Pos;
+    r.finished = step == FinishStep;
+    if (r.finished && IsAllPieceEnd(s, p.player)) {
+        // The game is over at once; a move onto the finish never lands on anybody.
+        r.won = true;
+        if (s.Winner < 0) s.Winner = p.player;
+        owner.State = GameState::Win;
+        return;
+    }
+    r.captured = CapturesAt(s, p.player, step, piece.Pos);
+    for (const PieceRef& c : r.captured) ResetToHome(s, c);
+    r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
+}
+
+MoveResult Refused(PieceRef p, int dice) {
     MoveResult r;
     r.player = p.player;
     r.piece = p.piece;
     r.dice = dice;
+    return r;
+}
+}  // namespace
+
+MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice) {
+    MoveResult r = Refused(p, dice);
     if (!IsValidPiece(s, p) || PlayerOf(s, p.player).IsRemoved) return r;
-    RulesPiece& piece = PieceOf(s, p);
-    int from = piece.Step;
+    int from = PieceOf(s, p).Step;
     bool ahead = from == 0 ? step == 1 : (step > from && step < TrackLength);
     if (!ahead || from >= FinishStep) return r;
-
-    r.ok = true;
-    r.from = from;
-    r.to = step;
-    PlacePiece(s, p, step);
-    r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
-    r.pos = piece.Pos;
-    r.finished = step == FinishStep;
-    if (IsAllPieceEnd(s, p.player)) {
-        // The game is over at once; a move onto the finish never lands on anybody.
-        r.won = true;
-        if (s.Winner < 0) s.Winner = p.player;
-        PlayerOf(s, p.player).State = GameState::Win;
-        return r;
-    }
-    r.captured = FindCaptures(s, p);
-    for (const PieceRef& c : r.captured) ResetToHome(s, c);
-    r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
+    MoveChecked(s, p, step, dice, r);
     return r;
 }
 
 MoveResult ApplyMove(RulesState& s, PieceRef p, int dice) {
-    if (!IsValidPiece(s, p) || !CanMove(PieceOf(s, p).Step, dice)) {
-        MoveResult r;
-        r.player = p.player;
-        r.piece = p.piece;
-        r.dice = dice;
-        return r;
-    }
-    return ApplyMoveToStep(s, p, MoveTarget(PieceOf(s, p).Step, dice), dice);
+    MoveResult r = Refused(p, dice);
+    if (!IsValidPiece(s, p) || PlayerOf(s, p.player).IsRemoved) return r;
+    int target = CanMove(PieceOf(s, p).Step, dice) ? MoveTarget(PieceOf(s, p).Step, dice) : -1;
+    if (target < 0) return r;
+    MoveChecked(s, p, target, dice, r);
+    return r;
 }
 
 int NextPlayerIndex(const RulesState& s, int from) {
     int n = s.PlayerCount;
-    if (n <= 0) return -1;
-    from = ((from % n) + n) % n;
+    if (n <= 0 || n > MaxPlayers) return -1;
+    if (from < 0 || from >= n) from = ((from % n) + n) % n;
     // Bounded walk: with every player removed there is nobody to give the turn to.
-    for (int i = 1; i <= n; ++i) {
-        int c = (from + i) % n;
+    int c = from;
+    for (int i = 0; i < n; ++i) {
+        if (++c == n) c = 0;
         if (!PlayerOf(s, c).IsRemoved) return c;
     }
     return -1;
@@ -273,7 +287,7 @@ RollOutcome Roll(RulesState& s, int dice) {
     p.State = GameState::MyTurn;
     p.CurDice = dice;
     out.movable = MovableMask(s, s.CurPlayerIndex, dice);
-    out.movableCount = MovableCount(s, s.CurPlayerIndex, dice);
+    out.movableCount = Popcount4(out.movable);
     if (dice == 6) {
         if (++p.Dice6Times == 3) {
             p.Dice6Times = 0;
@@ -298,14 +312,15 @@ RollOutcome Roll(RulesState& s, int dice) {
 }
 
 MoveResult Move(RulesState& s, int piece) {
-    MoveResult r;
-    r.player = s.CurPlayerIndex;
-    r.piece = piece;
-    if (s.Winner >= 0 || !IsValidPlayer(s, s.CurPlayerIndex)) return r;
+    PieceRef ref{s.CurPlayerIndex, piece};
+    MoveResult r = Refused(ref, 0);
+    if (s.Winner >= 0 || !IsValidPiece(s, ref)) return r;
     RulesPlayer& p = PlayerOf(s, s.CurPlayerIndex);
-    if (p.State != GameState::MyTurn) return r;
-    r = ApplyMove(s, {s.CurPlayerIndex, piece}, p.CurDice);
-    if (!r.ok) return r;
+    r.dice = p.CurDice;
+    if (p.State != GameState::MyTurn || p.IsRemoved) return r;
+    int from = p.Pieces[static_cast<size_t>(piece)].Step;
+    if (!CanMove(from, p.CurDice)) return r;
+    MoveChecked(s, ref, MoveTarget(from, p.CurDice), p.CurDice, r);
     if (r.won) {
         r.nextPlayer = -1;
     } else if (r.extraTurn) {

@@ -95,12 +95,19 @@ constexpr bool IsValidDice(int dice) { return dice >= 1 && dice <= 6; }
 
 // Whether a piece on `step` may move with roll `dice`: out of the base only on a 6, never past the
 // finish (it need not land on it exactly to move closer), never once on the finish.
-bool CanMove(int step, int dice);
+constexpr bool CanMove(int step, int dice) {
+    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return false;
+    return step == 0 ? dice == 6 : dice < TrackLength - step;
+}
 
 // The step a move with `dice` ends on: 1 from the base (the start square, whatever the roll),
 // otherwise step + dice; -1 when that is past the finish or the input is out of range. Does not
 // apply the six rule of the base (CanMove does).
-int MoveTarget(int step, int dice);
+constexpr int MoveTarget(int step, int dice) {
+    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
+    if (step == 0) return 1;
+    return step + dice < TrackLength ? step + dice : -1;
+}
 
 // Current state of a piece as the board shows it between rolls (Home, Normal, Safe, End).
 PieceState StateOf(const RulesState& s, PieceRef p);
@@ -125,7 +132,7 @@ int CountOnSquare(const RulesState& s, int sq);
 CaptureList FindCaptures(const RulesState& s, PieceRef mover);
 
 // Whether a finished move earns another roll: a 6, a piece on the finish, or a capture.
-bool IsExtraTurn(int dice, bool finished, bool captured);
+constexpr bool IsExtraTurn(int dice, bool finished, bool captured) { return dice == 6 || finished || captured; }
 
 // Puts a piece on `step` at once without any capture (rebuilding a position); step 0 sends it to
 // its base. False (nothing changed) for a step outside 0..57.

@@ -7,43 +7,10 @@
 
 namespace ludo::Rules {
 
-int GetPlayerPoint(int sq, int index, int playerCount) {
-    // Quarter turns about the centre cell (7, 7). Exact integer form of the rotation by
-    // index * 90 degrees; the float form rounds to the same cells.
-    int turns = (playerCount == 2 && index == 1) ? 2 : ((index % 4) + 4) % 4;
-    int x = sq & 15;
-    int y = sq >> 4;
-    int nx = x, ny = y;
-    switch (turns) {
-        case 1: nx = y; ny = 14 - x; break;
-        case 2: nx = 14 - x; ny = 14 - y; break;
-        case 3: nx = 14 - y; ny = x; break;
-        default: break;
-    }
-    return nx + 16 * ny;
-}
-
 int StepOfSq(int sq) {
     for (int i = 0; i < TrackLength; ++i)
         if (Defines::RoadsSq[static_cast<size_t>(i)] == sq) return i;
     return -1;
-}
-
-bool IsSafeStep(int step) {
-    for (int s : Defines::SafeArea)
-        if (s == step) return true;
-    return false;
-}
-
-int PieceSquare(int step, int seat, int playerCount) {
-    if (step < 0 || step >= TrackLength) return 0;
-    return GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(step)], seat, playerCount);
-}
-
-PieceState StateOfStep(int step) {
-    if (step <= 0) return PieceState::Home;
-    if (step >= FinishStep) return PieceState::End;
-    return IsSafeStep(step) ? PieceState::Safe : PieceState::Normal;
 }
 
 int SeatOfPlayer(int playerCount, int myIndex, int playerIndex) {

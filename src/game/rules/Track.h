@@ -4,8 +4,11 @@
 // A cell is (x, y), column and row 0..14 from the top left. A square code is x + 16 * y. Seat 0's
 // track is Defines::RoadsSq; every other seat's track is the same ring turned by a quarter per seat
 // (GetPlayerPoint). All track arithmetic uses seats (the place on the screen), never colours.
+#include <array>
+#include <cstdint>
 #include <optional>
 
+#include "game/rules/Defines.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo::Rules {
@@ -35,19 +38,58 @@ constexpr Loc Sq2Loc(int sq) { return Loc{sq & 15, sq >> 4}; }
 // In a two-player game index 1 means the seat opposite (180 degrees), so callers passing player
 // index 1 and callers passing seat 2 agree. Codes off the grid are turned like any other; the
 // result is not clamped.
-int GetPlayerPoint(int sq, int index, int playerCount);
+constexpr int GetPlayerPoint(int sq, int index, int playerCount) {
+    // Quarter turns about the centre cell (7, 7): the exact integer form of the rotation by
+    // index * 90 degrees, which the float form rounds to on every cell.
+    int turns = (playerCount == 2 && index == 1) ? 2 : ((index % 4) + 4) % 4;
+    int x = sq & 15;
+    int y = sq >> 4;
+    switch (turns) {
+        case 1: return y + 16 * (14 - x);
+        case 2: return (14 - x) + 16 * (14 - y);
+        case 3: return (14 - y) + 16 * x;
+        default: return sq;
+    }
+}
 
 // The step whose seat-0 code is sq (how the server names a target), or -1 for a code off the track.
 int StepOfSq(int sq);
 
-// Steps 1, 9, 14, 22, 27, 35, 40, 48 of a seat's own track.
-bool IsSafeStep(int step);
+namespace detail {
+constexpr uint64_t SafeMask() {
+    uint64_t m = 0;
+    for (int step : Defines::SafeArea) m |= uint64_t{1} << step;
+    return m;
+}
+// Cells of every step for each number of quarter turns.
+constexpr std::array<std::array<int, 58>, 4> TurnedRoads() {
+    std::array<std::array<int, 58>, 4> t{};
+    for (int turns = 0; turns < 4; ++turns)
+        for (size_t i = 0; i < 58; ++i) t[static_cast<size_t>(turns)][i] = GetPlayerPoint(Defines::RoadsSq[i], turns, 4);
+    return t;
+}
+inline constexpr uint64_t kSafeMask = SafeMask();
+inline constexpr auto kTurnedRoads = TurnedRoads();
+}  // namespace detail
 
-// The cell code in seat coordinates of `step` on the track of `seat`.
-int PieceSquare(int step, int seat, int playerCount);
+// Steps 1, 9, 14, 22, 27, 35, 40, 48 of a seat's own track.
+constexpr bool IsSafeStep(int step) {
+    return step >= 0 && step < 64 && ((detail::kSafeMask >> step) & 1u) != 0;
+}
+
+// The cell code in seat coordinates of `step` on the track of `seat` (0 for a step off the track).
+constexpr int PieceSquare(int step, int seat, int playerCount) {
+    if (step < 0 || step >= TrackLength) return 0;
+    int turns = (playerCount == 2 && seat == 1) ? 2 : ((seat % 4) + 4) % 4;
+    return detail::kTurnedRoads[static_cast<size_t>(turns)][static_cast<size_t>(step)];
+}
 
 // The state a piece has when it rests on `step`: Home (0), End (57), Safe or Normal.
-PieceState StateOfStep(int step);
+constexpr PieceState StateOfStep(int step) {
+    if (step <= 0) return PieceState::Home;
+    if (step >= FinishStep) return PieceState::End;
+    return IsSafeStep(step) ? PieceState::Safe : PieceState::Normal;
+}
 
 // Seat (0..3) of player `playerIndex` on the screen of the client whose own player index is
 // `myIndex`: the local player is at seat 0, a two-player opponent opposite at seat 2, further

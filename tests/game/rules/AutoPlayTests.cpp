@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "foundation/time/TimeSource.h"
+#include "game/rules/AutoPlay.h"
+
+namespace ludo::Rules {
+namespace {
+
+constexpr int RollBound = 5000;  // far beyond any real game (a few hundred rolls)
+
+// Checks one step against the position before it; returns the first fault or "".
+std::string CheckStep(const RulesState& before, const RulesState& after, const PlayStep& step) {
+    std::string fault = CheckInvariants(after);
+    if (!fault.empty()) return fault;
+    if (!step.roll.accepted()) return "a roll was refused in a running game";
+    if (step.roll.kind != RollKind::Choose) {
+        if (step.move.ok) return "moved without a choice";
+        return {};
+    }
+    const MoveResult& m = step.move;
+    if (!m.ok) return "the computer's choice was refused";
+    if (!(step.roll.movable & (1u << m.piece))) return "moved a piece that was not offered";
+    const RulesPlayer& mover = before.Players[static_cast<size_t>(m.player)];
+    if (m.from != mover.Pieces[static_cast<size_t>(m.piece)].Step || m.to != MoveTarget(m.from, m.dice))
+        return "wrong target";
+    if (!m.captured.empty() && IsSafeStep(m.to)) return "capture on a safe step";
+    if (!m.captured.empty() && CountOnSquare(before, m.pos) != 1) return "capture without exactly one piece there";
+    for (const PieceRef& v : m.captured) {
+        if (v.player == m.player) return "captured its own piece";
+        const RulesPiece& was = before.Players[static_cast<size_t>(v.player)].Pieces[static_cast<size_t>(v.piece)];
+        if (was.Step == 0 || was.Pos != m.pos) return "captured a piece that was not on the square";
+    }
+    if (m.captured.empty() && !IsSafeStep(m.to) && CountOnSquare(before, m.pos) == 1) {
+        const RulesPiece* other = nullptr;
+        for (int pl = 0; pl < before.PlayerCount; ++pl)
+            for (const RulesPiece& p : before.Players[static_cast<size_t>(pl)].Pieces)
+                if (p.Step > 0 && p.Pos == m.pos && pl != m.player) other = &p;
+        if (other) return "a lone opponent off a safe square was not captured";
+    }
+    bool again = !m.won && (m.dice == 6 || m.finished || !m.captured.empty());
+    if (m.extraTurn != again) return "wrong extra turn";
+    if (!m.won && after.CurPlayerIndex != (again ? m.player : NextPlayerIndex(before, m.player)))
+        return "wrong next player";
+    return {};
+}
+
+TEST(AutoPlay, SeededGamesKeepEveryRule) {
+    int games = 0, captures = 0;
+    int wins[4] = {};
+    for (int players = 2; players <= 4; ++players) {
+        for (uint64_t seed = 1; seed <= 700; ++seed) {
+            SCOPED_TRACE(testing::Message() << players << " players, seed " << seed);
+            SeededRandom random(seed * 7919 + static_cast<uint64_t>(players));
+            RulesState s = *NewGame(players, static_cast<int>(seed % static_cast<uint64_t>(players)));
+            StartGame(s);
+            // In a quarter of the four-player games somebody leaves on the way.
+            int leaveAt = (players == 4 && seed % 4 == 0) ? random.Range(1, 200) : -1;
+            int rolls = 0;
+            while (s.Winner < 0) {
+                ASSERT_LT(rolls, RollBound) << "game does not end";
+                if (rolls == leaveAt) {
+                    int who = random.Range(0, players);
+                    RemovePlayer(s, who);
+                    if (who == s.CurPlayerIndex) NextTurn(s);
+                    ASSERT_EQ(CheckInvariants(s), "");
+                }
+                RulesState before = s;
+                PlayStep step = PlayOneStep(s, random);
+                ++rolls;
+                std::string fault = CheckStep(before, s, step);
+                ASSERT_EQ(fault, "") << "roll " << rolls;
+                captures += step.move.captured.size();
+            }
+            EXPECT_TRUE(IsAllPieceEnd(s, s.Winner));
+            EXPECT_FALSE(s.Players[static_cast<size_t>(s.Winner)].IsRemoved);
+            ++wins[s.Winner];
+            ++games;
+        }
+    }
+    EXPECT_EQ(games, 2100);
+    EXPECT_GT(captures, games);  // captures do happen
+    for (int p = 0; p < 4; ++p) EXPECT_GT(wins[p], 0) << "player " << p << " never wins";
+}
+
+TEST(AutoPlay, GamesAreDeterministicForASeed) {
+    auto play = [](uint64_t seed) {
+        SeededRandom random(seed);
+        RulesState s = *NewGame(4);
+        StartGame(s);
+        return PlayGame(s, random);
+    };
+    GameSummary a = play(42), b = play(42), c = play(43);
+    EXPECT_TRUE(a.finished);
+    EXPECT_EQ(a.winner, b.winner);
+    EXPECT_EQ(a.rolls, b.rolls);
+    EXPECT_EQ(a.captures, b.captures);
+    EXPECT_NE(a.rolls * 10 + a.winner, c.rolls * 10 + c.winner);
+}
+
+TEST(AutoPlay, StopsAtTheRollBoundOrWhenNobodyCanRoll) {
+    SeededRandom random(5);
+    RulesState s = *NewGame(3);
+    StartGame(s);
+    GameSummary g = PlayGame(s, random, 10);
+    EXPECT_FALSE(g.finished);
+    EXPECT_EQ(g.rolls, 10);
+
+    RulesState empty = *NewGame(2);
+    StartGame(empty);
+    RemovePlayer(empty, 0);
+    RemovePlayer(empty, 1);
+    GameSummary none = PlayGame(empty, random);
+    EXPECT_EQ(none.rolls, 0);
+    EXPECT_FALSE(none.finished);
+}
+
+TEST(AutoPlay, InvariantCheckFindsBrokenTables) {
+    RulesState good = *NewGame(4);
+    StartGame(good);
+    ASSERT_EQ(CheckInvariants(good), "");
+    struct Case { const char* name; void (*breakIt)(RulesState&); };
+    const Case cases[] = {
+        {"step past the finish", [](RulesState& s) { s.Players[1].Pieces[2].Step = 58; }},
+        {"cell off the track", [](RulesState& s) { s.Players[0].Pieces[0] = {5, 99}; }},
+        {"two players on one seat", [](RulesState& s) { s.Players[3].MyPosIndex = 0; }},
+        {"a winner without four pieces home", [](RulesState& s) { s.Winner = 2; }},
+        {"two players in turn", [](RulesState& s) { s.Players[2].State = GameState::MyTurn; }},
+        {"a piece of a removed player on the board", [](RulesState& s) {
+             s.Players[1].IsRemoved = true;
+             PlacePiece(s, {1, 0}, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        RulesState s = good;
+        c.breakIt(s);
+        EXPECT_NE(CheckInvariants(s), "") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace ludo::Rules
