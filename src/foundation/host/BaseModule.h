@@ -17,7 +17,7 @@ public:
     virtual void Destroy() {}
     // The application went to the background (true) or came back (false); forwarded in start order,
     // only once the host is initialised. Analytics (usage period) and notifications (reminders) act on it.
-    virtual void OnApplicationPause(bool pause) {}
+    virtual void OnApplicationPause([[maybe_unused]] bool pause) {}
 };
 
 }  // namespace ludo
