@@ -86,8 +86,9 @@ void Client::InitNext(size_t index) {
 }
 
 void Client::FinishInit() {
-    for (BaseModule* m : modList) {
-        m->Ready();
+    // By index: a module may append another while being called.
+    for (size_t i = 0; i < modList.size(); ++i) {
+        modList[i]->Ready();
         if (destroyed_) return;  // torn down from inside a Ready
     }
     Log::Info("客户端初始化结束");
@@ -133,12 +134,12 @@ void Client::Destroy() {
             if (Ins == self) Ins = nullptr;
         }
     } clear{this};
-    for (BaseModule* m : modList) m->Destroy();
+    for (size_t i = 0; i < modList.size(); ++i) modList[i]->Destroy();
 }
 
 void Client::OnApplicationPause(bool pause) {
     if (this != Ins || !IsInited()) return;
-    for (BaseModule* m : modList) m->OnApplicationPause(pause);
+    for (size_t i = 0; i < modList.size(); ++i) modList[i]->OnApplicationPause(pause);
 }
 
 void Client::ReleaseDestroyed() { Parked().clear(); }
