@@ -1,0 +1,181 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "online/protocol/RPCMessage.h"
+#include "online/protocol/RPCRouter.h"
+#include "online/ws/WsTransport.h"
+
+namespace ludo {
+
+// Timing settings, in seconds unless named otherwise.
+struct WsConfig {
+    int32_t PingInterval = 2;    // between probes
+    int32_t PingTimeout = 15;    // without any received message, then the connection is dropped
+    int32_t ReqTimeout = 10;     // after sending, then a request fails
+    int32_t ReqMaxRetry = 3;     // sends of a retryable request at most
+    int32_t ReconInterval = 1;   // before a reconnection attempt, for the first ReconTry attempts
+    int32_t ReconTry = 90;       // attempts made at the short interval
+    int32_t ReconInterval2 = 30; // before each later attempt
+};
+
+// An event with any number of subscribers, raised on the frame loop. A subscriber that throws is
+// logged and the others still run.
+template <class... Args>
+class WsEvent {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    int Subscribe(Handler handler) {
+        handlers_.emplace_back(++lastId_, std::move(handler));
+        return lastId_;
+    }
+    void Unsubscribe(int id) {
+        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+    }
+    size_t Count() const { return handlers_.size(); }
+
+    void Raise(Args... args) const {
+        auto handlers = handlers_;  // subscribers may come and go while it runs
+        for (auto& [id, handler] : handlers) {
+            if (!Subscribed(id)) continue;
+            Call(handler, args...);
+        }
+    }
+
+private:
+    bool Subscribed(int id) const {
+        for (const auto& h : handlers_) {
+            if (h.first == id) return true;
+        }
+        return false;
+    }
+    static void Call(const Handler& handler, Args... args);
+
+    std::vector<std::pair<int, Handler>> handlers_;
+    int lastId_ = 0;
+};
+
+void LogWsEventError(const char* what);
+
+template <class... Args>
+void WsEvent<Args...>::Call(const Handler& handler, Args... args) {
+    try {
+        handler(args...);
+    } catch (const std::exception& e) {
+        LogWsEventError(e.what());
+    } catch (...) {
+        LogWsEventError("unknown exception");
+    }
+}
+
+// Keeps the one WebSocket connection to the game server and carries the RPC protocol over it. All
+// of its work happens in Update(), on the frame loop; the transport's thread only hands events
+// over through one locked queue.
+class WsClient {
+public:
+    static constexpr std::string_view ERR_OFFLINE = "与服务器的连接已断开";
+    static constexpr std::string_view ERR_TIMEOUT = "请求超时";
+
+    // Without a transport the Boost.Beast one is used.
+    explicit WsClient(std::unique_ptr<WsTransport> transport = nullptr);
+    ~WsClient();
+    WsClient(const WsClient&) = delete;
+    WsClient& operator=(const WsClient&) = delete;
+
+    // A new long-lived client; the owner keeps it for the whole run.
+    static std::unique_ptr<WsClient> Create();
+
+    std::string URL;
+    std::string EncryptKey;
+    std::string EncryptIV;
+    bool AutoReconnect = false;
+    bool AutoPing = false;
+    bool WriteLog = false;
+    RPCRouter Router;
+    WsEvent<> OnConnected;
+    WsEvent<> OnClosed;
+    WsEvent<const std::string&> OnServerKill;
+    WsConfig Config;
+
+    void Connect();
+    // Closes without automatic reconnection.
+    void Close();
+    bool IsConnected() const;
+
+    // Queued; cb runs exactly once with the outcome, on the frame loop.
+    void Req(std::string action, JObjectPtr param, OnRPCResp cb, bool allowRetry = false);
+    // Past the queue and past a request in flight; never retried.
+    void ReqNow(std::string action, JObjectPtr param, OnRPCResp cb);
+    void Push(std::string action, JObjectPtr param);
+    void PushNow(std::string action, JObjectPtr param);
+
+    // The per-frame work; does nothing while the client is disabled. Time comes from
+    // TimeSources::Clock().
+    void Update();
+
+    // Disabling cancels a scheduled reconnection, resets the attempt count and closes; enabling
+    // does not connect by itself.
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled; }
+
+    // Read-only views for diagnostics and tests.
+    int32_t NowReqID() const { return nowReqID; }
+    int32_t ConnTry() const { return connTry; }
+    int32_t PendingPing() const { return pendingPing; }
+    size_t QueuedCount() const { return reqQueue.size(); }
+    size_t SendingCount() const { return sendingReq.size(); }
+    // When the scheduled reconnection is due on the clock; nothing when none is scheduled.
+    std::optional<double> ReconnectDue() const { return reconnectAt; }
+
+    struct ActionQueue;
+
+private:
+    struct Action {
+        uint64_t conn;
+        WsTransportEventKind kind;
+        std::string text;
+    };
+
+    void ProcessAction(Action action);
+    void OnOpened();
+    void ClosedHandling(bool reconnect);
+    void OnMessage(const std::string& text);
+    void OnIncomingReq(const JObjectPtr& obj, bool isReq);
+    void OnAnswer(const JObjectPtr& obj);
+    void OnKill(const JObjectPtr& obj);
+    void SendCheck();
+    void Send(const RPCReqPtr& req);
+    void Complete(const RPCReqPtr& req, RPCResp resp);
+    void FailNet(const RPCReqPtr& req, std::string_view error);
+    void SendText(const std::string& json);
+    bool CipherOn() const { return !EncryptKey.empty() && !EncryptIV.empty(); }
+    std::string MaskedForLog(const std::string& text) const;
+
+    std::shared_ptr<ActionQueue> actionQueue;
+    std::deque<RPCReqPtr> reqQueue;
+    std::map<int32_t, RPCReqPtr> sendingReq;
+    std::unique_ptr<WsTransport> transport;  // declared before socket: connections end first
+    std::shared_ptr<WsConnection> socket;
+    int32_t nowReqID = 0;
+    int32_t connTry = 0;
+    double lastPing = 0;
+    double lastRecv = 0;
+    int32_t pendingPing = 0;
+
+    uint64_t socketId = 0;     // notifications of any other connection are stale and ignored
+    bool socketOpen = false;   // the opened notification of the current connection was handled
+    bool enabled = true;
+    std::optional<double> reconnectAt;
+    std::shared_ptr<bool> alive;  // answers to server requests check it before touching the client
+};
+
+}  // namespace ludo

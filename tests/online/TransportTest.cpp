@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "online/TestWsServer.h"
+#include "online/ws/WsTransport.h"
+
+namespace ludo {
+namespace {
+
+TEST(WsUrl, AcceptsWellFormedWsAddresses) {
+    struct Case { const char* url; const char* host; uint16_t port; const char* target; };
+    const Case cases[] = {
+        {"ws://example.org", "example.org", 80, "/"},
+        {"WS://Example.org:10020/", "Example.org", 10020, "/"},
+        {"ws://127.0.0.1:8080/game?x=1", "127.0.0.1", 8080, "/game?x=1"},
+        {"ws://[::1]:9000/a/b", "::1", 9000, "/a/b"},
+        {"ws://host:/p", "host", 80, "/p"},
+        {"ws://host?q", "host", 80, "/?q"},
+        {"ws://host/p#frag", "host", 80, "/p"},
+        {"ws://my-host_1.local/%41", "my-host_1.local", 80, "/%41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto url = ParseWsUrl(c.url);
+        ASSERT_TRUE(url.has_value());
+        EXPECT_EQ(url->Host, c.host);
+        EXPECT_EQ(url->Port, c.port);
+        EXPECT_EQ(url->Target, c.target);
+    }
+}
+
+TEST(WsUrl, RefusesEverythingElse) {
+    const char* cases[] = {
+        "", "ws://", "ws:///path", "wss://host/", "http://host/", "ws:/host", "host:80",
+        "ws://host:0/", "ws://host:65536/", "ws://host:12ab/", "ws://ho st/", "ws://host/a b",
+        "ws://user:pw@host/", "ws://[::1/", "ws://[]/", "ws://host/%4", "ws://host/%zz", "ws://host/\x7f",
+    };
+    for (const char* c : cases) EXPECT_FALSE(ParseWsUrl(c).has_value()) << c;
+}
+
+// Collects what a connection reports, on the test thread.
+struct Events {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::pair<WsTransportEventKind, std::string>> q;
+
+    WsTransportSink Sink() {
+        return [this](WsTransportEventKind kind, std::string text) {
+            std::lock_guard lock(m);
+            q.emplace_back(kind, std::move(text));
+            cv.notify_all();
+        };
+    }
+    std::optional<std::pair<WsTransportEventKind, std::string>> Next() {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return !q.empty(); })) return std::nullopt;
+        auto e = q.front();
+        q.pop_front();
+        return e;
+    }
+};
+
+TEST(BeastTransport, CarriesTextBothWaysAndReportsOneCloseAtTheEnd) {
+    test::TestWsServer server;
+    auto transport = MakeBeastTransport();
+    Events events;
+    auto conn = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+    conn->Open();
+    auto opened = events.Next();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->first, WsTransportEventKind::Opened);
+
+    conn->Send("hello");
+    conn->Send(std::string(100000, 'x'));
+    auto got = server.Next();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text, "hello");
+    got = server.Next();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text.size(), 100000u);
+
+    server.Send(1, "{\"T\":\"Ping\",\"P\":1}");
+    auto msg = events.Next();
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->first, WsTransportEventKind::Message);
+    EXPECT_EQ(msg->second, "{\"T\":\"Ping\",\"P\":1}");
+
+    conn->Send("last words");
+    conn->Close();
+    auto closed = events.Next();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->first, WsTransportEventKind::Closed);
+    got = server.Next();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text, "last words");
+    EXPECT_TRUE(server.WaitClosed(1));
+    std::lock_guard lock(events.m);
+    EXPECT_TRUE(events.q.empty());
+}
+
+TEST(BeastTransport, ReportsFailedAttemptsAndDropsAsCloses) {
+    test::TestWsServer server;
+    auto transport = MakeBeastTransport();
+    {
+        server.SetRejecting(true);
+        Events events;
+        auto conn = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+        conn->Open();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+        server.SetRejecting(false);
+    }
+    {
+        Events events;
+        auto conn = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+        conn->Open();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->first, WsTransportEventKind::Opened);
+        server.Drop(1);
+        e = events.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+    }
+    {
+        // Nobody listens on port 1 of loopback.
+        Events events;
+        auto conn = transport->Create(*ParseWsUrl("ws://127.0.0.1:1/"), events.Sink());
+        conn->Open();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+    }
+    {
+        // Closing while the attempt is still under way ends it with its one close.
+        Events events;
+        auto conn = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+        conn->Open();
+        conn->Close();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        if (e->first == WsTransportEventKind::Opened) e = events.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+    }
+}
+
+}  // namespace
+}  // namespace ludo
