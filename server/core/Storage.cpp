@@ -105,7 +105,7 @@ CREATE TABLE IF NOT EXISTS accounts(
   last_login INTEGER,
   win INTEGER NOT NULL DEFAULT 0,
   lose INTEGER NOT NULL DEFAULT 0,
-  escape INTEGER NOT NULL DEFAULT 0,
+  escapes INTEGER NOT NULL DEFAULT 0,
   rank2_win INTEGER NOT NULL DEFAULT 0,
   rank4_win INTEGER NOT NULL DEFAULT 0,
   total_earn INTEGER NOT NULL DEFAULT 0,
@@ -137,7 +137,7 @@ CREATE TABLE IF NOT EXISTS held_stakes(
 )SQL";
 
 constexpr const char* kAccountColumns =
-    "id, name, avatar, exp, vip, country, coin, diamond, win, lose, escape, rank2_win, rank4_win, total_earn, "
+    "id, name, avatar, exp, vip, country, coin, diamond, win, lose, escapes, rank2_win, rank4_win, total_earn, "
     "pawns_capture";
 
 AccountRecord ReadAccount(const Stmt& s) {
@@ -216,7 +216,7 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
               t.releaseStakes.Prepare(s->db_, "DELETE FROM held_stakes WHERE game=?") &&
               t.finishGame.Prepare(s->db_, "UPDATE games SET finished=?, winner=? WHERE id=? AND finished IS NULL") &&
               t.stats.Prepare(s->db_,
-                              "UPDATE accounts SET win=win+?, lose=lose+?, escape=escape+?, rank2_win=rank2_win+?, "
+                              "UPDATE accounts SET win=win+?, lose=lose+?, escapes=escapes+?, rank2_win=rank2_win+?, "
                               "rank4_win=rank4_win+?, total_earn=total_earn+?, pawns_capture=pawns_capture+? "
                               "WHERE id=?") &&
               t.addExp.Prepare(s->db_, "UPDATE accounts SET exp=exp+? WHERE id=?") &&
