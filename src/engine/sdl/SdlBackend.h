@@ -69,6 +69,7 @@ public:
     size_t TextureCount() const { return textures_.size(); }
     size_t TextCacheCount() const;
     void SetWindowSize(int width, int height);
+    SdlText* TextRenderer() { return text_.get(); }
 
 private:
     struct Picture {

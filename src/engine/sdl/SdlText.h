@@ -44,6 +44,9 @@ public:
     // empty text or when rendering fails.
     Rendered Render(std::string_view text, int pixelSize, int wrapWidth, float lineSpacing, TextAlign align);
 
+    // The string is set in the CJK face (some glyph is missing from the Latin one).
+    bool UsesCjkFace(std::string_view text) { return NeedsCjk(text); }
+
     // Drops textures that have not been drawn for a while; called once a frame.
     void EndFrame();
     void Clear();

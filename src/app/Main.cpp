@@ -1,0 +1,105 @@
+// The desktop program: the engine on an SDL2 window, opening the first screen.
+#include <SDL.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/shell/AppOptions.h"
+#include "app/shell/SampleScreen.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SdlBackend.h"
+#include "foundation/log/Log.h"
+#include "foundation/time/TimeSource.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+int Run(const ludo::AppOptions& options) {
+    using namespace ludo;
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            std::cerr << "ludo: cannot use data folder " << options.dataDir << ": " << ec.message() << "\n";
+            return 1;
+        }
+        Engine::SetPersistentDataPath(options.dataDir);
+    }
+    bool capture = !options.screenshot.empty();
+    // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
+    // same moment on a fast machine and a slow one, and never waits for real time to pass.
+    ManualClock captureClock(0);
+    if (capture) TimeSources::SetClock(&captureClock);
+
+    SdlOptions so;
+    so.width = options.width;
+    so.height = options.height;
+    so.hidden = capture;
+    so.software = capture;  // the same pixels everywhere, and no GPU needed
+    int status = 0;
+    {
+        SdlBackend backend(so);
+        if (!backend.Ok()) {
+            std::cerr << "ludo: cannot open a window (see the log above)\n";
+            TimeSources::SetClock(nullptr);
+            return 1;
+        }
+        Engine engine(backend);
+        auto screen = SampleScreen::Create(engine);
+        if (!screen) {
+            std::cerr << "ludo: the first screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+            TimeSources::SetClock(nullptr);
+            return 1;
+        }
+        if (capture) {
+            long frames = std::max(1L, std::lround(options.after / kFrame));
+            for (long i = 0; i < frames && !engine.ShouldQuit(); ++i) {
+                captureClock.Advance(kFrame);
+                engine.Tick();
+            }
+            std::error_code ec;
+            std::filesystem::remove(options.screenshot, ec);
+            engine.CaptureScreenshot(options.screenshot);
+            captureClock.Advance(kFrame);
+            engine.Tick();
+            if (!std::filesystem::exists(options.screenshot, ec)) {
+                std::cerr << "ludo: no screenshot was written to " << options.screenshot << "\n";
+                status = 1;
+            }
+        } else {
+            MonotonicClock& clock = TimeSources::Clock();
+            while (!engine.ShouldQuit()) {
+                double start = clock.Now();
+                engine.Tick();
+                if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
+                // Keep to about 60 frames a second when the renderer does not wait for the display.
+                double spent = clock.Now() - start;
+                if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+            }
+        }
+        screen.reset();
+    }
+    TimeSources::SetClock(nullptr);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ludo::AppOptions::Parse(args, &error);
+    if (!options) {
+        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << ludo::AppOptions::Usage();
+        return 0;
+    }
+    return Run(*options);
+}

@@ -1,0 +1,73 @@
+#include "app/shell/AppOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace ludo {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    double dw = 0, dh = 0;
+    if (!ParseNumber(text.substr(0, x), dw) || !ParseNumber(text.substr(x + 1), dh)) return false;
+    if (dw < 64 || dh < 64 || dw > 16384 || dh > 16384 || dw != std::floor(dw) || dh != std::floor(dh)) return false;
+    w = static_cast<int>(dw);
+    h = static_cast<int>(dh);
+    return true;
+}
+
+}  // namespace
+
+const char* AppOptions::Usage() {
+    return "Usage: ludo [options]\n"
+           "  --size WxH              window size in screen points (default 540x960)\n"
+           "  --data DIR              folder for settings and caches\n"
+           "  --screenshot FILE.png   save a frame as PNG and exit (works without a display)\n"
+           "  --after SECONDS         how long the program runs before that frame (default 1)\n"
+           "  --help                  show this text\n"
+           "Keys: Escape = back, F2 or S = shake the phone.\n";
+}
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string* error) {
+    AppOptions o;
+    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--after") {
+            if (!value(v) || !ParseNumber(v, o.after) || o.after < 0 || o.after > 3600)
+                return fail("--after needs a number of seconds between 0 and 3600");
+        } else if (a == "--size") {
+            if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WxH, for example 540x960");
+        } else if (a == "--data") {
+            if (!value(v) || v.empty()) return fail("--data needs a folder");
+            o.dataDir = v;
+        } else {
+            return fail("unknown argument: " + a);
+        }
+    }
+    return o;
+}
+
+}  // namespace ludo

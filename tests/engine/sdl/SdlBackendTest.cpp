@@ -1,0 +1,419 @@
+// Drawing, text, input and sound of the SDL layer, checked on real frames of the software renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/Resources.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/SdlTestSupport.h"
+#include "engine/sdl/SdlText.h"
+#include "foundation/log/Log.h"
+
+namespace ludo {
+namespace {
+
+using sdltest::Frame;
+using sdltest::Rgba;
+
+constexpr int kSize = 200;
+
+bool Near(Rgba p, int r, int g, int b, int tolerance = 12) {
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+bool IsBackground(Rgba p) { return Near(p, 0, 0, 0, 4); }
+bool IsRed(Rgba p) { return Near(p, 255, 0, 0, 20); }
+bool IsBlue(Rgba p) { return Near(p, 0, 0, 255, 20); }
+
+// A 64 x 32 picture, red on the left half and blue on the right, with sprites for each half and the whole.
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdltest::UseHeadlessDrivers();
+        dir_ = sdltest::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect left{0, 0, 32, 32}, right{32, 0, 32, 32};
+        SDL_FillRect(s, &left, 0xffff0000u);
+        SDL_FillRect(s, &right, 0xff0000ffu);
+        std::string png = (dir_ / "halves.png").string();
+        ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+        SDL_FreeSurface(s);
+        std::string error;
+        atlas_ = Atlas::Parse(R"({"image":"halves.png","width":64,"height":32,"ppu":1,"sprites":{
+            "both":{"x":0,"y":0,"w":64,"h":32},"red":{"x":0,"y":0,"w":32,"h":32},"blue":{"x":32,"y":0,"w":32,"h":32}}})",
+                              "Halves", png, &error);
+        ASSERT_TRUE(atlas_) << error;
+
+        SdlOptions o;
+        o.width = kSize;
+        o.height = kSize;
+        o.software = true;
+        o.hidden = true;
+        o.audio = false;
+        backend_ = std::make_unique<SdlBackend>(o);
+        ASSERT_TRUE(backend_->Ok());
+        ASSERT_TRUE(backend_->SoftwareRenderer());
+    }
+
+    DrawCommand Sprite(const char* name, Vector2 center, Vector2 size) {
+        DrawCommand c;
+        c.kind = DrawKind::Sprite;
+        c.atlas = atlas_.get();
+        c.spriteRect = atlas_->Find(name)->rect;
+        c.center = center;
+        c.size = size;
+        return c;
+    }
+
+    // Renders the list with a capture and reads the captured frame back.
+    std::unique_ptr<Frame> Shoot(const DrawList& list) {
+        std::string png = (dir_ / ("frame" + std::to_string(shots_++) + ".png")).string();
+        EXPECT_TRUE(backend_->CaptureScreen(png));
+        backend_->Render(list);
+        auto frame = std::make_unique<Frame>(png);
+        EXPECT_TRUE(frame->Ok()) << "no capture at " << png;
+        return frame;
+    }
+    std::unique_ptr<Frame> Shoot(const DrawCommand& c) {
+        DrawList list;
+        list.commands.push_back(c);
+        return Shoot(list);
+    }
+
+    std::filesystem::path dir_;
+    std::shared_ptr<Atlas> atlas_;
+    std::unique_ptr<SdlBackend> backend_;
+    int shots_ = 0;
+};
+
+TEST_F(SdlBackendTest, CaptureHasTheWindowSizeAndTheClearColour) {
+    DrawList list;
+    list.clearColor = Color(0, 0.5f, 0, 1);
+    auto f = Shoot(list);
+    ASSERT_TRUE(f->Ok());
+    EXPECT_EQ(f->Width(), kSize);
+    EXPECT_EQ(f->Height(), kSize);
+    EXPECT_TRUE(Near(f->At(5, 5), 0, 128, 0, 2));
+    EXPECT_EQ(f->At(5, 5).a, 255);
+}
+
+TEST_F(SdlBackendTest, SpritesArePlacedTurnedMirroredAndTinted) {
+    struct Case {
+        const char* what;
+        float rotation;
+        bool flipX;
+        Color tint;
+        // probe points and whether they are red (1), blue (2) or background (0)
+        int probes[4][3];
+    };
+    // Sprite "both" (64 x 32) centred at (100, 100): red on its left, blue on its right.
+    const Case cases[] = {
+        {"plain", 0, false, Color::White(), {{84, 100, 1}, {116, 100, 2}, {100, 80, 0}, {60, 100, 0}}},
+        {"turned clockwise", 90, false, Color::White(), {{100, 84, 1}, {100, 116, 2}, {76, 100, 0}, {124, 100, 0}}},
+        {"mirrored", 0, true, Color::White(), {{84, 100, 2}, {116, 100, 1}, {100, 80, 0}, {140, 100, 0}}},
+        {"turned and mirrored", -90, true, Color::White(), {{100, 84, 1}, {100, 116, 2}, {76, 100, 0}, {124, 100, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawCommand cmd = Sprite("both", {100, 100}, {64, 32});
+        cmd.rotation = c.rotation;
+        cmd.flipX = c.flipX;
+        cmd.color = c.tint;
+        auto f = Shoot(cmd);
+        for (const auto& p : c.probes) {
+            Rgba px = f->At(p[0], p[1]);
+            bool ok = p[2] == 1 ? IsRed(px) : p[2] == 2 ? IsBlue(px) : IsBackground(px);
+            EXPECT_TRUE(ok) << "at " << p[0] << "," << p[1] << ": " << px.r << " " << px.g << " " << px.b;
+        }
+    }
+}
+
+TEST_F(SdlBackendTest, TintAndOpacityMultiplyThePicture) {
+    DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
+    cmd.color = Color(0.5f, 1, 1, 0.5f);
+    auto f = Shoot(cmd);
+    EXPECT_TRUE(Near(f->At(100, 100), 64, 0, 0, 6)) << f->At(100, 100).r;
+}
+
+TEST_F(SdlBackendTest, GreyDrawsTheSpriteDesaturated) {
+    DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
+    cmd.grey = true;
+    auto f = Shoot(cmd);
+    Rgba p = f->At(100, 100);
+    EXPECT_GT(p.r, 40);
+    EXPECT_EQ(p.r, p.g);
+    EXPECT_EQ(p.g, p.b);
+    // The plain texture is untouched by the grey copy.
+    cmd.grey = false;
+    EXPECT_TRUE(IsRed(Shoot(cmd)->At(100, 100)));
+}
+
+TEST_F(SdlBackendTest, FillsShowTheRightPartOfTheSprite) {
+    struct Case {
+        const char* what;
+        FillMethod method;
+        float amount;
+        bool clockwise;
+        // drawn in the four quadrants: upper-left, upper-right, lower-left, lower-right (screen)
+        bool quadrant[4];
+    };
+    const Case cases[] = {
+        {"radial half, clockwise from the top", FillMethod::Radial360, 0.5f, true, {false, true, false, true}},
+        {"radial quarter", FillMethod::Radial360, 0.25f, true, {false, true, false, false}},
+        {"radial quarter, counter-clockwise", FillMethod::Radial360, 0.25f, false, {true, false, false, false}},
+        {"radial three quarters", FillMethod::Radial360, 0.75f, true, {false, true, true, true}},
+        {"radial empty", FillMethod::Radial360, 0, true, {false, false, false, false}},
+        {"radial full", FillMethod::Radial360, 1, true, {true, true, true, true}},
+        {"horizontal half from the left", FillMethod::Horizontal, 0.5f, true, {true, false, true, false}},
+        {"vertical half from the bottom", FillMethod::Vertical, 0.5f, true, {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawCommand cmd = Sprite("red", {100, 100}, {80, 80});
+        cmd.fill = c.method;
+        cmd.fillAmount = c.amount;
+        cmd.fillClockwise = c.clockwise;
+        auto f = Shoot(cmd);
+        const int probes[4][2] = {{80, 80}, {120, 80}, {80, 120}, {120, 120}};
+        for (int q = 0; q < 4; ++q) {
+            Rgba px = f->At(probes[q][0], probes[q][1]);
+            EXPECT_EQ(IsRed(px), c.quadrant[q]) << "quadrant " << q;
+        }
+    }
+}
+
+TEST_F(SdlBackendTest, RadialFillFollowsTheTurnOfTheQuad) {
+    DrawCommand cmd = Sprite("red", {100, 100}, {80, 80});
+    cmd.fill = FillMethod::Radial360;
+    cmd.fillAmount = 0.25f;
+    cmd.rotation = 90;  // the quad's top now points right: its first quarter lies lower right
+    auto f = Shoot(cmd);
+    EXPECT_TRUE(IsRed(f->At(120, 120)));
+    EXPECT_TRUE(IsBackground(f->At(120, 80)));
+    EXPECT_TRUE(IsBackground(f->At(80, 80)));
+}
+
+TEST_F(SdlBackendTest, RectsAndClipping) {
+    DrawList list;
+    DrawCommand turned;
+    turned.kind = DrawKind::Rect;
+    turned.center = {60, 60};
+    turned.size = {60, 60};
+    turned.rotation = 45;
+    turned.color = Color(0, 1, 0, 1);
+    list.commands.push_back(turned);
+    DrawCommand clipped;
+    clipped.kind = DrawKind::Rect;
+    clipped.center = {150, 150};
+    clipped.size = {80, 80};
+    clipped.color = Color(1, 1, 1, 1);
+    clipped.clip = true;
+    clipped.clipRect = Rect{110, 110, 40, 80};
+    list.commands.push_back(clipped);
+    auto f = Shoot(list);
+    EXPECT_TRUE(Near(f->At(60, 60), 0, 255, 0));
+    EXPECT_TRUE(IsBackground(f->At(33, 33))) << "corner of the unturned square is empty once turned";
+    EXPECT_TRUE(Near(f->At(60, 22), 0, 255, 0)) << "the turned square reaches above the unturned one";
+    EXPECT_TRUE(Near(f->At(130, 150), 255, 255, 255));
+    EXPECT_TRUE(IsBackground(f->At(170, 150))) << "outside the clip";
+}
+
+TEST_F(SdlBackendTest, TextIsDrawnWhereItsAlignmentPutsIt) {
+    struct Case {
+        TextAlign align;
+        bool left, right;  // ink expected in the left / right third of the rectangle
+    };
+    const Case cases[] = {{TextAlign::MiddleLeft, true, false}, {TextAlign::MiddleRight, false, true}, {TextAlign::MiddleCenter, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        DrawCommand t;
+        t.kind = DrawKind::Text;
+        t.text = "Ludo";
+        t.fontSize = 24;
+        t.center = {100, 100};
+        t.size = {180, 40};
+        t.align = c.align;
+        auto f = Shoot(t);
+        auto ink = [](Rgba p) { return p.r > 128; };
+        EXPECT_GT(f->Count(10, 80, 190, 120, ink), 20) << "no text drawn";
+        EXPECT_EQ(f->Count(10, 80, 40, 120, ink) > 0, c.left);
+        EXPECT_EQ(f->Count(160, 80, 190, 120, ink) > 0, c.right);
+        EXPECT_EQ(f->Count(0, 0, 200, 60, ink), 0) << "text outside its rectangle";
+    }
+}
+
+TEST_F(SdlBackendTest, ChineseTextUsesTheCjkFaceAndDraws) {
+    SdlText* text = backend_->TextRenderer();
+    ASSERT_TRUE(text && text->Ok());
+    EXPECT_FALSE(text->UsesCjkFace("Ludo café"));
+    EXPECT_TRUE(text->UsesCjkFace("掷骰子"));
+    EXPECT_TRUE(text->UsesCjkFace("Roll 掷"));
+    DrawCommand t;
+    t.kind = DrawKind::Text;
+    t.text = "掷骰子";
+    t.fontSize = 40;
+    t.center = {100, 100};
+    t.size = {190, 60};
+    t.color = Color(1, 1, 0, 1);
+    auto f = Shoot(t);
+    EXPECT_GT(f->Count(0, 70, 200, 130, [](Rgba p) { return p.r > 128 && p.g > 128 && p.b < 60; }), 100);
+}
+
+TEST_F(SdlBackendTest, MeasuringWrapsAndScalesWithTheFontSize) {
+    Vector2 one = backend_->MeasureText("Roll the die", 30, 0, 1);
+    Vector2 two = backend_->MeasureText("Roll the die", 60, 0, 1);
+    EXPECT_GT(one.x, 60);
+    EXPECT_NEAR(two.x / one.x, 2.0, 0.15);
+    EXPECT_NEAR(two.y / one.y, 2.0, 0.15);
+    Vector2 wrapped = backend_->MeasureText("Roll the die and move a piece", 30, 150, 1);
+    EXPECT_LE(wrapped.x, 150);
+    EXPECT_GT(wrapped.y, one.y * 1.8f);
+    // Chinese has no spaces: it still wraps, between characters.
+    Vector2 cjk = backend_->MeasureText("掷骰子走棋子掷骰子走棋子", 30, 100, 1);
+    EXPECT_LE(cjk.x, 100);
+    EXPECT_GT(cjk.y, one.y * 2.5f);
+    Vector2 lines = backend_->MeasureText("a\nb", 30, 0, 1.5f);
+    EXPECT_GT(lines.y, one.y * 2.2f);
+    EXPECT_EQ(backend_->MeasureText("", 30, 0, 1).x, 0);
+}
+
+TEST_F(SdlBackendTest, TextTexturesAreReusedAndDroppedWhenUnused) {
+    DrawCommand t;
+    t.kind = DrawKind::Text;
+    t.text = "cached";
+    t.fontSize = 20;
+    t.center = {100, 100};
+    t.size = {180, 40};
+    DrawList list;
+    list.commands.push_back(t);
+    for (int i = 0; i < 5; ++i) backend_->Render(list);
+    EXPECT_EQ(backend_->TextCacheCount(), 1u);
+    t.color = Color(1, 0, 0, 1);  // a tint needs no texture of its own
+    list.commands[0] = t;
+    backend_->Render(list);
+    EXPECT_EQ(backend_->TextCacheCount(), 1u);
+    DrawList empty;
+    for (int i = 0; i < 400; ++i) backend_->Render(empty);
+    EXPECT_EQ(backend_->TextCacheCount(), 0u);
+}
+
+TEST_F(SdlBackendTest, AMissingPictureIsReportedOnceAndDrawsNothing) {
+    std::string error;
+    auto missing = Atlas::Parse(R"({"image":"none.png","width":8,"height":8,"sprites":{"a":{"x":0,"y":0,"w":8,"h":8}}})",
+                                "Missing", (dir_ / "none.png").string(), &error);
+    ASSERT_TRUE(missing) << error;
+    DrawCommand c = Sprite("red", {100, 100}, {40, 40});
+    c.atlas = missing.get();
+    c.spriteRect = missing->Find("a")->rect;
+    LogCapture log;
+    auto f = Shoot(c);
+    Shoot(c);
+    EXPECT_TRUE(IsBackground(f->At(100, 100)));
+    int errors = 0;
+    for (const auto& line : log.Lines())
+        if (line.level == Log::Level::Error && line.text.find("none.png") != std::string::npos) ++errors;
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
+    std::vector<InputEvent> drained;
+    backend_->PollEvents(drained);  // window creation notices
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto keyEvent = [](Uint32 type, SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = k;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        return e;
+    };
+    auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 30;
+    click.button.y = 40;
+    push(click);
+    SDL_Event fromTouch = click;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;  // the same tap again as SDL's mouse copy of a touch
+    push(fromTouch);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    push(finger);
+    push(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(keyEvent(SDL_KEYDOWN, SDLK_F2));
+    push(keyEvent(SDL_KEYDOWN, SDLK_F2));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+
+    std::vector<InputEvent> events;
+    backend_->PollEvents(events);
+    std::vector<InputEventType> types;
+    for (const auto& e : events) types.push_back(e.type);
+    const std::vector<InputEventType> expected = {
+        InputEventType::PointerDown, InputEventType::PointerDown, InputEventType::KeyDown, InputEventType::Acceleration,
+        InputEventType::Acceleration, InputEventType::FocusLost, InputEventType::FocusGained, InputEventType::Quit};
+    ASSERT_EQ(types, expected);
+    EXPECT_EQ(events[0].position, Vector2(30, 40));
+    EXPECT_EQ(events[1].position, Vector2(100, 50));
+    EXPECT_EQ(events[2].key, Key::Back);
+    // Each simulated shake moves the reading by more than a shake needs, there and back.
+    EXPECT_GT(std::fabs(events[3].acceleration.y - 0), 0.8f);
+    EXPECT_GT(std::fabs(events[4].acceleration.y - events[3].acceleration.y), 0.8f);
+}
+
+TEST_F(SdlBackendTest, ScreenReportsPixelsAndAResizeNotice) {
+    ScreenInfo s = backend_->GetScreen();
+    EXPECT_EQ(s.width, kSize);
+    EXPECT_EQ(s.height, kSize);
+    EXPECT_EQ(s.safeArea, (Rect{0, 0, kSize, kSize}));
+    backend_->SetWindowSize(300, 240);
+    std::vector<InputEvent> events;
+    backend_->PollEvents(events);
+    bool resized = false;
+    for (const auto& e : events) resized |= e.type == InputEventType::Resize;
+    EXPECT_TRUE(resized);
+    s = backend_->GetScreen();
+    EXPECT_EQ(s.width, 300);
+    EXPECT_EQ(s.height, 240);
+}
+
+TEST(SdlAudio, PlaysStopsAndSurvivesBadInput) {
+    sdltest::UseHeadlessDrivers();
+    SdlAudio audio;
+    if (!audio.Ok()) GTEST_SKIP() << "no audio driver at all here";
+    Resources resources;
+    auto clip = resources.LoadClip("Audio/music_menu");
+    ASSERT_TRUE(clip);
+    int a = audio.Play(clip->file, 0.5f, true);
+    int b = audio.Play(clip->file, 0.5f, false);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(audio.IsPlaying(a));
+    audio.SetVolume(a, 0);
+    audio.Stop(a);
+    EXPECT_FALSE(audio.IsPlaying(a));
+    EXPECT_TRUE(audio.IsPlaying(b));
+    LogCapture log;
+    EXPECT_EQ(audio.Play("/nonexistent/clip.wav", 1, false), 0);
+    EXPECT_EQ(audio.Play("", 1, false), 0);
+    audio.Stop(12345);
+    EXPECT_FALSE(audio.IsPlaying(0));
+}
+
+}  // namespace
+}  // namespace ludo
