@@ -4,6 +4,22 @@
 #include <bit>
 
 namespace ludo::Rules {
+namespace {
+
+// Ring step of seat 0 (0..51) of a cell code; 63 for every other cell or code.
+constexpr std::array<uint8_t, 256> CellRing() {
+    std::array<uint8_t, 256> t{};
+    for (auto& v : t) v = 63;
+    for (int i = 0; i < RingLength; ++i) t[static_cast<size_t>(Defines::RoadsSq[static_cast<size_t>(i)])] = static_cast<uint8_t>(i);
+    return t;
+}
+constexpr auto kCellRing = CellRing();
+
+int RingIndexOfCell(int cell) {
+    return static_cast<unsigned>(cell) < 256u ? kCellRing[static_cast<size_t>(cell)] : 63;
+}
+
+}  // namespace
 
 BestPiece GetBestPiece(const RulesState& s, int player, int dice) {
     return GetBestPiece(s, player, dice, MovableMask(s, player, dice));
@@ -23,13 +39,19 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
     if (movable == 0) return none;
     if ((movable & (movable - 1)) == 0) return {std::countr_zero(movable), BestPieceRule::Single};
 
-    // The cells other players' pieces hold (pieces in a base too); own and unused slots never
-    // match. One contiguous list, so the capture test counts it in one pass.
-    std::array<int, MaxPlayers * PiecesPerPlayer> held;
-    for (int pl = 0; pl < MaxPlayers; ++pl)
-        for (int k = 0; k < PiecesPerPlayer; ++k)
-            held[static_cast<size_t>(pl * PiecesPerPlayer + k)] =
-                (pl == player || pl >= s.PlayerCount) ? -1 : s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)].Pos;
+    // Which ring squares hold exactly one piece of another player, counted by the cell each piece
+    // holds (pieces in a base too: they hold ring cells). Bit r stands for ring step r of seat 0.
+    // Home columns and finishes never match a target of this player, so they count nowhere.
+    uint64_t once = 0, twice = 0;
+    for (int pl = 0; pl < s.PlayerCount; ++pl) {
+        if (pl == player) continue;
+        for (const RulesPiece& p : s.Players[static_cast<size_t>(pl)].Pieces) {
+            uint64_t bit = uint64_t{1} << RingIndexOfCell(p.Pos);
+            twice |= once & bit;
+            once |= bit;
+        }
+    }
+    const uint64_t lone = once & ~twice;
 
     int furthest = -1, safe = -1;
     for (int k = 0; k < PiecesPerPlayer; ++k) {
@@ -43,10 +65,9 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
             // On a safe cell every piece is Safe and no base holds that cell: nothing to capture.
             continue;
         }
-        int square = PieceSquare(target, me.MyPosIndex, s.PlayerCount);
-        int others = 0;
-        for (int cell : held) others += cell == square;
-        if (others == 1) return {k, BestPieceRule::Capture};
+        if (target >= RingLength) continue;  // own home column: nobody else is ever there
+        if ((lone >> RingIndexOfCell(PieceSquare(target, me.MyPosIndex, s.PlayerCount))) & 1u)
+            return {k, BestPieceRule::Capture};
     }
     if (safe >= 0) return {safe, BestPieceRule::Safe};
     return {furthest, BestPieceRule::Furthest};

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/time/TimeSource.h"
 #include "game/rules/ComputerPlayer.h"
 
 namespace ludo::Rules {
@@ -62,6 +63,59 @@ TEST(ComputerPlayer, ChoosesOnlyAmongOfferedPieces) {
     PlacePiece(s, {0, 3}, 55);
     EXPECT_EQ(GetBestPiece(s, 0, 6, 0b1100).piece, 2);
     EXPECT_EQ(GetBestPiece(s, 9, 6).rule, BestPieceRule::None);
+}
+
+// The rule list exactly as the game states it: a walk over the movable pieces in index order.
+BestPiece LiteralWalk(const RulesState& s, int player, int dice) {
+    const RulesPlayer& me = s.Players[static_cast<size_t>(player)];
+    std::vector<int> canMove;
+    for (int k = 0; k < 4; ++k)
+        if (CanMove(me.Pieces[static_cast<size_t>(k)].Step, dice)) canMove.push_back(k);
+    if (dice == 6)
+        for (int k : canMove)
+            if (me.Pieces[static_cast<size_t>(k)].Step == 0) return {k, BestPieceRule::SixFromBase};
+    if (canMove.empty()) return {};
+    if (canMove.size() == 1) return {canMove[0], BestPieceRule::Single};
+    int furthest = canMove[0], safe = -1;
+    for (int k : canMove) {
+        int step = me.Pieces[static_cast<size_t>(k)].Step;
+        if (step >= me.Pieces[static_cast<size_t>(furthest)].Step) furthest = k;
+        int target = step + dice;
+        if (target == 57) return {k, BestPieceRule::Finish};
+        if (target != 1 && IsSafeStep(target) && (safe < 0 || step >= me.Pieces[static_cast<size_t>(safe)].Step)) safe = k;
+        int square = GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(target)], me.MyPosIndex, s.PlayerCount);
+        int count = 0;
+        for (int pl = 0; pl < s.PlayerCount; ++pl) {
+            if (pl == player) continue;
+            for (const RulesPiece& p : s.Players[static_cast<size_t>(pl)].Pieces)
+                if (p.Pos == square && StateOfStep(p.Step) != PieceState::Safe) ++count;
+        }
+        if (count == 1) return {k, BestPieceRule::Capture};
+    }
+    if (safe >= 0) return {safe, BestPieceRule::Safe};
+    return {furthest, BestPieceRule::Furthest};
+}
+
+TEST(ComputerPlayer, AgreesWithTheLiteralWalkOnRandomPositions) {
+    SeededRandom random(99);
+    for (int round = 0; round < 20000; ++round) {
+        int players = random.Range(2, 5);
+        RulesState s = *NewGame(players, 0, random.Range(0, players));
+        // Crowd the ring so that lone pieces, blocks and safe squares all occur.
+        for (int pl = 0; pl < players; ++pl)
+            for (int k = 0; k < 4; ++k) {
+                int roll = random.Range(0, 10);
+                int step = roll < 2 ? 0 : roll < 3 ? random.Range(50, 58) : random.Range(1, 52);
+                PlacePiece(s, {pl, k}, step);
+                if (step == 0 && random.Range(0, 2) == 0) s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)].Pos = Defines::RoadsSq[0];
+            }
+        int player = random.Range(0, players);
+        int dice = random.Range(1, 7);
+        BestPiece fast = GetBestPiece(s, player, dice);
+        BestPiece literal = LiteralWalk(s, player, dice);
+        ASSERT_EQ(fast.piece, literal.piece) << "round " << round;
+        ASSERT_EQ(fast.rule, literal.rule) << "round " << round;
+    }
 }
 
 TEST(ComputerPlayer, LogLines) {
