@@ -25,7 +25,6 @@ SdlAudio::SdlAudio() {
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Log::Info(std::string("[SDL] no audio device: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     open_ = true;
@@ -40,7 +39,7 @@ SdlAudio::~SdlAudio() {
         if (chunk) Mix_FreeChunk(chunk);
     }
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The audio subsystem stays up, like video: its driver libraries are loaded once per process.
 }
 
 Mix_Chunk* SdlAudio::Chunk(const std::string& file) {

@@ -96,7 +96,12 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) Log::Info(std::string("[SDL] no accelerated renderer, drawing in software: ") + SDL_GetError());
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        // Software drawing goes straight to the window's surface; without this SDL would try to back
+        // that surface with a GPU texture first (and load GL drivers just to drop them again).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         Log::Error(std::string("[SDL] cannot create a renderer: ") + SDL_GetError());
         return;
@@ -130,7 +135,8 @@ SdlBackend::~SdlBackend() {
     textures_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The video subsystem stays up for the rest of the process: quitting it unloads the driver
+    // libraries SDL opened, and another backend (tests make several) would only load them again.
 }
 
 ScreenInfo SdlBackend::GetScreen() const {
