@@ -66,24 +66,9 @@ std::optional<RulesState> NewGame(int playerCount, int firstPlayer, int myIndex)
                             firstPlayer);
 }
 
-bool IsValidPlayer(const RulesState& s, int player) { return player >= 0 && player < s.PlayerCount; }
-
-bool IsValidPiece(const RulesState& s, PieceRef p) {
-    return IsValidPlayer(s, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
-}
-
 PieceState StateOf(const RulesState& s, PieceRef p) {
     if (!IsValidPiece(s, p)) return PieceState::Home;
     return StateOfStep(PieceOf(s, p).Step);
-}
-
-uint8_t MovableMask(const RulesState& s, int player, int dice) {
-    if (!IsValidPlayer(s, player)) return 0;
-    uint8_t mask = 0;
-    const RulesPlayer& pl = PlayerOf(s, player);
-    for (int k = 0; k < PiecesPerPlayer; ++k)
-        if (CanMove(pl.Pieces[static_cast<size_t>(k)].Step, dice)) mask = static_cast<uint8_t>(mask | (1u << k));
-    return mask;
 }
 
 int MovableCount(const RulesState& s, int player, int dice) { return Popcount4(MovableMask(s, player, dice)); }
@@ -123,7 +108,8 @@ namespace {
 // The capture rule on the cell `pos` just taken by a piece of `moverPlayer` on `moverStep`.
 CaptureList CapturesAt(const RulesState& s, int moverPlayer, int moverStep, int pos) {
     CaptureList out;
-    if (moverStep <= 0 || IsSafeStep(moverStep)) return out;
+    // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
+    if (moverStep <= 0 || moverStep >= RingLength || IsSafeStep(moverStep)) return out;
     // Most landings are on an empty square: count first (a fixed, branch-free pass over every
     // slot), look for the pieces only when it matters.
     int count = 0;
@@ -253,6 +239,19 @@ void StartGame(RulesState& s, int firstPlayer) {
         s.CurPlayerIndex = next;
     }
     PlayerOf(s, s.CurPlayerIndex).State = GameState::Start;
+}
+
+void RestartGame(RulesState& s, int firstPlayer) {
+    for (int pl = 0; pl < s.PlayerCount; ++pl) {
+        RulesPlayer& p = PlayerOf(s, pl);
+        for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(s, {pl, k});
+        p.State = GameState::NotStart;
+        p.CurDice = 0;
+        p.Dice6Times = 0;
+        p.IsRemoved = false;
+    }
+    s.Winner = -1;
+    StartGame(s, firstPlayer);
 }
 
 int NextTurn(RulesState& s) {

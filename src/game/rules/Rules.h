@@ -1,25 +1,39 @@
 #pragma once
 // The rules of a game as small functions over plain state, shared by the animated game and the
-// reference server so that they never disagree.
+// reference server so that they never disagree. Nothing here logs or reads the clock; random
+// numbers come from the RandomSource passed in.
 //
 // Two levels:
 //  - Piece rules on one piece or one square: CanMove, MoveTarget, FindCaptures, IsExtraTurn,
-//    NextPlayerIndex. The game's Piece/LudoPlayer call these around their animations.
+//    NextPlayerIndex, GetBestPiece (ComputerPlayer.h). The game mirrors its pieces into a
+//    RulesState (Step, Pos, MyPosIndex, IsRemoved) and asks these around its animations:
+//
+//      int target = Rules::MoveTarget(piece.Step, dice);        // MoveStep; -1: "Step Overflow"
+//      auto move = Rules::ApplyMove(table, {player, piece}, dice);  // after the last hop:
+//      for (auto victim : move.captured) ...;                  // ResetToHome(true, false)
+//      // offline: move.extraTurn ? roll again : NextTurn
+//
+//    A server target ("sq" of Game.OnMovePiece, a code of seat 0's track) is
+//    ApplyMoveToStep(table, {player, piece}, StepOfSq(sq), dice).
 //  - The turn flow on a whole table, the way an offline game runs it: StartGame, Roll, Move,
 //    NextTurn, RemovePlayer. The server validates "Game.Dice" with Roll and "Game.PieceMove" with
-//    Move, and maps the outcomes to its pushes:
+//    Move (after checking that its "dice" is the player's CurDice), and maps the outcomes to its
+//    pushes:
 //
 //      auto table = *Rules::NewGame(4, /*firstPlayer*/ 0);
 //      Rules::StartGame(table);
-//      auto roll = Rules::Roll(table, dice);       // Game.OnDice
-//      if (roll.accepted && !roll.turnPassed) {
-//          auto move = Rules::Move(table, piece);  // Game.OnMovePiece {index, piece, sq = move.sq}
+//      auto roll = Rules::Roll(table, dice);                 // refused: not accepted()
+//      if (roll.kind == Rules::RollKind::Choose) {
+//          auto move = Rules::Move(table, piece);            // Game.OnMovePiece {index, piece, sq = move.sq}
 //          // move.won -> Game.OnFinish; move.extraTurn -> Game.OnTurnStart for the same player;
 //          // otherwise Game.OnTurnEnd (table.CurPlayerIndex already names the next player).
+//      } else if (roll.turnPassed()) {
+//          // Game.OnTurnEnd: nothing could move, or the third six in a row.
 //      }
 //
 // Players are addressed by player index (place in the player list, BoardPos slot 4 * index);
-// their seat (MyPosIndex) only turns the track. Nothing here logs, allocates or reads the clock.
+// their seat (MyPosIndex) only turns the track. The server keeps seats as client 0 sees them
+// (NewGame's default), which every client's seats are a turn of (SeatOfPlayer).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -85,8 +99,12 @@ std::optional<RulesState> NewGame(int playerCount, int firstPlayer = 0, int myIn
 // The same with seats given explicitly (seats[p] for player p, each 0..3, all different).
 std::optional<RulesState> NewGameWithSeats(int playerCount, std::span<const int> seats, int firstPlayer = 0);
 
-bool IsValidPlayer(const RulesState& s, int player);
-bool IsValidPiece(const RulesState& s, PieceRef p);
+inline bool IsValidPlayer(const RulesState& s, int player) {
+    return player >= 0 && player < MaxPlayers && player < s.PlayerCount;
+}
+inline bool IsValidPiece(const RulesState& s, PieceRef p) {
+    return IsValidPlayer(s, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
+}
 
 // ---- Piece rules ---------------------------------------------------------------------------
 
@@ -113,7 +131,13 @@ constexpr int MoveTarget(int step, int dice) {
 PieceState StateOf(const RulesState& s, PieceRef p);
 
 // Bit k set when piece k of `player` may move with `dice` (the pieces the game marks Wait).
-uint8_t MovableMask(const RulesState& s, int player, int dice);
+inline uint8_t MovableMask(const RulesState& s, int player, int dice) {
+    if (!IsValidPlayer(s, player)) return 0;
+    unsigned mask = 0;
+    const auto& pieces = s.Players[static_cast<size_t>(player)].Pieces;
+    for (int k = 0; k < PiecesPerPlayer; ++k) mask |= static_cast<unsigned>(CanMove(pieces[static_cast<size_t>(k)].Step, dice)) << k;
+    return static_cast<uint8_t>(mask);
+}
 int MovableCount(const RulesState& s, int player, int dice);
 bool IsAllPieceInHome(const RulesState& s, int player);
 bool IsAllPieceEnd(const RulesState& s, int player);
@@ -173,6 +197,10 @@ int NextPlayerIndex(const RulesState& s, int from);
 
 // The first turn: the current player (CurPlayerIndex, or `firstPlayer` when given) gets Start.
 void StartGame(RulesState& s, int firstPlayer = -1);
+
+// The same players again from the start (rematch, restart): every piece home, every player as
+// new (NotStart, not removed, no sixes counted, no roll), no winner; then StartGame(firstPlayer).
+void RestartGame(RulesState& s, int firstPlayer);
 
 // Passes the turn: the current player gets End (unless it has won), the next player that is not
 // removed becomes current and gets Start. Returns the new current player, -1 when none is left.

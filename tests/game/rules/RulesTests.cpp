@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <vector>
 
@@ -359,6 +360,36 @@ TEST(DiceTest, CheatAllowanceDoublesInCost) {
                           {4, 15, false}, {4, 16, true}, {5, 1000, false}, {-1, 1000, false}};
     for (const Case& c : cases)
         EXPECT_EQ(CanChooseCheat(c.times, c.diamonds), c.allowed) << c.times << " times, " << c.diamonds;
+}
+
+}  // namespace
+}  // namespace ludo::Rules
+
+namespace ludo::Rules {
+namespace {
+
+TEST(TurnFlow, RestartBringsEveryoneBack) {
+    SeededRandom random(11);
+    RulesState s = *NewGame(4);
+    StartGame(s);
+    RemovePlayer(s, 3);
+    while (s.Winner < 0) {
+        int dice = RollDice(Defines::NormalDices, random);
+        RollOutcome roll = Roll(s, dice);
+        if (roll.kind == RollKind::Choose) {
+            ASSERT_TRUE(Move(s, std::countr_zero(roll.movable)).ok);
+        }
+    }
+    RestartGame(s, 2);
+    EXPECT_EQ(s.Winner, -1);
+    EXPECT_EQ(s.CurPlayerIndex, 2);
+    for (int pl = 0; pl < 4; ++pl) {
+        const RulesPlayer& p = s.Players[static_cast<size_t>(pl)];
+        EXPECT_FALSE(p.IsRemoved);
+        EXPECT_EQ(p.State, pl == 2 ? GameState::Start : GameState::NotStart);
+        EXPECT_TRUE(IsAllPieceInHome(s, pl));
+        EXPECT_EQ(p.Pieces[0].Pos, PieceSquare(0, p.MyPosIndex, 4));  // sent home, not the fresh code
+    }
 }
 
 }  // namespace
