@@ -6,6 +6,7 @@ namespace ludo {
 
 class Node;
 class Engine;
+class Props;
 struct PointerEvent;
 
 // A part attached to a node. Hooks run on the frame loop only while the node is in the live scene
@@ -28,6 +29,10 @@ public:
     void Destroy();
 
     template <class T> T* GetComponent() const;
+
+    // Reads the component's settings from a layout file (see Layout.h); called once the whole layout
+    // is built, before the node enters the scene. Report faults with props.Fail().
+    virtual void Configure(Props& props) {}
 
 protected:
     Component() = default;

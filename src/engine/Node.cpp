@@ -14,7 +14,7 @@ NodeRef::NodeRef(Node* node) : life_(node ? node->life_ : nullptr) {}
 Node* NodeRef::Get() const { return life_ ? *life_ : nullptr; }
 bool NodeRef::IsAlive() const {
     Node* n = Get();
-    return n && !n->destroyed_;
+    return n && !n->IsDestroyed();
 }
 
 // ---------------------------------------------------------------- Component

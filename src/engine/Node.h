@@ -11,6 +11,7 @@ namespace ludo {
 
 class Engine;
 class Node;
+struct LayoutSource;
 
 // A reference that knows when its node has gone (after the deferred destroy has run).
 class NodeRef {
@@ -135,10 +136,19 @@ public:
     // Destroyed at the end of the current frame (at once when the node is in no live scene).
     // Its components get OnDisable and OnDestroy; its timed tasks and tweens are cancelled.
     void Destroy();
-    bool IsDestroyed() const { return destroyed_; }
+    // Marked for destruction, itself or through an ancestor.
+    bool IsDestroyed() const {
+        for (const Node* n = this; n; n = n->parent_)
+            if (n->destroyed_) return true;
+        return false;
+    }
 
     // Graphics and text read this; it changes when anything that affects drawing changes.
     uint32_t Version() const { return version_; }
+
+    // The layout definition this node was built from, if any (used to copy it).
+    const std::shared_ptr<const LayoutSource>& Source() const { return source_; }
+    void SetSource(std::shared_ptr<const LayoutSource> source) { source_ = std::move(source); }
 
 private:
     friend class Engine;
@@ -162,6 +172,7 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<Node*> life_;
+    std::shared_ptr<const LayoutSource> source_;
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for a detached root: its own flag

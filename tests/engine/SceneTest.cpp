@@ -1,0 +1,190 @@
+// Scene graph: activity, sibling order, paths, transforms, component hooks and deferred destroy.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/UI.h"
+#include "engine/headless/HeadlessDriver.h"
+
+namespace ludo {
+namespace {
+
+std::vector<std::string>* g_hooks = nullptr;
+
+class Recorder : public Behaviour {
+public:
+    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    int updates = 0;
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { ++updates; }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* hook) {
+        if (g_hooks) g_hooks->push_back(tag_ + "." + hook);
+    }
+    std::string tag_;
+};
+
+class Scene : public ::testing::Test {
+protected:
+    Scene() { g_hooks = &hooks; }
+    ~Scene() override { g_hooks = nullptr; }
+    std::vector<std::string> hooks;
+    HeadlessDriver d;
+    Engine& e = d.GetEngine();
+};
+
+TEST_F(Scene, ActiveInHierarchyFollowsAncestors) {
+    Node* a = e.CreateNode("A");
+    Node* b = a->CreateChild("B");
+    Node* c = b->CreateChild("C");
+    a->SetActive(false);
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    EXPECT_TRUE(c->ActiveSelf());
+    c->SetActive(false);
+    a->SetActive(true);
+    EXPECT_TRUE(b->ActiveInHierarchy());
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    c->SetActive(true);
+    EXPECT_TRUE(c->ActiveInHierarchy());
+}
+
+TEST_F(Scene, SiblingOrderAndPaths) {
+    Node* pieces = e.CreateNode("Board")->CreateChild("Pieces");
+    for (int i = 0; i < 4; ++i) pieces->CreateChild(std::to_string(i));
+    auto names = [&] {
+        std::string s;
+        for (size_t i = 0; i < pieces->ChildCount(); ++i) s += pieces->Child(i)->Name();
+        return s;
+    };
+    pieces->Child(0)->SetAsLastSibling();
+    EXPECT_EQ(names(), "1230");
+    e.Find("Board/Pieces/3")->SetAsFirstSibling();
+    EXPECT_EQ(names(), "3120");
+    pieces->Child(3)->SetSiblingIndex(1);
+    EXPECT_EQ(names(), "3012");
+    EXPECT_EQ(e.Find("Board/Pieces/2")->GetSiblingIndex(), 3);
+    EXPECT_EQ(e.Find("Board/Nothing"), nullptr);
+    EXPECT_EQ(e.Find("Board/Pieces/1")->Path(), "Canvas/Board/Pieces/1");
+}
+
+TEST_F(Scene, WorldPositionThroughScaledRotatedParents) {
+    Node* p = e.CreateNode("P");
+    p->SetLocalPosition({100, 0, 0});
+    p->SetLocalRotation(90);
+    p->SetLocalScale({2, 2, 1});
+    Node* c = p->CreateChild("C");
+    c->SetLocalPosition({10, 0, 0});
+    Vector3 w = c->Position();
+    EXPECT_NEAR(w.x, 100, 1e-3);
+    EXPECT_NEAR(w.y, 20, 1e-3);
+    c->SetPosition({0, 0, 0});
+    EXPECT_NEAR(c->LocalPosition().x, 0, 1e-3);
+    EXPECT_NEAR(c->LocalPosition().y, 50, 1e-3);
+    // Re-parenting keeping the world position.
+    Node* q = e.CreateNode("Q");
+    q->SetLocalPosition({-30, 40, 0});
+    c->SetParent(q, true);
+    EXPECT_NEAR(c->Position().x, 0, 1e-3);
+    EXPECT_NEAR(c->Position().y, 0, 1e-3);
+    EXPECT_EQ(c->Parent(), q);
+    EXPECT_FALSE(q->SetParent(c));  // no cycles
+}
+
+TEST_F(Scene, AnchorsStretchAndFollowTheParent) {
+    Node* area = e.CreateNode("Area");
+    area->SetSize({1000, 2000});
+    Node* bar = area->CreateChild("Top");
+    bar->SetAnchors({0, 1}, {1, 1});
+    bar->SetPivot({0.5f, 1});
+    bar->SetSizeDelta({0, 100});
+    EXPECT_EQ(bar->Size(), Vector2(1000, 100));
+    EXPECT_NEAR(bar->LocalPosition().y, 1000, 1e-3);
+    area->SetSize({800, 1000});
+    EXPECT_EQ(bar->Size(), Vector2(800, 100));
+    EXPECT_NEAR(bar->LocalPosition().y, 500, 1e-3);
+}
+
+TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
+    auto detached = Node::Create("D");
+    detached->AddComponent<Recorder>("d");
+    EXPECT_TRUE(hooks.empty());  // not in a scene yet
+    Node* n = e.Root().AddChild(std::move(detached));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"d.Awake", "d.OnEnable"}));
+    d.Step(2);
+    EXPECT_EQ(hooks.back(), "d.Start");
+    auto* r = n->GetComponent<Recorder>();
+    EXPECT_EQ(r->updates, 2);
+    n->SetActive(false);
+    d.Step(3);
+    EXPECT_EQ(r->updates, 2);
+    EXPECT_EQ(hooks.back(), "d.OnDisable");
+    // An inactive node's component wakes only when it first becomes active.
+    Node* sleeper = e.CreateNode("S");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<Recorder>("s");
+    EXPECT_EQ(hooks.back(), "d.OnDisable");
+    sleeper->SetActive(true);
+    EXPECT_EQ(hooks.back(), "s.OnEnable");
+}
+
+TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
+    Node* piece = e.CreateNode("Piece");
+    Node* glow = piece->CreateChild("Glow");
+    glow->AddComponent<Recorder>("glow");
+    int ran = 0;
+    e.Tasks().Every(piece, 0.1, [&] { return ++ran, true; });
+    auto t = e.Tweens().LocalMove(glow, {100, 0, 0}, 1)->OnComplete([&] { ran += 100; })->shared_from_this();
+    auto s = e.Tweens().NewSequence();
+    s->AppendInterval(0.5)->Append(e.Tweens().Scale(piece, 2, 0.5));
+    d.RunFor(0.25);
+    int before = ran;
+    NodeRef ref(glow);
+    piece->Destroy();
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_EQ(e.Find("Piece"), nullptr);
+    d.Step(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(hooks.back(), "glow.OnDestroy");
+    d.RunFor(2);
+    EXPECT_LE(ran, before + 1);
+    EXPECT_FALSE(t->IsActive());
+    EXPECT_EQ(e.Tasks().RunningCount(), 0u);
+    // The sequence outlives the node it animated without touching it.
+    EXPECT_FALSE(s->IsActive());
+}
+
+TEST_F(Scene, ComponentLookupByType) {
+    Node* p = e.CreateNode("P");
+    Node* c = p->CreateChild("C");
+    Node* g = c->CreateChild("G");
+    g->AddComponent<Text>();
+    c->SetActive(false);
+    EXPECT_EQ(p->GetComponentInChildren<Text>(), nullptr);
+    EXPECT_NE(p->GetComponentInChildren<Text>(true), nullptr);
+    p->AddComponent<Image>();
+    EXPECT_NE(g->GetComponentInParent<Image>(), nullptr);
+    std::vector<Graphic*> all;
+    p->GetComponentsInChildren(all, true);
+    EXPECT_EQ(all.size(), 2u);
+}
+
+TEST_F(Scene, EngineTeardownRunsDestroyHooks) {
+    {
+        HeadlessDriver local;
+        local.GetEngine().CreateNode("X")->AddComponent<Recorder>("x");
+        local.Step(1);
+    }
+    EXPECT_EQ(hooks.back(), "x.OnDestroy");
+}
+
+}  // namespace
+}  // namespace ludo
