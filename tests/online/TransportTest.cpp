@@ -89,14 +89,19 @@ TEST(BeastTransport, CarriesTextBothWaysAndReportsOneCloseAtTheEnd) {
     EXPECT_EQ(msg->first, WsTransportEventKind::Message);
     EXPECT_EQ(msg->second, "{\"T\":\"Ping\",\"P\":1}");
 
-    conn->Send("last words");
+    // Whatever was sent before the close goes out ahead of it.
+    for (const char* text : {"last", "words"}) conn->Send(text);
     conn->Close();
+    conn->Send("too late");
     auto closed = events.Next();
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->first, WsTransportEventKind::Closed);
-    got = server.Next();
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->text, "last words");
+    for (const char* text : {"last", "words"}) {
+        got = server.Next();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->text, text);
+    }
+    EXPECT_TRUE(server.Quiet());
     EXPECT_TRUE(server.WaitClosed(1));
     std::lock_guard lock(events.m);
     EXPECT_TRUE(events.q.empty());

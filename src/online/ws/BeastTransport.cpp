@@ -97,8 +97,9 @@ private:
             self->writing_ = false;
             if (ec) return self->Finish();
             self->outbox_.pop_front();
-            if (self->closing_) return self->CloseIfIdle();
-            if (!self->outbox_.empty()) self->WriteNext();
+            // Everything sent before the close goes out ahead of the closing frame.
+            if (!self->outbox_.empty()) return self->WriteNext();
+            if (self->closing_) self->CloseIfIdle();
         });
     }
 
@@ -117,7 +118,7 @@ private:
 
     // Beast allows one write at a time, and the closing frame is a write.
     void CloseIfIdle() {
-        if (writing_ || closeSent_) return;
+        if (writing_ || !outbox_.empty() || closeSent_) return;
         closeSent_ = true;
         ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
             // The pending read ends with the close and reports it; make sure it does.
