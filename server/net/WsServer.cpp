@@ -1,0 +1,315 @@
+#include "server/net/WsServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <unordered_map>
+
+#include "foundation/log/Log.h"
+
+namespace ludo {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+class Session;
+
+}  // namespace
+
+struct WsServer::Impl {
+    explicit Impl(const ServerConfig& c) : config(c), acceptor(io), signals(io, SIGINT, SIGTERM), ticker(io) {}
+
+    void Accept();
+    void Tick();
+    void Remove(ConnId id);
+
+    const ServerConfig& config;
+    asio::io_context io{1};
+    tcp::acceptor acceptor;
+    asio::signal_set signals;
+    asio::steady_timer ticker;
+    GameServer* core = nullptr;
+    std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
+    ConnId lastId = 0;
+    bool stopping = false;
+};
+
+namespace {
+
+// One WebSocket connection. It lives while an operation of its own is pending; the server's map holds
+// it from the open until the connection ends.
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(WsServer::Impl& owner, tcp::socket socket, ConnId id)
+        : owner_(owner), ws_(std::move(socket)), id_(id) {}
+
+    void Start() {
+        beast::error_code ec;
+        auto ep = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+        remote_ = ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+        // The upgrade request must arrive soon and be small.
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        request_.emplace();
+        request_->body_limit(0);
+        http::async_read(beast::get_lowest_layer(ws_), buffer_, *request_,
+                         [self = shared_from_this()](beast::error_code e, size_t) { self->OnRequest(e); });
+    }
+
+    void Send(const std::string& text) {
+        if (closing_ || !open_) return;
+        if (queuedBytes_ + text.size() > size_t(owner_.config.maxQueuedBytes)) {
+            // A client that does not read is dropped, before it costs the server its memory.
+            // Later, outside the game logic that is sending right now.
+            Log::Info("conn dropped id=" + std::to_string(id_) + " reason=backlog");
+            closing_ = true;
+            asio::post(owner_.io, [self = shared_from_this()] { self->Abort(); });
+            return;
+        }
+        queuedBytes_ += text.size();
+        queue_.push_back(text);
+        if (!writing_) WriteNext();
+    }
+
+    // Closes once what is queued went out.
+    void CloseSoon() {
+        if (closing_) return;
+        closing_ = true;
+        if (!writing_) DoClose();
+    }
+
+    void Abort() {
+        closing_ = true;
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().close(ec);
+        Ended();
+    }
+
+private:
+    void OnRequest(beast::error_code ec) {
+        if (ec || !websocket::is_upgrade(request_->get()) || request_->get().target() != "/") {
+            if (!ec) {
+                http::response<http::string_body> res{http::status::not_found, request_->get().version()};
+                res.set(http::field::connection, "close");
+                res.content_length(0);
+                beast::error_code wec;
+                http::write(beast::get_lowest_layer(ws_), res, wec);
+            }
+            Abort();
+            return;
+        }
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        t.idle_timeout = websocket::stream_base::none();  // the game server probes silent clients itself
+        t.keep_alive_pings = false;
+        ws_.set_option(t);
+        ws_.read_message_max(size_t(owner_.config.maxMessageBytes));
+        ws_.auto_fragment(false);
+        ws_.async_accept(request_->get(), [self = shared_from_this()](beast::error_code e) { self->OnAccept(e); });
+    }
+
+    void OnAccept(beast::error_code ec) {
+        request_.reset();
+        buffer_.consume(buffer_.size());
+        buffer_.shrink_to_fit();
+        if (ec) {
+            Abort();
+            return;
+        }
+        open_ = true;
+        if (!owner_.core || !owner_.core->OnOpen(id_, remote_)) {
+            CloseSoon();
+            return;
+        }
+        opened_ = true;
+        Read();
+    }
+
+    void Read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec) {
+            if (ec == websocket::error::message_too_big)
+                Log::Info("conn dropped id=" + std::to_string(id_) + " reason=size");
+            Ended();
+            return;
+        }
+        if (!ws_.got_text()) {
+            Log::Info("conn dropped id=" + std::to_string(id_) + " reason=binary");
+            Abort();
+            return;
+        }
+        std::string text = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        if (buffer_.capacity() > 8192) buffer_.shrink_to_fit();
+        if (!closing_ && owner_.core) owner_.core->OnMessage(id_, text);
+        if (!ended_) Read();
+    }
+
+    void WriteNext() {
+        if (queue_.empty()) {
+            writing_ = false;
+            if (closing_) DoClose();
+            return;
+        }
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->queuedBytes_ -= self->queue_.front().size();
+            self->queue_.pop_front();
+            if (ec) {
+                self->writing_ = false;
+                self->Abort();
+                return;
+            }
+            self->WriteNext();
+        });
+    }
+
+    void DoClose() {
+        if (closeSent_ || ended_) return;
+        closeSent_ = true;
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
+        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+            // The pending read ends with the close; make sure the socket goes either way.
+            beast::error_code e;
+            beast::get_lowest_layer(self->ws_).socket().close(e);
+        });
+    }
+
+    // Once per session: the core hears of the close and the server forgets the session.
+    void Ended() {
+        if (ended_) return;
+        ended_ = true;
+        closing_ = true;
+        if (opened_ && owner_.core) owner_.core->OnClose(id_);
+        owner_.Remove(id_);
+    }
+
+    WsServer::Impl& owner_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> request_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    ConnId id_;
+    std::string remote_;
+    bool open_ = false, opened_ = false, writing_ = false, closing_ = false, closeSent_ = false, ended_ = false;
+};
+
+}  // namespace
+
+void WsServer::Impl::Accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (stopping) return;
+        if (!ec) {
+            if (sessions.size() >= size_t(config.maxConnections)) {
+                beast::error_code e;
+                socket.close(e);
+            } else {
+                ConnId id = ++lastId;
+                auto s = std::make_shared<Session>(*this, std::move(socket), id);
+                sessions.emplace(id, s);
+                s->Start();
+            }
+        } else if (ec == asio::error::no_descriptors) {
+            Log::Error("accept: out of file descriptors");
+        }
+        Accept();
+    });
+}
+
+void WsServer::Impl::Tick() {
+    if (core) core->Tick();
+    ticker.expires_after(std::chrono::milliseconds(10));
+    ticker.async_wait([this](beast::error_code ec) {
+        if (!ec && !stopping) Tick();
+    });
+}
+
+void WsServer::Impl::Remove(ConnId id) {
+    // Erased on the next turn of the loop: the session may still be on the stack.
+    asio::post(io, [this, id] { sessions.erase(id); });
+}
+
+WsServer::WsServer(const ServerConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+
+WsServer::~WsServer() {
+    impl_->core = nullptr;
+    impl_->sessions.clear();
+}
+
+bool WsServer::Listen(std::string& error) {
+    beast::error_code ec;
+    auto address = asio::ip::make_address(impl_->config.bind, ec);
+    if (ec) {
+        error = "bad bind address " + impl_->config.bind;
+        return false;
+    }
+    tcp::endpoint ep(address, uint16_t(impl_->config.port));
+    auto& a = impl_->acceptor;
+    a.open(ep.protocol(), ec);
+    if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(ep, ec);
+    if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + impl_->config.bind + ":" + std::to_string(impl_->config.port) + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+int WsServer::Port() const {
+    beast::error_code ec;
+    auto ep = impl_->acceptor.local_endpoint(ec);
+    return ec ? 0 : ep.port();
+}
+
+void WsServer::Attach(GameServer& core) { impl_->core = &core; }
+
+void WsServer::Run() {
+    impl_->signals.async_wait([this](beast::error_code ec, int) {
+        if (!ec) Stop();
+    });
+    impl_->Accept();
+    impl_->Tick();
+    impl_->io.run();
+}
+
+void WsServer::Stop() {
+    asio::post(impl_->io, [this] {
+        if (impl_->stopping) return;
+        impl_->stopping = true;
+        beast::error_code ec;
+        impl_->acceptor.close(ec);
+        impl_->ticker.cancel();
+        impl_->signals.cancel();
+        auto sessions = impl_->sessions;
+        for (auto& [id, s] : sessions) s->Abort();
+        impl_->io.stop();
+    });
+}
+
+void WsServer::Send(ConnId id, const std::string& text) {
+    auto it = impl_->sessions.find(id);
+    if (it != impl_->sessions.end()) it->second->Send(text);
+}
+
+void WsServer::Close(ConnId id) {
+    auto it = impl_->sessions.find(id);
+    if (it != impl_->sessions.end()) it->second->CloseSoon();
+}
+
+}  // namespace ludo

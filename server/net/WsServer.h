@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "server/core/GameServer.h"
+
+namespace ludo {
+
+// WebSocket endpoint "/" of the game server: one text message per envelope, limits on message size,
+// outgoing queue and connection count; everything runs on the one thread that calls Run(), the
+// game logic included, so nothing is locked.
+class WsServer : public Transport {
+public:
+    explicit WsServer(const ServerConfig& config);
+    ~WsServer() override;
+    WsServer(const WsServer&) = delete;
+    WsServer& operator=(const WsServer&) = delete;
+
+    // Binds and listens; false with a reason. Port() then tells the port (useful with port 0).
+    bool Listen(std::string& error);
+    int Port() const;
+    void Attach(GameServer& core);
+    // Serves until SIGINT/SIGTERM or Stop().
+    void Run();
+    // May be called from any thread.
+    void Stop();
+
+    void Send(ConnId id, const std::string& text) override;
+    void Close(ConnId id) override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ludo
