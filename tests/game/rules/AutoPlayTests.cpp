@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/time/TimeSource.h"
 #include "game/rules/AutoPlay.h"
 
@@ -80,6 +82,37 @@ TEST(AutoPlay, SeededGamesKeepEveryRule) {
     EXPECT_EQ(games, 2100);
     EXPECT_GT(captures, games);  // captures do happen
     for (int p = 0; p < 4; ++p) EXPECT_GT(wins[p], 0) << "player " << p << " never wins";
+}
+
+// Every client replays the server's moves on its own seats (local player at seat 0) and decides
+// captures itself: it must capture exactly what the server captures.
+TEST(AutoPlay, ClientsReplayingTheServersMovesCaptureTheSame) {
+    for (int players = 2; players <= 4; ++players)
+        for (int me = 0; me < players; ++me)
+            for (uint64_t seed = 1; seed <= 40; ++seed) {
+                SCOPED_TRACE(testing::Message() << players << " players, client " << me << ", seed " << seed);
+                SeededRandom random(seed);
+                RulesState server = *NewGame(players);
+                RulesState client = *NewGame(players, 0, me);
+                StartGame(server);
+                int captures = 0;
+                while (server.Winner < 0) {
+                    PlayStep step = PlayOneStep(server, random);
+                    ASSERT_TRUE(step.roll.accepted());
+                    if (!step.move.ok) continue;
+                    int to = StepOfSq(step.move.sq);  // what Game.OnMovePiece carries
+                    MoveResult mirrored = ApplyMoveToStep(client, {step.move.player, step.move.piece}, to, step.move.dice);
+                    ASSERT_TRUE(mirrored.ok);
+                    ASSERT_EQ(std::vector<PieceRef>(mirrored.captured.begin(), mirrored.captured.end()),
+                              std::vector<PieceRef>(step.move.captured.begin(), step.move.captured.end()));
+                    ASSERT_EQ(mirrored.won, step.move.won);
+                    captures += step.move.captured.size();
+                }
+                EXPECT_EQ(client.Winner, server.Winner);
+                if (players > 2) {
+                    EXPECT_GT(captures, 0);
+                }
+            }
 }
 
 TEST(AutoPlay, GamesAreDeterministicForASeed) {
