@@ -133,6 +133,7 @@ SdlBackend::~SdlBackend() {
         if (p.grey) SDL_DestroyTexture(p.grey);
     }
     textures_.clear();
+    DropScaled();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     // The video subsystem stays up for the rest of the process: quitting it unloads the driver
@@ -301,6 +302,7 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
                 if (p.grey) SDL_DestroyTexture(p.grey);
             }
             textures_.clear();
+            DropScaled();
             if (text_) text_->Clear();
             break;
         default: break;
@@ -383,7 +385,10 @@ void SdlBackend::DrawRect(const DrawCommand& c) {
     if (c.rotation == 0) {
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_FRect r{c.center.x - hw, c.center.y - hh, c.size.x, c.size.y};
+        // An opaque fill needs no blending: a plain fill is many times faster in software.
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &r);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     SDL_Vertex v[4];
@@ -477,7 +482,81 @@ void SdlBackend::DrawSprite(const DrawCommand& c) {
     SDL_FRect dst{mid.x - lw / 2, mid.y - lh / 2, lw, lh};
     SDL_Rect isrc{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                   std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
-    SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
+    bool plain = c.rotation == 0 && !c.flipX && !c.flipY;
+    if (plain && software_) {
+        int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
+        if (dw > 0 && dh > 0 && (dw != isrc.w || dh != isrc.h)) {
+            if (SDL_Texture* pre = Prescaled(c.atlas->ImagePath(), c.grey, isrc, dw, dh)) {
+                SDL_SetTextureColorMod(pre, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
+                SDL_SetTextureAlphaMod(pre, Channel(c.color.a));
+                SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), dw, dh};
+                SDL_RenderCopy(renderer_, pre, nullptr, &at);
+                return;
+            }
+        }
+    }
+    // The turning path is far slower in the software renderer: only take it when needed.
+    if (plain) SDL_RenderCopyF(renderer_, texture, &isrc, &dst);
+    else SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
+}
+
+SDL_Texture* SdlBackend::Prescaled(const std::string& file, bool grey, const SDL_Rect& src, int w, int h) {
+    // Scaling up or to huge sizes gains nothing worth the memory.
+    if (w > src.w * 2 || h > src.h * 2 || static_cast<long>(w) * h > 2048L * 2048) return nullptr;
+    ScaledKey key{file, grey, src.x, src.y, src.w, src.h, w, h};
+    auto it = scaled_.find(key);
+    if (it == scaled_.end()) {
+        // First sight of this size: draw it the slow way; a size that only lasts a frame (a tween
+        // scaling the sprite) is never worth a copy.
+        scaled_[key] = Scaled{nullptr, frame_, frame_};
+        return nullptr;
+    }
+    Scaled& entry = it->second;
+    entry.lastUsed = frame_;
+    if (entry.texture || entry.firstSeen == frame_) return entry.texture;
+    SDL_Surface*& source = sources_[file];
+    if (!source) {
+        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+            source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+        if (!source) return nullptr;
+    }
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (part && out) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_Rect from = src;
+        SDL_BlitSurface(source, &from, part, nullptr);
+        SDL_Surface* scaled = nullptr;
+        if (SDL_SoftStretchLinear(part, nullptr, out, nullptr) == 0) scaled = out;
+        if (scaled && grey) {
+            SDL_Surface* g = GreySurface(scaled);
+            if (g) {
+                SDL_FreeSurface(out);
+                out = g;
+                scaled = g;
+            }
+        }
+        if (scaled) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (part) SDL_FreeSurface(part);
+    if (out) SDL_FreeSurface(out);
+    return entry.texture;
+}
+
+void SdlBackend::DropScaled() {
+    for (auto& [key, entry] : scaled_) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    scaled_.clear();
+    for (auto& [file, surface] : sources_) {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    sources_.clear();
 }
 
 void SdlBackend::DrawText(const DrawCommand& c) {
@@ -503,7 +582,8 @@ void SdlBackend::DrawText(const DrawCommand& c) {
         dst.x = std::round(dst.x);
         dst.y = std::round(dst.y);
     }
-    SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, c.rotation, nullptr, Flip(c));
+    if (c.rotation == 0 && !c.flipX && !c.flipY) SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
+    else SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, c.rotation, nullptr, Flip(c));
 }
 
 void SdlBackend::Draw(const DrawList& list) {
@@ -525,6 +605,17 @@ void SdlBackend::Draw(const DrawList& list) {
         clipOn_ = false;
     }
     if (text_) text_->EndFrame();
+    ++frame_;
+    if (frame_ % 60 == 0) {
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            if (frame_ - it->second.lastUsed > 120) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = scaled_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 void SdlBackend::Present() {

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Backend.h"
@@ -9,6 +11,8 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace ludo {
@@ -67,6 +71,7 @@ public:
     void Present();
     // Cached picture textures and text textures.
     size_t TextureCount() const { return textures_.size(); }
+    size_t ScaledCacheCount() const { return scaled_.size(); }
     size_t TextCacheCount() const;
     void SetWindowSize(int width, int height);
     SdlText* TextRenderer() { return text_.get(); }
@@ -83,6 +88,8 @@ private:
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
     Vector2 ToPixels(float x, float y) const;
     void DrawSprite(const DrawCommand& c);
+    SDL_Texture* Prescaled(const std::string& file, bool grey, const SDL_Rect& src, int w, int h);
+    void DropScaled();
     void DrawText(const DrawCommand& c);
     void DrawRect(const DrawCommand& c);
     void DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH);
@@ -105,6 +112,24 @@ private:
     bool shakeUp_ = false;
     bool clipOn_ = false;
     std::vector<int> fingers_;  // SDL finger ids by pointer id
+
+    // Software drawing only: sprites drawn at the same size frame after frame get a copy scaled once
+    // (smooth filtering on every frame is what makes software frames slow).
+    struct ScaledKey {
+        std::string file;
+        bool grey;
+        int x, y, w, h, dw, dh;
+        bool operator<(const ScaledKey& o) const {
+            return std::tie(x, y, w, h, dw, dh, grey, file) < std::tie(o.x, o.y, o.w, o.h, o.dw, o.dh, o.grey, o.file);
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // null until the size was seen on two frames
+        uint64_t firstSeen = 0, lastUsed = 0;
+    };
+    std::map<ScaledKey, Scaled> scaled_;
+    std::map<std::string, SDL_Surface*> sources_;  // pictures kept in memory for scaling
+    uint64_t frame_ = 0;
 };
 
 }  // namespace ludo

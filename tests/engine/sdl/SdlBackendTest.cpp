@@ -129,6 +129,25 @@ TEST_F(SdlBackendTest, SpritesArePlacedTurnedMirroredAndTinted) {
     }
 }
 
+TEST_F(SdlBackendTest, ASpriteKeptAtOneSizeLooksTheSameOnLaterFrames) {
+    // From the second frame on, software drawing uses a copy scaled once: it must match the first frame.
+    DrawCommand cmd = Sprite("both", {100, 100}, {40, 20});
+    cmd.color = Color(1, 1, 1, 0.8f);
+    auto first = Shoot(cmd);
+    auto second = Shoot(cmd);
+    auto third = Shoot(cmd);
+    EXPECT_EQ(backend_->ScaledCacheCount(), 1u);
+    for (int x = 78; x <= 122; x += 4) {
+        for (int y = 88; y <= 112; y += 4) {
+            Rgba a = first->At(x, y), c = third->At(x, y);
+            EXPECT_TRUE(Near(a, c.r, c.g, c.b, 40)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(Near(third->At(90, 100), 204, 0, 0, 20));
+    EXPECT_TRUE(Near(third->At(110, 100), 0, 0, 204, 20));
+    EXPECT_TRUE(IsBackground(third->At(100, 85)));
+}
+
 TEST_F(SdlBackendTest, TintAndOpacityMultiplyThePicture) {
     DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
     cmd.color = Color(0.5f, 1, 1, 0.5f);
