@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -35,25 +36,62 @@ I Truncate(F v) {
 
 // ---- JToken ----
 
+namespace {
+// Open containers of a tree being freed; mostly fits the inline part.
+struct FreeStack {
+    JToken* inline_[64];
+    size_t count = 0;
+    std::vector<JToken*> more;
+    void Push(JToken* t) {
+        if (count < std::size(inline_)) inline_[count++] = t;
+        else more.push_back(t);
+    }
+    JToken* Top() const {
+        if (!more.empty()) return more.back();
+        return count ? inline_[count - 1] : nullptr;
+    }
+    void Pop() {
+        if (!more.empty()) more.pop_back();
+        else --count;
+    }
+};
+bool IsContainer(const JToken* t) { return t->Type == JType::Object || t->Type == JType::Array; }
+}  // namespace
+
+// A container is taken apart from its last member backwards with an explicit stack: freeing never
+// recurses, however deep the tree, and blocks go back in the reverse of the order a parse made them,
+// so the next parse gets them again in address order.
 void JToken::Destroy(const JToken* token) noexcept {
-    if (token->Type != JType::Object && token->Type != JType::Array) {
+    if (!IsContainer(token)) {
         delete token;
         return;
     }
-    // Containers are freed from a work list, so freeing a deep tree never recurses deeply.
-    thread_local std::vector<const JToken*>* pending = nullptr;
-    if (pending) {
-        pending->push_back(token);
-        return;
+    FreeStack open;
+    open.Push(const_cast<JToken*>(token));
+    while (JToken* t = open.Top()) {
+        JToken* child = nullptr;
+        if (t->Type == JType::Array) {
+            auto& list = static_cast<JArray*>(t)->_list;
+            if (!list.empty()) {
+                child = list.back().Detach();
+                list.pop_back();
+            }
+        } else {
+            auto& dict = static_cast<JObject*>(t)->_dict;
+            if (!dict.empty()) {
+                child = dict.back().value.Detach();
+                dict.pop_back();
+            }
+        }
+        if (!child) {
+            open.Pop();
+            delete t;
+            continue;
+        }
+        if (--child->refs_ != 0) continue;
+        if (IsContainer(child)) open.Push(child);
+        else delete child;
     }
-    std::vector<const JToken*> work{token};
-    pending = &work;
-    while (!work.empty()) {
-        const JToken* t = work.back();
-        work.pop_back();
-        delete t;
-    }
-    pending = nullptr;
 }
 
 bool JToken::Equals(const JToken& other) const { return this == &other; }
@@ -174,27 +212,69 @@ JToken* MakeScalar(JsonReader& reader) {
 }  // namespace
 
 // Builds with an explicit stack of open containers instead of recursion, so the depth of the input
-// is bounded by the reader's limit and never by the thread's stack.
+// is bounded by the reader's limit and never by the thread's stack. Elements and members wait on
+// shared stacks until their container closes, which then takes them in one exactly sized block.
 JTokenPtr JToken::ParseToken(JsonReader& reader) {
     JsonToken first = reader.Token();
     if (first != JsonToken::ArrayStart && first != JsonToken::ObjectStart) return JTokenPtr(MakeScalar(reader));
 
+    struct Open {
+        JToken* container;
+        size_t start;  // first pending element / member of this container
+    };
+    struct Scratch {
+        std::vector<Open> open;
+        std::vector<JTokenPtr> items;
+        std::vector<std::pair<std::string, JTokenPtr>> members;
+    };
+    thread_local Scratch scratch;
+    // Leaves the shared stacks empty however the build ends.
+    struct Reset {
+        Scratch& s;
+        ~Reset() {
+            s.open.clear();
+            s.items.clear();
+            s.members.clear();
+        }
+    } reset{scratch};
+    auto& open = scratch.open;
+    auto& items = scratch.items;
+    auto& members = scratch.members;
+
+    auto close = [&]() {
+        Open o = open.back();
+        open.pop_back();
+        if (o.container->Type == JType::Array) {
+            auto* a = static_cast<JArray*>(o.container);
+            a->_list.reserve(items.size() - o.start);
+            for (size_t i = o.start; i < items.size(); ++i) a->_list.push_back(std::move(items[i]));
+            items.resize(o.start);
+        } else {
+            auto* obj = static_cast<JObject*>(o.container);
+            obj->_dict.reserve(members.size() - o.start);
+            for (size_t i = o.start; i < members.size(); ++i)
+                obj->SetParsed(std::move(members[i].first), std::move(members[i].second));
+            members.resize(o.start);
+        }
+    };
+
     JTokenPtr root(first == JsonToken::ArrayStart ? static_cast<JToken*>(new JArray())
                                                   : static_cast<JToken*>(new JObject()));
-    std::vector<JToken*> open{root.Raw()};
+    open.push_back({root.Raw(), first == JsonToken::ArrayStart ? items.size() : members.size()});
     std::string key;
     while (!open.empty()) {
         if (!reader.Read()) break;
-        JToken* top = open.back();
+        JToken* top = open.back().container;
         JsonToken t = reader.Token();
-        if (top->Type == JType::Array) {
+        const bool inArray = top->Type == JType::Array;
+        if (inArray) {
             if (t == JsonToken::ArrayEnd) {
-                open.pop_back();
+                close();
                 continue;
             }
         } else {
             if (t == JsonToken::ObjectEnd) {
-                open.pop_back();
+                close();
                 continue;
             }
             if (t != JsonToken::PropertyName) continue;
@@ -203,18 +283,26 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
             t = reader.Token();
         }
         JToken* item;
-        if (t == JsonToken::ArrayStart) item = new JArray();
-        else if (t == JsonToken::ObjectStart) item = new JObject();
-        else item = MakeScalar(reader);
-        if (!item) {
-            open.pop_back();
-            continue;
+        bool container = false;
+        if (t == JsonToken::ArrayStart) {
+            item = new JArray();
+            container = true;
+        } else if (t == JsonToken::ObjectStart) {
+            item = new JObject();
+            container = true;
+        } else {
+            item = MakeScalar(reader);
+            if (!item) {
+                close();
+                continue;
+            }
         }
-        JTokenPtr value(item);
-        if (top->Type == JType::Array) static_cast<JArray*>(top)->_list.push_back(std::move(value));
-        else static_cast<JObject*>(top)->SetByName(key, std::move(value));
-        if (t == JsonToken::ArrayStart || t == JsonToken::ObjectStart) open.push_back(item);
+        if (inArray) items.emplace_back(item);
+        else members.emplace_back(std::move(key), JTokenPtr(item));
+        if (container) open.push_back({item, t == JsonToken::ArrayStart ? items.size() : members.size()});
     }
+    // Input that ended early: the containers still open keep what they have.
+    while (!open.empty()) close();
     return root;
 }
 
@@ -380,7 +468,25 @@ JTokenPtr JCollection::Get(std::string_view path) const {
 
 namespace {
 constexpr size_t kIndexFrom = 12;  // members before a hash index pays off
-size_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+// Word-at-a-time mix; keys are short.
+size_t KeyHash(std::string_view key) {
+    const char* p = key.data();
+    size_t n = key.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        p += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
 }  // namespace
 
 JObject::~JObject() = default;
@@ -428,6 +534,13 @@ void JObject::SetByName(std::string_view name, JTokenPtr value) {
     int32_t i = FindIndex(name);
     if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
     else AppendNew(std::string(name), std::move(value));
+}
+
+void JObject::SetParsed(std::string&& key, JTokenPtr&& value) {
+    value->Name = key;
+    int32_t i = FindIndex(key);
+    if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
+    else AppendNew(std::move(key), std::move(value));
 }
 
 JTokenPtr JObject::GetByName(std::string_view name) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/json/JType.h"
+#include "foundation/json/JsonPool.h"
 #include "foundation/json/JsonException.h"
 #include "foundation/json/JsonReader.h"
 #include "foundation/json/JsonWriter.h"
@@ -297,6 +298,9 @@ public:
     template <class T>
     static JTokenPtr Create(const T& value);
 
+    static void* operator new(size_t size) { return json_detail::PoolAlloc(size); }
+    static void operator delete(void* p, size_t size) noexcept { json_detail::PoolFree(p, size); }
+
     // Intrusive share count (see JRef).
     void AddRef() const noexcept { ++refs_; }
     void Release() const noexcept {
@@ -567,6 +571,7 @@ public:
         std::string key;
         JTokenPtr value;
     };
+    using MemberList = std::vector<Member, json_detail::PoolAllocator<Member>>;
 
     JObject() : JCollection(JType::Object) {}
     ~JObject() override;
@@ -588,7 +593,7 @@ public:
     // The member, or an empty reference when there is none.
     JTokenPtr Find(std::string_view name) const;
     // The members with the keys they are stored under.
-    const std::vector<Member>& Members() const { return _dict; }
+    const MemberList& Members() const { return _dict; }
     JTokenPtr ItemAt(int32_t position) const override;
 
     class MemberIterator {
@@ -599,7 +604,7 @@ public:
         using pointer = const JTokenPtr*;
         using reference = const JTokenPtr&;
         MemberIterator() = default;
-        explicit MemberIterator(std::vector<Member>::const_iterator it) : it_(it) {}
+        explicit MemberIterator(MemberList::const_iterator it) : it_(it) {}
         const JTokenPtr& operator*() const { return it_->value; }
         const JTokenPtr* operator->() const { return &it_->value; }
         MemberIterator& operator++() {
@@ -614,7 +619,7 @@ public:
         bool operator==(const MemberIterator& o) const { return it_ == o.it_; }
 
     private:
-        std::vector<Member>::const_iterator it_;
+        MemberList::const_iterator it_;
     };
     MemberIterator begin() const { return MemberIterator(_dict.begin()); }
     MemberIterator end() const { return MemberIterator(_dict.end()); }
@@ -649,11 +654,15 @@ private:
     void IndexInsert(uint32_t position) const;
     // Appends without looking for an existing member (the caller knows there is none).
     void AppendNew(std::string key, JTokenPtr value);
+    // Stores a parsed member: the key is moved in, the token takes a copy as its Name.
+    void SetParsed(std::string&& key, JTokenPtr&& value);
 
-    std::vector<Member> _dict;
+    MemberList _dict;
     // Open-addressing table of positions + 1, built once an object grows beyond a few members.
-    mutable std::vector<uint32_t> index_;
+    mutable std::vector<uint32_t, json_detail::PoolAllocator<uint32_t>> index_;
 };
+
+using JTokenList = std::vector<JTokenPtr, json_detail::PoolAllocator<JTokenPtr>>;
 
 // Ordered elements.
 class JArray final : public JCollection {
@@ -718,9 +727,9 @@ public:
     void CopyTo(std::span<JTokenPtr> array, int32_t start) const;
     void Reserve(size_t n) { _list.reserve(n); }
 
-    std::vector<JTokenPtr>::const_iterator begin() const { return _list.begin(); }
-    std::vector<JTokenPtr>::const_iterator end() const { return _list.end(); }
-    const std::vector<JTokenPtr>& Items() const { return _list; }
+    JTokenList::const_iterator begin() const { return _list.begin(); }
+    JTokenList::const_iterator end() const { return _list.end(); }
+    const JTokenList& Items() const { return _list; }
 
     // func applied to each element in order.
     template <class F>
@@ -759,7 +768,7 @@ private:
     friend class JToken;
     void AppendAll(std::vector<JTokenPtr> items);
     [[noreturn]] void ThrowRange(int64_t index) const;
-    std::vector<JTokenPtr> _list;
+    JTokenList _list;
 };
 
 // ---- inline definitions that need the complete classes ----

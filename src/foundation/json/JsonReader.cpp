@@ -1,6 +1,9 @@
 #include "foundation/json/JsonReader.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -92,6 +95,20 @@ void JsonReader::SkipSpace() {
     const size_t n = text_.size();
     const char* s = text_.data();
     for (;;) {
+#if defined(__SSE2__)
+        // Indented texts hold long runs of blanks: step over them sixteen bytes at a time.
+        while (pos_ + 16 <= n && kChars.space[static_cast<uint8_t>(s[pos_])]) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos_));
+            __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ws)) ^ 0xFFFFu;
+            if (mask != 0) {
+                pos_ += static_cast<size_t>(__builtin_ctz(mask));
+                break;
+            }
+            pos_ += 16;
+        }
+#endif
         while (pos_ < n && kChars.space[static_cast<uint8_t>(s[pos_])]) ++pos_;
         if (pos_ >= n || s[pos_] != '/' || !AllowComments) return;
         if (pos_ + 1 >= n) Incomplete();
@@ -355,7 +372,7 @@ bool JsonReader::Read() {
     endOfJson_ = false;
     const size_t n = text_.size();
     for (;;) {
-        SkipSpace();
+        if (pos_ >= n || kChars.space[static_cast<uint8_t>(text_[pos_])] || text_[pos_] == '/') SkipSpace();
         if (pos_ >= n) {
             if (state_ == kTop && stack_.empty()) {
                 endOfInput_ = true;
