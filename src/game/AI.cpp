@@ -1,0 +1,41 @@
+#include "game/AI.h"
+
+#include <stdexcept>
+
+#include "foundation/log/Log.h"
+#include "game/Ludo.h"
+#include "game/LudoPlayer.h"
+#include "game/Piece.h"
+#include "game/rules/ComputerPlayer.h"
+
+namespace ludo {
+
+AI::AI(int index) : playerIndex(index) {
+    Ludo* ludo = Ludo::Ins();
+    if (ludo && ludo->IsValidPlayer(index)) myPieces = ludo->Players[static_cast<size_t>(index)]->MyPieces();
+}
+
+LudoPlayer& AI::aiPlayer() const {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo || !ludo->IsValidPlayer(playerIndex)) throw std::logic_error("AI without its player");
+    return *ludo->Players[static_cast<size_t>(playerIndex)];
+}
+
+Piece* AI::GetBestPiece(int dice) {
+    canMoveIndexs.clear();
+    uint8_t movable = 0;
+    for (Piece* p : myPieces) {
+        if (p->State != PieceState::Wait) continue;
+        canMoveIndexs.push_back(p->Index);
+        movable = static_cast<uint8_t>(movable | (1u << p->Index));
+    }
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo || canMoveIndexs.empty()) return nullptr;
+    Rules::BestPiece choice = Rules::GetBestPiece(ludo->Snapshot(), playerIndex, dice, movable);
+    std::string line = Rules::BestPieceLogLine(choice);
+    if (!line.empty()) Log::Info(line);
+    if (choice.piece < 0 || static_cast<size_t>(choice.piece) >= myPieces.size()) return nullptr;
+    return myPieces[static_cast<size_t>(choice.piece)];
+}
+
+}  // namespace ludo

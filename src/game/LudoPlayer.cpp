@@ -1,0 +1,246 @@
+#include "game/LudoPlayer.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "foundation/log/Log.h"
+#include "game/Ludo.h"
+#include "game/LudoRes.h"
+#include "game/Piece.h"
+#include "game/PlayerUI.h"
+#include "game/ScreenBuilder.h"
+#include "game/rules/Defines.h"
+
+namespace ludo {
+
+namespace {
+PlayerUI* Panel(int index) {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo || !ludo->Res || index < 0 || index >= 4) return nullptr;
+    return ludo->Res->PlayerUIs[static_cast<size_t>(index)];
+}
+bool Online() { return Ludo::Info && Ludo::Info->IsOnline(); }
+}  // namespace
+
+LudoPlayer::LudoPlayer(int index, int colorIndex, bool isRobot, GameState state)
+    : ColorIndex(colorIndex), IsRobot(isRobot), MyIndex(index), State(state) {}
+
+LudoPlayer::~LudoPlayer() = default;
+
+void LudoPlayer::Init() {
+    myPieces.clear();
+    IsRemoved = false;
+    Dice6Times = 0;
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo || !ludo->Res) return;
+    LudoRes& res = *ludo->Res;
+    Node* base = MyIndex >= 0 && MyIndex < 4 ? res.Players[static_cast<size_t>(MyIndex)] : nullptr;
+    if (base) base->SetActive(true);
+    if (PlayerUI* ui = Panel(MyIndex)) ui->SetLocalData(MyIndex);
+    const std::vector<Node*>& spots = res.GetPieces(MyPosIndex);
+    for (int k = 0; k < Rules::PiecesPerPlayer; ++k) {
+        Piece* piece = ScreenBuilder::SpawnPiece(base);
+        if (!piece) continue;
+        if (static_cast<size_t>(k) < spots.size() && spots[static_cast<size_t>(k)]) {
+            piece->GetNode()->SetPosition(spots[static_cast<size_t>(k)]->Position());
+            piece->GetNode()->SetLocalPosition(piece->GetNode()->LocalPosition() + Vector3(0, 20, 0));
+        }
+        piece->Init(k, this, 0, -1, PieceState::Home);
+        ludo->AllPieces.push_back(piece);
+        myPieces.push_back(piece);
+    }
+    myRoads.assign(Defines::RoadsSq.begin(), Defines::RoadsSq.end());
+    curDice = 0;
+    otherPieces.clear();
+    if (IsRobot) AI = std::make_unique<ludo::AI>(MyIndex);
+}
+
+void LudoPlayer::Reset() {
+    for (Piece* p : myPieces) p->Restart();
+    if (PlayerUI* ui = Panel(MyIndex)) {
+        ui->ShowTip(false);
+        ui->StopTimer();
+    }
+    State = GameState::NotStart;
+    curDice = 0;
+    myRoads.assign(Defines::RoadsSq.begin(), Defines::RoadsSq.end());
+    otherPieces.clear();
+    IsRemoved = false;
+    Dice6Times = 0;
+}
+
+void LudoPlayer::StartDieAnimation() {
+    PlayerUI* ui = Panel(MyIndex);
+    if (!ui) {
+        OnDiceDone();
+        return;
+    }
+    ui->StartDice(curDice, [this] { OnDiceDone(); });
+}
+
+void LudoPlayer::Dice(int dice) {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo) return;
+    State = GameState::MyTurn;
+    if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(false);
+    if (dice == -1) dice = ludo->Dice();
+    curDice = dice;
+    Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(dice));
+    ludo->EvtDice.Emit(MyIndex, dice);
+
+    if (Online() && ludo->CurPlayerIndex == Ludo::Info->MyIndex) {
+        JObjectPtr param = JObject::New();
+        param->Add("dice", dice);
+        param->Add("useCheat", ludo->UseCheat);
+        GameServices::Current().Req("Game.Dice", param, false, [](const GameResp& resp) {
+            if (!resp.Success) return;
+            Ludo* l = Ludo::Ins();
+            if (!l) return;
+            GameServices& services = GameServices::Current();
+            if (l->UseCheat) {
+                l->CheatTimes += 1;
+                services.RefreshCheat();
+            }
+            l->UseCheat = false;
+            l->Dices = Defines::NormalDices;
+            try {
+                services.SetDiamond(resp.Ret ? resp.Ret->AsInt() : 0);
+            } catch (const JsonException& e) {
+                Log::Error(std::string("Game.Dice: ") + e.what());
+            }
+            services.RefreshDiamond();
+        }, false);
+        if (ludo->Res) ludo->Res->SetCheatShow(false);
+    }
+    for (Piece* p : myPieces) p->UpdateState(curDice);
+    StartDieAnimation();
+}
+
+void LudoPlayer::RobotDice(int dice) {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo) return;
+    curDice = dice;
+    State = GameState::MyTurn;
+    if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(false);
+    if (ludo->Res) ludo->Res->SetCheatShow(false);
+    ludo->EvtDice.Emit(MyIndex, dice);
+    for (Piece* p : myPieces) p->UpdateState(dice);
+    StartDieAnimation();
+}
+
+void LudoPlayer::TakeBackOffers() {
+    for (Piece* p : myPieces)
+        if (p->State == PieceState::Wait) p->SetStateBack();
+}
+
+void LudoPlayer::OnDiceDone() {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo) return;
+    if (curDice == 6) {
+        Dice6Times += 1;
+        if (Dice6Times == 3) {
+            Dice6Times = 0;
+            // The third six is not played: the pieces it offered must not stay offered.
+            TakeBackOffers();
+            if (Online()) return;
+            State = GameState::End;
+            ludo->NextTurn();
+            return;
+        }
+    } else {
+        if (IsAllPieceInHome()) {
+            OnPlayDone(-1);
+            return;
+        }
+        Dice6Times = 0;
+    }
+    canMove = false;
+    for (Piece* p : myPieces) {
+        if (p->State == PieceState::Wait) {
+            p->WaitForChoose(true);
+            canMove = true;
+        }
+    }
+    if (!canMove) {
+        OnPlayDone(-1);
+        return;
+    }
+    if (Ludo::Info && Ludo::Info->IsRobotPlaying) return;
+    if (!AutoMove() && IsRobot && AI) {
+        if (Piece* best = AI->GetBestPiece(curDice)) best->OnPointClick(nullptr);
+    }
+}
+
+bool LudoPlayer::AutoMove() {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo) return false;
+    if (Online() && ludo->CurPlayerIndex != Ludo::Info->MyIndex) return false;
+    GameServices& services = GameServices::Current();
+    if (services.IsGuiding()) {
+        int step = services.GuideStep();
+        if (step == 2 || step == 9) return false;
+    }
+    Piece* only = nullptr;
+    int count = 0;
+    for (Piece* p : myPieces) {
+        if (p->State == PieceState::Wait) {
+            ++count;
+            only = p;
+        }
+    }
+    if (count != 1) return false;
+    only->OnPointClick(nullptr);
+    return true;
+}
+
+bool LudoPlayer::OnPlayDone(int index) {
+    Ludo* ludo = Ludo::Ins();
+    if (!ludo) return false;
+    for (Piece* p : myPieces) p->WaitForChooseNoState(false);
+    bool allEnd = !myPieces.empty();
+    for (Piece* p : myPieces) allEnd = allEnd && p->State == PieceState::End;
+    if (allEnd) {
+        State = GameState::Win;
+        ludo->GameOver(MyIndex);
+        return false;
+    }
+    bool captured = false;
+    Piece* moved = index >= 0 && static_cast<size_t>(index) < myPieces.size() ? myPieces[static_cast<size_t>(index)] : nullptr;
+    if (moved) {
+        Rules::CaptureList caps = Rules::FindCaptures(ludo->Snapshot(), Rules::PieceRef{MyIndex, index});
+        for (const Rules::PieceRef& c : caps) {
+            if (!ludo->IsValidPlayer(c.player)) continue;
+            LudoPlayer& owner = *ludo->Players[static_cast<size_t>(c.player)];
+            if (c.piece < 0 || static_cast<size_t>(c.piece) >= owner.myPieces.size()) continue;
+            Piece* victim = owner.myPieces[static_cast<size_t>(c.piece)];
+            victim->ResetToHome(true, false);
+            captured = true;
+            ludo->EvtCaptured.Emit(*moved, *victim);
+            GameServices& services = GameServices::Current();
+            int me = Ludo::Info ? Ludo::Info->MyIndex : 0;
+            if (services.GetSettingBool("SettingVibration", true) && (!Online() || MyIndex == me || c.player == me))
+                services.Vibrator(400, 3);
+        }
+        if (captured) moved->ResetScaleAndMove();
+    }
+    if (Online()) return captured;
+    bool finished = moved && moved->State == PieceState::End;
+    if ((curDice == 6 && canMove) || finished || captured) {
+        State = GameState::Start;
+        if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(true);
+        if (IsRobot) Dice(-1);
+    } else {
+        State = GameState::End;
+        ludo->NextTurn();
+    }
+    return captured;
+}
+
+bool LudoPlayer::IsAllPieceInHome() const {
+    for (Piece* p : myPieces)
+        if (p->State != PieceState::Home) return false;
+    return true;
+}
+
+}  // namespace ludo

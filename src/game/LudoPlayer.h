@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "game/AI.h"
+#include "game/rules/GameEnums.h"
+
+namespace ludo {
+
+class Piece;
+
+// One seat's player in the running game: its pieces, colour and seat, turn state and roll.
+// Offline it decides its own extra turns and passes the turn; online the server does.
+class LudoPlayer {
+public:
+    std::unique_ptr<ludo::AI> AI;  // computer players only
+    int ColorIndex = 0;
+    int curDice = 0;
+    bool IsRemoved = false;
+    bool IsRobot = false;
+    int MyIndex = 0;
+    std::vector<Piece*> myPieces;
+    int MyPosIndex = 0;  // seat on the screen; must be set before Init
+    std::vector<int> myRoads;
+    std::vector<int> otherPieces;
+    GameState State = GameState::NotStart;
+    int Dice6Times = 0;
+    bool canMove = false;
+
+    LudoPlayer(int index, int colorIndex, bool isRobot, GameState state);
+    ~LudoPlayer();
+    LudoPlayer(const LudoPlayer&) = delete;
+    LudoPlayer& operator=(const LudoPlayer&) = delete;
+
+    const std::vector<Piece*>& MyPieces() const { return myPieces; }
+    int CurDice() const { return curDice; }
+
+    // Creates the pieces in the base and fills the panel.
+    void Init();
+    // As new for a restarted game.
+    void Reset();
+    // Plays a roll; -1 draws one.
+    void Dice(int dice);
+    // A roll the server made for a seat it plays.
+    void RobotDice(int dice);
+    // After the die animation: offer the pieces, move by itself where the rules say so.
+    void OnDiceDone();
+    // Moves the only movable piece; false when there is not exactly one.
+    bool AutoMove();
+    // After a move of piece index (-1: nothing could move): capture, game end, the turn.
+    // True when a piece was captured.
+    bool OnPlayDone(int index);
+    bool IsAllPieceInHome() const;
+
+private:
+    // Puts back every piece that was offered for a roll that will not be played.
+    void TakeBackOffers();
+    void StartDieAnimation();
+};
+
+using LudoPlayerPtr = std::shared_ptr<LudoPlayer>;
+
+}  // namespace ludo

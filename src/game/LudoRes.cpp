@@ -1,0 +1,121 @@
+#include "game/LudoRes.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/UI.h"
+#include "game/GameServices.h"
+#include "game/Ludo.h"
+#include "game/LudoPlayer.h"
+#include "game/PlayerUI.h"
+
+namespace ludo {
+
+namespace {
+constexpr double BlinkSeconds = 0.5;
+constexpr float BlinkLowAlpha = 0.25f;
+}  // namespace
+
+void LudoRes::Bind() {
+    Node* n = GetNode();
+    for (int s = 0; s < 4; ++s) {
+        PiecesN[static_cast<size_t>(s)].clear();
+        Node* spots = n->Find("Board/Rect/Pieces" + std::to_string(s));
+        if (spots)
+            for (size_t k = 0; k < spots->ChildCount(); ++k) PiecesN[static_cast<size_t>(s)].push_back(spots->Child(k));
+        Players[static_cast<size_t>(s)] = n->Find("Board/Rect/Players" + std::to_string(s));
+        if (Node* ui = n->Find("PlayerUI" + std::to_string(s))) {
+            PlayerUI* p = ui->GetComponent<PlayerUI>();
+            if (!p) p = ui->AddComponent<PlayerUI>();
+            p->Bind(s);
+            PlayerUIs[static_cast<size_t>(s)] = p;
+        }
+        homeAreas[static_cast<size_t>(s)] = n->Find("Board/imgBoard/Home" + std::to_string(s));
+    }
+    if (Node* mode = n->Find("Mode")) imgMode = mode->GetComponent<Image>();
+    if (Node* chat = n->Find("Chat")) btnChat = chat->GetComponent<Button>();
+    goChatRedPoint = n->Find("Chat/RedPoint");
+    if (Node* cheat = n->Find("Cheat")) tweenPosition = cheat->GetComponent<TweenAnimation>();
+}
+
+void LudoRes::OnCreated() {
+    PlayerPos.clear();
+    PLayerLayoutPos.clear();
+    for (PlayerUI* ui : PlayerUIs) {
+        PlayerPos.push_back(ui ? ui->GetNode()->LocalPosition() : Vector3());
+        PLayerLayoutPos.push_back(ui && ui->goContent ? ui->goContent->LocalPosition() : Vector3());
+    }
+    if (imgMode && Ludo::Info) {
+        size_t mode = static_cast<size_t>(Ludo::Info->Mode);
+        if (mode < Defines::ModeStrs.size()) imgMode->SetSprite("Text", std::string(Defines::ModeStrs[mode]));
+    }
+    if (Ludo::Info && !Ludo::Info->IsOnline()) AdaptMap();
+    SetChatEnable(GameServices::Current().GetSettingBool("SettingChat", true));
+}
+
+void LudoRes::AdaptMap() {
+    if (!Ludo::Info) return;
+    auto& players = Ludo::Info->Players;
+    const int n = static_cast<int>(players.size());
+    const int m = Ludo::Info->MyIndex;
+    if (n < 2 || m < 0 || m >= n || PlayerPos.size() < 4) return;
+    auto place = [&](int player, int seat) {
+        if (PlayerUI* ui = PlayerUIs[static_cast<size_t>(player)]) {
+            ui->GetNode()->SetLocalPosition(PlayerPos[static_cast<size_t>(seat)]);
+            if (ui->goContent) ui->goContent->SetLocalPosition(PLayerLayoutPos[static_cast<size_t>(seat)]);
+        }
+        players[static_cast<size_t>(player)]->MyPosIndex = seat;
+    };
+    if (n == 2) {
+        place(m, 0);
+        place((m + 1) % 2, 2);
+        return;
+    }
+    for (int k = 0; k < n && k < 4; ++k) place((m + k) % n, k);
+}
+
+void LudoRes::SetHomeAlpha(int index, bool isEnable) {
+    if (index < 0 || index >= 4) return;
+    Node* area = homeAreas[static_cast<size_t>(index)];
+    TweenPtr& tween = tweenAlphas[static_cast<size_t>(index)];
+    if (tween) {
+        tween->Kill();
+        tween = nullptr;
+    }
+    if (!area) return;
+    Image* img = area->GetComponent<Image>();
+    if (img) img->SetAlpha(1);
+    // The highlight is only drawn while it blinks.
+    area->SetActive(isEnable);
+    Engine* e = GetEngine();
+    if (isEnable && img && e) {
+        tween = e->Tweens().Fade(img, BlinkLowAlpha, BlinkSeconds);
+        tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
+    }
+}
+
+const std::vector<Node*>& LudoRes::GetPieces(int index) const {
+    if (index >= 0 && index <= 2) return PiecesN[static_cast<size_t>(index)];
+    return PiecesN[3];
+}
+
+void LudoRes::SetCheatShow(bool isShow) {
+    if (!tweenPosition) return;
+    if (isShow)
+        tweenPosition->PlayForward();
+    else
+        tweenPosition->PlayBackwards();
+}
+
+void LudoRes::SetChatEnable(bool isEnable) {
+    if (!btnChat) return;
+    btnChat->interactable = isEnable;
+    if (auto* g = btnChat->GetNode()->GetComponent<Graphic>()) g->grey = !isEnable;
+}
+
+void LudoRes::ShowChatRedPoint(bool isShow) {
+    if (goChatRedPoint) goChatRedPoint->SetActive(isShow);
+}
+
+}  // namespace ludo

@@ -1,0 +1,86 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Tasks.h"
+#include "engine/Tween.h"
+#include "game/rules/GameEnums.h"
+
+namespace ludo {
+
+class Atlas;
+class Image;
+class LudoPlayer;
+class Node;
+class TweenAnimation;
+
+// One of a player's four tokens: its step on its owner's track, its state, and its animations
+// along the track, back to the base and into a stack.
+class Piece : public Component, public PointerHandler {
+public:
+    int dice = 0;  // the roll the piece was last evaluated with
+    Node* empty4Raycast = nullptr;
+    Node* goWait = nullptr;
+    Vector3 homePos;
+    Image* imgBack = nullptr;
+    Image* imgEffect = nullptr;
+    int Index = 0;
+    bool isSmall = false;
+    LudoPlayer* MyPlayer = nullptr;
+    int Pos = 6;  // cell code in seat coordinates
+    PieceState prvState = PieceState::Home;
+    PieceState State = PieceState::Home;
+    int Step = 0;
+    Node* tranConent = nullptr;
+    TweenAnimation* tweenScale = nullptr;  // the pulse while the piece may be chosen
+    Node* goEffect = nullptr;
+    std::vector<Node*> goRotate;
+
+    // Finds the parts by their names in the "UI/Piece" template.
+    void Bind();
+
+    std::shared_ptr<const Atlas> PieceAtlas() const;
+    int BoardIndex() const;
+
+    void Init(int index, LudoPlayer* player, int step, int pos, PieceState state);
+    PieceState UpdateState(int dice);
+    void WaitForChoose(bool isShow);
+    void WaitForChooseNoState(bool isShow);
+    void SetStateBack();
+
+    void OnPointerClick(const PointerEvent& event) override;
+    void OnPointClick(std::function<void()> onDone);
+    void MoveStep(int step, std::function<void()> onDone);
+    void MoveSq(int sq, std::function<void()> onDone);
+    void RemoteMove(int sq);
+    void RobotMove(int sq);
+    void Move(int prvStep, int sq);
+    void MoveToStepNoTween(int step);
+    void ResetToHome(bool isAudio, bool isNoTween);
+    void Restart();
+    void ScaleAndMove(Vector3 pos, int count);
+    void ResetScaleAndMove();
+
+    // Stops the hops and the moves of the piece itself (not the stack scaling of its content).
+    void StopAnimations();
+    // Stops the pulse and puts it back to its start.
+    void ResetPulse();
+
+private:
+    void JumpTo(int sq, bool isLast, const std::vector<int>& shared);
+    void OnMoveDone(std::vector<int> shared);
+    void AnimateContent(Vector3 scale, Vector3 pos);
+    void ShowRings(bool show);
+    void Reparent(Node* parent);
+    // Remembers a tween that moves the piece itself, so that StopAnimations can stop it.
+    void Track(const TweenPtr& tween);
+
+    TweenPtr contentScale_, contentMove_;
+    std::vector<TweenPtr> moves_;
+    TaskHandle hops_;
+};
+
+}  // namespace ludo

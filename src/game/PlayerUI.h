@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/Component.h"
+#include "game/records/DeskInfo.h"
+
+namespace ludo {
+
+class Atlas;
+class Image;
+class Node;
+class SpriteAnimation;
+class Text;
+
+// One player's panel: name, avatar, flag, die, turn marker, turn timer ring, robot mark and
+// speech bubble. Panel i belongs to player i; only its place on the screen follows the seat.
+class PlayerUI : public Behaviour {
+public:
+    float allTimer = 15;
+    SpriteAnimation* animatorRoll = nullptr;
+    Node* goDiceNormal = nullptr;
+    Node* goDiceRoll = nullptr;
+    Node* goDiceValue = nullptr;
+    Node* goTip = nullptr;
+    Node* goAD = nullptr;
+    Node* goBot = nullptr;
+    Node* goFastChatFrame = nullptr;
+    Node* goContent = nullptr;
+    Image* imgEmoji = nullptr;
+    Image* imgValue = nullptr;
+    Image* imgAvatar = nullptr;
+    Image* imgCountry = nullptr;
+    Image* imgTimer = nullptr;
+    Image* imgBackColor = nullptr;
+    bool isTimerOn = false;
+    float nowTimeLeft = 0;
+    DeskPlayerInfoPtr playerInfo;
+    Text* txtName = nullptr;
+    Text* txtWord = nullptr;
+    bool isSetData = false;
+    int panelIndex = 0;  // which player's panel this is
+
+    // Seconds the speech bubble stays up.
+    static constexpr double BubbleSeconds = 3.0;
+    // Seconds the die rolls before it shows its value.
+    static constexpr double DiceRollSeconds = 0.7;
+
+    // Finds the parts by their names in the panel template; the die button rolls for `index`.
+    void Bind(int index);
+
+    std::shared_ptr<const Atlas> AtlasFlag();
+    std::shared_ptr<const Atlas> AtlasMenu();
+    bool IsTimerOn() const { return isTimerOn; }
+
+    void SetLocalData(int index);
+    void SetPlayerData(const DeskPlayerInfoPtr& info);
+    void SetBackImage(int colorIndex);
+    void ShowTip(bool isShow);
+    void StartDice(int dice, std::function<void()> onDone);
+    void StartTimer();
+    void StopTimer();
+    void AysncTimer(int stepUsed);
+    void ShowFastChat(int type, int index);
+    void Restart();
+    void LocalRemove();
+    void OnAvatarClick();
+    // A tap on the panel's die.
+    void OnDiceClick();
+
+protected:
+    void Update() override;
+
+private:
+    std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_;
+};
+
+}  // namespace ludo

@@ -1,0 +1,86 @@
+#include "game/ScreenBuilder.h"
+
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/Node.h"
+#include "foundation/log/Log.h"
+#include "game/Board.h"
+#include "game/Ludo.h"
+#include "game/LudoRes.h"
+#include "game/Piece.h"
+#include "game/PlayerUI.h"
+#include "game/ScreenParts.h"
+
+namespace ludo::ScreenBuilder {
+
+void RegisterBehaviours() {
+    if (IsBehaviourRegistered("Piece")) return;
+    RegisterBehaviour("Piece", [] { return std::make_unique<Piece>(); });
+    RegisterBehaviour("Board", [] { return std::make_unique<Board>(); });
+    RegisterBehaviour("LudoRes", [] { return std::make_unique<LudoRes>(); });
+    RegisterBehaviour("PlayerUI", [] { return std::make_unique<PlayerUI>(); });
+    RegisterBehaviour("CellPhone", [] { return std::make_unique<CellPhone>(); });
+    RegisterBehaviour("ButtonShows", [] { return std::make_unique<ButtonShows>(); });
+    RegisterBehaviour("RollDiceEnd", [] { return std::make_unique<RollDiceEnd>(); });
+}
+
+Piece* SpawnPiece(Node* parent) {
+    Engine* engine = parent ? parent->GetEngine() : nullptr;
+    if (!engine) {
+        Log::Error("SpawnPiece: no live parent");
+        return nullptr;
+    }
+    RegisterBehaviours();
+    std::string error;
+    Node* n = Instantiate(*engine, PieceLayout, parent, &error);
+    if (!n) return nullptr;
+    Piece* piece = n->GetComponent<Piece>();
+    if (!piece) piece = n->AddComponent<Piece>();
+    piece->Bind();
+    return piece;
+}
+
+Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
+    RegisterBehaviours();
+    std::string err;
+    Node* root = Instantiate(engine, GameBoardLayout, parent, &err);
+    if (!root) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    // The panels are one template placed four times.
+    for (int s = 0; s < 4; ++s) {
+        Node* slot = root->Find("PlayerUI" + std::to_string(s));
+        if (!slot || slot->ChildCount() > 0) continue;
+        Node* panel = Instantiate(engine, PlayerUILayout, slot, &err);
+        if (!panel) {
+            if (error) *error = err;
+            root->Destroy();
+            return nullptr;
+        }
+    }
+    Board* board = root->GetComponentInChildren<Board>(true);
+    if (!board) board = root->Find("Board") ? root->Find("Board")->AddComponent<Board>() : nullptr;
+    if (!board) {
+        if (error) *error = "UI/GameBoard has no Board";
+        root->Destroy();
+        return nullptr;
+    }
+    board->Bind();
+    LudoRes* res = root->GetComponent<LudoRes>();
+    if (!res) res = root->AddComponent<LudoRes>();
+    res->Bind();
+    // Players are hidden until they take part.
+    for (PlayerUI* ui : res->PlayerUIs)
+        if (ui) ui->GetNode()->SetActive(false);
+    for (Node* base : res->Players)
+        if (base) base->SetActive(false);
+    res->OnCreated();
+    Ludo* ludo = root->GetComponent<Ludo>();
+    if (!ludo) ludo = root->AddComponent<Ludo>();
+    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init();
+    ludo->OnCreated(board, res);
+    return ludo;
+}
+
+}  // namespace ludo::ScreenBuilder

@@ -1,0 +1,223 @@
+#include "tools/sim/Simulator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "engine/Node.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "foundation/log/Log.h"
+#include "game/GameInfo.h"
+#include "game/GameServices.h"
+#include "game/Ludo.h"
+#include "game/LudoPlayer.h"
+#include "game/Piece.h"
+#include "game/ScreenBuilder.h"
+#include "game/rules/AutoPlay.h"
+
+namespace ludo::sim {
+
+namespace {
+
+// Sounds are counted, not played: the headless backend would keep every one of them.
+class SimServices : public GameServices {
+public:
+    bool PlaySfx(std::string_view) override { return true; }
+};
+
+struct GameWatch {
+    int rolls = 0, moves = 0, captures = 0;
+    int winner = -1;
+    std::string fault;
+    void Fail(std::string what) {
+        if (fault.empty()) fault = std::move(what);
+    }
+};
+
+// Every piece on the cell of its step, every slot of the occupancy list agreeing with its piece.
+std::string CheckBoard(const Ludo& ludo) {
+    std::string rules = Rules::CheckInvariants(ludo.Snapshot());
+    if (!rules.empty()) return rules;
+    for (const auto& p : ludo.Players) {
+        for (const Piece* piece : p->MyPieces()) {
+            size_t slot = static_cast<size_t>(piece->BoardIndex());
+            int expected = piece->Step > 0 ? piece->Pos : 0;
+            if (slot >= ludo.BoardPos.size() || ludo.BoardPos[slot] != expected)
+                return "player " + std::to_string(p->MyIndex) + " piece " + std::to_string(piece->Index) +
+                       ": occupancy slot disagrees with the piece";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Summary Run(const Options& opts) {
+    Summary sum;
+    sum.wins.assign(static_cast<size_t>(opts.players), 0);
+    SimServices services;
+    GameServices::Set(&services);
+    std::string lastError;
+    Log::Sink previous = Log::SetSink([&lastError](Log::Level level, std::string_view line) {
+        if (level == Log::Level::Error && lastError.empty()) lastError = line;
+    });
+
+    auto start = std::chrono::steady_clock::now();
+    HeadlessDriver driver(1080, 1920, opts.seed);
+    GameWatch watch;
+    Ludo* ludo = nullptr;
+
+    for (int g = 0; g < opts.games; ++g) {
+        const uint64_t seed = opts.seed + static_cast<uint64_t>(g);
+        driver.Random().Seed(seed);
+        watch = GameWatch{};
+        lastError.clear();
+        if (!ludo) {
+            auto info = GameInfo::LoadAI(opts.players, 0);
+            for (auto& p : info->Players) p->IsRobot = true;  // the local seat plays by itself too
+            Ludo::Info = info;
+            std::string error;
+            // Listeners must be in place before the first roll, which the opening makes.
+            ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine(), nullptr, &error);
+            if (!ludo) {
+                sum.faults += 1;
+                sum.faultLines.push_back("seed " + std::to_string(seed) + ": the game screen did not open: " + error);
+                break;
+            }
+        } else {
+            ludo->RestartGame();
+        }
+        if (g == 0) {
+            // The opening already made the first roll: watch from here on, count that roll too.
+            watch.rolls = 1;
+            ludo->EvtDice.Add([&watch, &opts](int, int) {
+                if (++watch.rolls > opts.maxRolls) watch.Fail("no winner after " + std::to_string(opts.maxRolls) + " rolls");
+            });
+            ludo->EvtPieceMoved.Add([&watch, &ludo](const Piece&) {
+                ++watch.moves;
+                std::string f = CheckBoard(*ludo);
+                if (!f.empty()) watch.Fail(f);
+            });
+            ludo->EvtCaptured.Add([&watch](const Piece& mover, const Piece& victim) {
+                ++watch.captures;
+                if (Rules::IsSafeStep(mover.Step)) watch.Fail("capture on safe step " + std::to_string(mover.Step));
+                if (mover.MyPlayer == victim.MyPlayer) watch.Fail("a piece captured its own player's piece");
+            });
+            ludo->EvtGameOver.Add([&watch, &ludo](int winner) {
+                watch.winner = winner;
+                if (!ludo->IsValidPlayer(winner)) {
+                    watch.Fail("winner " + std::to_string(winner) + " is not a player");
+                    return;
+                }
+                for (const Piece* p : ludo->Players[static_cast<size_t>(winner)]->MyPieces())
+                    if (p->Step != Rules::FinishStep) watch.Fail("winner " + std::to_string(winner) + " without four pieces on step 57");
+            });
+        }
+        // A game that stops rolling without a winner has hung.
+        int lastRolls = -1;
+        int idleFrames = 0;
+        while (watch.winner < 0 && watch.fault.empty()) {
+            driver.StepSeconds(opts.frameSeconds);
+            if (!lastError.empty()) watch.Fail("error: " + lastError);
+            if (watch.rolls == lastRolls) {
+                if (++idleFrames * opts.frameSeconds > 120) watch.Fail("the game stopped without a winner");
+            } else {
+                idleFrames = 0;
+                lastRolls = watch.rolls;
+            }
+        }
+        sum.games += 1;
+        sum.rolls += watch.rolls;
+        sum.moves += watch.moves;
+        sum.captures += watch.captures;
+        if (!watch.fault.empty()) {
+            sum.faults += 1;
+            sum.faultLines.push_back("seed " + std::to_string(seed) + ": " + watch.fault);
+            // Start the next game from a clean table.
+        } else if (watch.winner >= 0) {
+            // Offline seats follow the player order, so player index is seat order.
+            if (static_cast<size_t>(watch.winner) < sum.wins.size()) sum.wins[static_cast<size_t>(watch.winner)] += 1;
+        }
+    }
+    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ludo) ludo->GetNode()->Destroy();
+    driver.Step();
+    Ludo::Info = nullptr;
+    GameServices::Set(nullptr);
+    Log::SetSink(previous);
+    return sum;
+}
+
+std::string SummaryLine(const Summary& s) {
+    auto per = [&](int64_t v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", s.games > 0 ? static_cast<double>(v) / s.games : 0.0);
+        return std::string(buf);
+    };
+    char secs[32], rate[32];
+    std::snprintf(secs, sizeof secs, "%.3f", s.seconds);
+    std::snprintf(rate, sizeof rate, "%.1f", s.seconds > 0 ? s.games / s.seconds : 0.0);
+    std::ostringstream out;
+    out << "games=" << s.games << " seconds=" << secs << " games_per_s=" << rate << " rolls_per_game=" << per(s.rolls)
+        << " moves_per_game=" << per(s.moves) << " captures_per_game=" << per(s.captures) << " wins=";
+    for (size_t i = 0; i < s.wins.size(); ++i) out << (i ? "," : "") << s.wins[i];
+    out << " faults=" << s.faults;
+    return out.str();
+}
+
+bool ParseArgs(int argc, char** argv, Options* opts, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (i + 1 >= argc) {
+            *error = "missing value after " + std::string(a);
+            return false;
+        }
+        std::string v = argv[++i];
+        char* end = nullptr;
+        errno = 0;
+        if (a == "--frame") {
+            double f = std::strtod(v.c_str(), &end);
+            if (*end || !(f > 0) || f > 1e6) {
+                *error = "--frame needs a positive number of seconds";
+                return false;
+            }
+            opts->frameSeconds = f;
+            continue;
+        }
+        long long n = std::strtoll(v.c_str(), &end, 10);
+        if (v.empty() || *end || errno) {
+            *error = std::string(a) + " needs a whole number, not \"" + v + "\"";
+            return false;
+        }
+        if (a == "--players") {
+            if (n < 2 || n > 4) {
+                *error = "--players must be 2, 3 or 4";
+                return false;
+            }
+            opts->players = static_cast<int>(n);
+        } else if (a == "--games") {
+            if (n < 1 || n > 100000000) {
+                *error = "--games must be at least 1";
+                return false;
+            }
+            opts->games = static_cast<int>(n);
+        } else if (a == "--seed") {
+            opts->seed = static_cast<uint64_t>(n);
+        } else if (a == "--max-rolls") {
+            if (n < 1 || n > 100000000) {
+                *error = "--max-rolls must be at least 1";
+                return false;
+            }
+            opts->maxRolls = static_cast<int>(n);
+        } else {
+            *error = "unknown option " + std::string(a);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ludo::sim
