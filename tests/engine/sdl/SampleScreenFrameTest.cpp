@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/SdlTestSupport.h"
+#include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
 
 namespace ludo {
@@ -135,6 +136,14 @@ TEST_F(SampleScreenFrame, TappingTheDieRollsItAndMovesThePiece) {
     Run(2.5);
     EXPECT_FALSE(screen_->Rolling());
     EXPECT_FALSE(walker->LocalPosition() == before) << "the piece hopped forward";
+}
+
+TEST_F(SampleScreenFrame, AMissingLayoutGivesNoScreenAndSaysWhy) {
+    screen_.reset();
+    engine_->GetResources().SetRoot(sdltest::TempDir("empty").string());
+    LogCapture log;
+    EXPECT_FALSE(SampleScreen::Create(*engine_));
+    EXPECT_TRUE(log.ContainsError("UI/SampleScreen"));
 }
 
 }  // namespace
