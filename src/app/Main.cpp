@@ -35,6 +35,13 @@ int Run(const ludo::AppOptions& options) {
     ManualClock captureClock(0);
     if (capture) TimeSources::SetClock(&captureClock);
 
+    // Without a display SDL draws offscreen: fine for a capture, but a game nobody can see would just
+    // run forever.
+    bool displayChosen = SDL_getenv("SDL_VIDEODRIVER") && *SDL_getenv("SDL_VIDEODRIVER");
+    if (!capture && !displayChosen && SdlBackend::PrepareVideoDriver() == "offscreen") {
+        std::cerr << "ludo: no display (DISPLAY / WAYLAND_DISPLAY are not set); use --screenshot FILE to render a frame\n";
+        return 1;
+    }
     SdlOptions so;
     so.width = options.width;
     so.height = options.height;

@@ -1,6 +1,7 @@
 #include "app/shell/SampleScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
     std::shared_ptr<AudioSource> sfx, music;
     std::string rolledPattern, rolledZhPattern, musicPath;
     float musicVolume = 1;
+    float lastAcceleration = 0;
     int emojiCount = 1;
     int walkerStep = 1;
     int lastRoll = 0;
@@ -99,9 +101,14 @@ public:
         }
     }
 
-    // The ring under the walking piece follows it.
+    // The ring under the walking piece follows it; shaking the phone rolls the die.
     void Update() override {
         if (ring && walker) ring->SetLocalPosition(walker->LocalPosition());
+        float y = GetEngine()->GetInput().Acceleration().y;
+        if (std::fabs(y - lastAcceleration) > 0.8f) {
+            lastAcceleration = y;
+            RollDie();
+        }
     }
 
     void OnDestroy() override {

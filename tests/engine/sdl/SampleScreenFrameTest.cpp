@@ -138,6 +138,20 @@ TEST_F(SampleScreenFrame, TappingTheDieRollsItAndMovesThePiece) {
     EXPECT_FALSE(walker->LocalPosition() == before) << "the piece hopped forward";
 }
 
+TEST_F(SampleScreenFrame, ShakingRollsTheDieOncePerShake) {
+    Run(0.2);
+    InputEvent shake;
+    shake.type = InputEventType::Acceleration;
+    shake.acceleration = Vector3(0, 0.5f, 0);  // too small a change
+    engine_->InjectEvent(shake);
+    Run(0.1);
+    EXPECT_FALSE(screen_->Rolling());
+    shake.acceleration = Vector3(0, 1.4f, 0);
+    engine_->InjectEvent(shake);
+    Run(0.1);
+    EXPECT_TRUE(screen_->Rolling());
+}
+
 TEST_F(SampleScreenFrame, AMissingLayoutGivesNoScreenAndSaysWhy) {
     screen_.reset();
     engine_->GetResources().SetRoot(sdltest::TempDir("empty").string());

@@ -1,0 +1,60 @@
+// Command line of the desktop program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/AppOptions.h"
+
+namespace ludo {
+namespace {
+
+TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string screenshot = "";
+        double after = 1;
+        int width = 540, height = 960;
+        std::string data = "";
+    };
+    const Case cases[] = {
+        {{}, true, "", 1, 540, 960, ""},
+        {{"--screenshot", "a.png", "--after", "2.5"}, true, "a.png", 2.5, 540, 960, ""},
+        {{"--size", "720x1280", "--data", "/tmp/d"}, true, "", 1, 720, 1280, "/tmp/d"},
+        {{"--after", "0"}, true, "", 0, 540, 960, ""},
+        {{"--size", "720"}, false, "", 1, 540, 960, ""},
+        {{"--size", "0x100"}, false, "", 1, 540, 960, ""},
+        {{"--size", "10.5x900"}, false, "", 1, 540, 960, ""},
+        {{"--size", "720x1280junk"}, false, "", 1, 540, 960, ""},
+        {{"--after", "-1"}, false, "", 1, 540, 960, ""},
+        {{"--after", "soon"}, false, "", 1, 540, 960, ""},
+        {{"--after", "nan"}, false, "", 1, 540, 960, ""},
+        {{"--screenshot"}, false, "", 1, 540, 960, ""},
+        {{"--data", ""}, false, "", 1, 540, 960, ""},
+        {{"--fullscreen"}, false, "", 1, 540, 960, ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::string error;
+        auto o = AppOptions::Parse(c.args, &error);
+        ASSERT_EQ(o.has_value(), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o->screenshot, c.screenshot);
+        EXPECT_DOUBLE_EQ(o->after, c.after);
+        EXPECT_EQ(o->width, c.width);
+        EXPECT_EQ(o->height, c.height);
+        EXPECT_EQ(o->dataDir, c.data);
+    }
+    auto help = AppOptions::Parse({"--help"}, nullptr);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->help);
+}
+
+}  // namespace
+}  // namespace ludo
