@@ -36,6 +36,9 @@ protected:
         screen_.reset();
         engine_.reset();
         backend_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove(dir_.parent_path(), ec);  // only once it is empty
     }
     void Run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {

@@ -56,6 +56,13 @@ protected:
         ASSERT_TRUE(backend_->SoftwareRenderer());
     }
 
+    void TearDown() override {
+        backend_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove(dir_.parent_path(), ec);  // only once it is empty
+    }
+
     DrawCommand Sprite(const char* name, Vector2 center, Vector2 size) {
         DrawCommand c;
         c.kind = DrawKind::Sprite;
