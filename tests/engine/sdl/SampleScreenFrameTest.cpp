@@ -157,7 +157,8 @@ TEST_F(SampleScreenFrame, ShakingRollsTheDieOncePerShake) {
 
 TEST_F(SampleScreenFrame, AMissingLayoutGivesNoScreenAndSaysWhy) {
     screen_.reset();
-    engine_->GetResources().SetRoot(sdltest::TempDir("empty").string());
+    std::filesystem::create_directories(dir_ / "empty");
+    engine_->GetResources().SetRoot((dir_ / "empty").string());
     LogCapture log;
     EXPECT_FALSE(SampleScreen::Create(*engine_));
     EXPECT_TRUE(log.ContainsError("UI/SampleScreen"));
