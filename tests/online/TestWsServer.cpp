@@ -208,12 +208,15 @@ void TestWsServer::SetAutoReply(AutoReply reply) {
 }
 
 void TestWsServer::Send(int conn, std::string text) {
+    // A client may see its handshake finish before the server has registered the connection.
+    WaitHandshakes(conn);
     asio::post(impl_->ioc, [this, conn, text = std::move(text)]() mutable {
         if (auto s = impl_->Find(conn)) s->Send(std::move(text));
     });
 }
 
 void TestWsServer::Drop(int conn) {
+    WaitHandshakes(conn);
     asio::post(impl_->ioc, [this, conn] {
         if (auto s = impl_->Find(conn)) s->Drop();
     });
