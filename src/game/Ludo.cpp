@@ -234,24 +234,33 @@ void Ludo::GameOver(int winIndex) {
 }
 
 void Ludo::SetAllPieceLayer() {
-    std::vector<Piece*> order = AllPieces;
-    std::stable_sort(order.begin(), order.end(), [](const Piece* a, const Piece* b) { return (a->Pos >> 4) < (b->Pos >> 4); });
-    // Moving each to the front in this order leaves every parent's pieces first among its children,
-    // in reverse order. Parents already in that arrangement are left alone.
-    std::vector<Node*> parents;
-    for (Piece* p : order)
-        if (std::find(parents.begin(), parents.end(), p->GetNode()->Parent()) == parents.end()) parents.push_back(p->GetNode()->Parent());
-    for (Node* parent : parents) {
-        if (!parent) continue;
-        size_t at = 0;
-        bool arranged = true;
-        for (auto it = order.rbegin(); it != order.rend() && arranged; ++it) {
-            if ((*it)->GetNode()->Parent() != parent) continue;
-            arranged = parent->Child(at++) == (*it)->GetNode();
+    std::vector<Piece*>& order = layerOrder_;
+    order.assign(AllPieces.begin(), AllPieces.end());
+    // A stable insertion sort by row: sixteen pieces at most, mostly in order already.
+    for (size_t i = 1; i < order.size(); ++i) {
+        Piece* p = order[i];
+        size_t j = i;
+        for (; j > 0 && (order[j - 1]->Pos >> 4) > (p->Pos >> 4); --j) order[j] = order[j - 1];
+        order[j] = p;
+    }
+    // Moving each piece to the front in this order leaves every parent's pieces first among its
+    // children in reverse order, the other children after them as they were. Placing them there
+    // directly gives the same arrangement with fewer moves.
+    Node* parents[8] = {};
+    size_t parentCount = 0;
+    for (Piece* p : order) {
+        Node* parent = p->GetNode()->Parent();
+        if (!parent || std::find(parents, parents + parentCount, parent) != parents + parentCount) continue;
+        if (parentCount < std::size(parents)) parents[parentCount++] = parent;
+    }
+    for (size_t k = 0; k < parentCount; ++k) {
+        int at = 0;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            Node* n = (*it)->GetNode();
+            if (n->Parent() != parents[k]) continue;
+            if (parents[k]->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
+            ++at;
         }
-        if (arranged) continue;
-        for (Piece* p : order)
-            if (p->GetNode()->Parent() == parent) p->GetNode()->SetAsFirstSibling();
     }
 }
 

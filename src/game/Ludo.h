@@ -129,6 +129,7 @@ protected:
 private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
+    std::vector<Piece*> layerOrder_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

@@ -22,6 +22,11 @@ constexpr float HomeSpeed = 500;  // units per second of the flight back to the 
 constexpr double StackSeconds = 0.2;
 const Vector3 PieceLift{0, 20, 0};
 
+// Changes a node's own active flag only when it differs (the engine walks the subtree on a change).
+void Show(Node* n, bool show) {
+    if (n && n->ActiveSelf() != show) n->SetActive(show);
+}
+
 Color Tint(int colorIndex) {
     const ColorRgba& c = Defines::PieceEffectColors[static_cast<size_t>(((colorIndex % 4) + 4) % 4)];
     return {c.r, c.g, c.b, c.a};
@@ -33,6 +38,7 @@ void Piece::Bind() {
     tranConent = n->Find("Content");
     if (!tranConent) tranConent = n;
     empty4Raycast = n->Find("Raycast");
+    tapTarget_ = empty4Raycast ? empty4Raycast->GetComponent<Graphic>() : nullptr;
     goWait = n->Find("Content/Wait");
     goEffect = n->Find("Content/Effect");
     if (Node* back = n->Find("Content/Back")) {
@@ -89,19 +95,19 @@ PieceState Piece::UpdateState(int d) {
 
 void Piece::WaitForChoose(bool isShow) {
     if (isShow) State = PieceState::Wait;
-    if (empty4Raycast)
-        if (auto* g = empty4Raycast->GetComponent<Graphic>()) g->raycastTarget = State == PieceState::Wait;
+    if (tapTarget_) tapTarget_->raycastTarget = State == PieceState::Wait;
     WaitForChooseNoState(isShow);
 }
 
 void Piece::ResetPulse() {
-    if (tweenScale && !tweenScale->IsAtStart()) tweenScale->Rewind();
-    if (tweenScale) tweenScale->Pause();
+    if (!tweenScale) return;
+    if (!tweenScale->IsAtStart()) tweenScale->Rewind();
+    tweenScale->Pause();
 }
 
 void Piece::WaitForChooseNoState(bool isShow) {
     ResetPulse();
-    if (goWait) goWait->SetActive(isShow);
+    Show(goWait, isShow);
     if (isShow && tweenScale) tweenScale->Restart();
 }
 

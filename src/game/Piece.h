@@ -79,6 +79,7 @@ private:
     void Track(const TweenPtr& tween);
 
     TweenPtr contentScale_, contentMove_;
+    class Graphic* tapTarget_ = nullptr;
     std::vector<TweenPtr> moves_;
     TaskHandle hops_;
 };

@@ -14,6 +14,10 @@
 namespace ludo {
 
 namespace {
+void Show(Node* n, bool show) {
+    if (n && n->ActiveSelf() != show) n->SetActive(show);
+}
+
 template <class T>
 T* Part(Node* root, const char* path) {
     Node* n = root->Find(path);
@@ -123,17 +127,18 @@ void PlayerUI::ShowTip(bool isShow) {
 
 void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
     if (Ludo* ludo = Ludo::Ins()) ludo->PlaySfx("Audio/sfx_dice_roll");
-    if (goDiceNormal) goDiceNormal->SetActive(false);
-    if (goDiceValue) goDiceValue->SetActive(false);
-    if (goDiceRoll) goDiceRoll->SetActive(true);
+    Show(goDiceNormal, false);
+    Show(goDiceValue, false);
+    Show(goDiceRoll, true);
     if (animatorRoll) animatorRoll->Play("DiceRoll");
     Engine* e = GetEngine();
     auto done = [this, dice, onDone = std::move(onDone)] {
         if (animatorRoll) animatorRoll->Stop();
-        if (goDiceRoll) goDiceRoll->SetActive(false);
-        if (goDiceValue) goDiceValue->SetActive(true);
+        Show(goDiceRoll, false);
+        Show(goDiceValue, true);
         if (imgValue && GetEngine()) {
-            auto atlas = GetEngine()->GetResources().LoadAtlas("Sprites/diceValues");
+            if (!atlasDice_) atlasDice_ = GetEngine()->GetResources().LoadAtlas("Sprites/diceValues");
+            const auto& atlas = atlasDice_;
             const size_t face = static_cast<size_t>(dice - 1);
             if (atlas && dice >= 1 && face < atlas->Sprites().size()) imgValue->SetSprite(atlas, &atlas->Sprites()[face]);
         }
@@ -198,9 +203,9 @@ void PlayerUI::ShowFastChat(int type, int index) {
 void PlayerUI::Restart() {
     if (Engine* e = GetEngine()) e->Tasks().CancelOwner(GetNode());
     if (animatorRoll) animatorRoll->Stop();
-    if (goDiceNormal) goDiceNormal->SetActive(true);
-    if (goDiceRoll) goDiceRoll->SetActive(false);
-    if (goDiceValue) goDiceValue->SetActive(false);
+    Show(goDiceNormal, true);
+    Show(goDiceRoll, false);
+    Show(goDiceValue, false);
     ShowTip(false);
 }
 

@@ -72,7 +72,7 @@ protected:
     void Update() override;
 
 private:
-    std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_;
+    std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_, atlasDice_;
 };
 
 }  // namespace ludo

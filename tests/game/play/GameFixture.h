@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,5 +123,17 @@ protected:
 inline bool Near(Vector3 a, Vector3 b, float eps = 0.01f) {
     return std::abs(a.x - b.x) < eps && std::abs(a.y - b.y) < eps;
 }
+
+}  // namespace ludo::testing
+
+namespace ludo::testing {
+
+// Tables the robots roll from in tests.
+inline constexpr std::array<int, 1> kSix = {6};
+inline constexpr std::array<int, 1> kThree = {3};
+
+// The content (drawn part) of a piece: its scale and offset inside the stack.
+inline float ContentScale(Piece& p) { return p.tranConent->LocalScale().x; }
+inline Vector3 ContentOffset(Piece& p) { return p.tranConent->LocalPosition(); }
 
 }  // namespace ludo::testing
