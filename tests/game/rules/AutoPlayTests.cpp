@@ -130,6 +130,70 @@ TEST(AutoPlay, GamesAreDeterministicForASeed) {
     EXPECT_NE(a.rolls * 10 + a.winner, c.rolls * 10 + c.winner);
 }
 
+// Folds every observable of a game into one number, so that a change to the rule functions that
+// alters any roll, choice, move or capture of a seeded game shows up.
+struct MoveDigest {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    void Add(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (static_cast<uint64_t>(v) >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    }
+    void Add(const PlayStep& st) {
+        for (int v : {st.player, st.roll.dice, static_cast<int>(st.roll.kind), static_cast<int>(st.roll.movable),
+                      st.roll.movableCount, st.roll.nextPlayer, st.choice.piece, static_cast<int>(st.choice.rule)})
+            Add(v);
+        if (!st.move.ok) return;
+        for (int v : {st.move.piece, st.move.from, st.move.to, st.move.sq, st.move.pos, static_cast<int>(st.move.finished),
+                      static_cast<int>(st.move.won), static_cast<int>(st.move.extraTurn), st.move.nextPlayer})
+            Add(v);
+        for (const PieceRef& c : st.move.captured) {
+            Add(c.player);
+            Add(c.piece);
+        }
+    }
+};
+
+// The moves of these seeded games were recorded once; the rule functions must keep playing them
+// exactly, however they are computed. Seats as seen by a client other than 0 turn every cell, and a
+// player leaving mid-game empties a seat.
+TEST(AutoPlay, SeededGamesPlayTheRecordedMoves) {
+    struct Case { int players, myIndex; bool someoneLeaves; uint64_t digest; };
+    const Case cases[] = {
+        {2, 0, false, 0x97547633b7b16a0bull}, {2, 1, false, 0x959cb5c4a682d2c7ull},
+        {3, 0, false, 0x2eb35f2368234c85ull}, {3, 2, false, 0x2677387780887b24ull},
+        {4, 0, false, 0x6b718c086b086e5aull}, {4, 3, false, 0xf96a425bd249d08cull},
+        {4, 0, true, 0x3b2284ac9207d4a0ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.players << " players, client " << c.myIndex << (c.someoneLeaves ? ", a player leaves" : ""));
+        MoveDigest d;
+        for (uint64_t seed = 1; seed <= 100; ++seed) {
+            SeededRandom random(seed);
+            RulesState s = *NewGame(c.players, static_cast<int>(seed % static_cast<uint64_t>(c.players)), c.myIndex);
+            StartGame(s);
+            int leaveAt = c.someoneLeaves ? random.Range(1, 200) : -1;
+            for (int rolls = 0; s.Winner < 0; ++rolls) {
+                ASSERT_LT(rolls, RollBound);
+                if (rolls == leaveAt) {
+                    int who = random.Range(0, c.players);
+                    RemovePlayer(s, who);
+                    if (who == s.CurPlayerIndex) NextTurn(s);
+                }
+                d.Add(PlayOneStep(s, random));
+            }
+            d.Add(s.Winner);
+            for (const RulesPlayer& p : s.Players)
+                for (const RulesPiece& piece : p.Pieces) {
+                    d.Add(piece.Step);
+                    d.Add(piece.Pos);
+                }
+        }
+        EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h;
+    }
+}
+
 TEST(AutoPlay, StopsAtTheRollBoundOrWhenNobodyCanRoll) {
     SeededRandom random(5);
     RulesState s = *NewGame(3);
