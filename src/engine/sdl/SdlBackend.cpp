@@ -60,6 +60,42 @@ SDL_Surface* GreySurface(SDL_Surface* src) {
     return s;
 }
 
+// Pictures can come from other players (downloaded avatars): a small file may declare an enormous
+// image and take all memory once decoded. PNG and JPEG headers are read first and such files refused.
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
+
+bool DeclaredSize(const std::string& file, long long& w, long long& h) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return false;
+    unsigned char b[32];
+    size_t n = SDL_RWread(rw, b, 1, sizeof b);
+    bool found = false;
+    if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
+        w = (static_cast<long long>(b[16]) << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+        h = (static_cast<long long>(b[20]) << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+        found = true;
+    } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        // Walk the JPEG segments to the first start-of-frame marker.
+        Sint64 at = 2;
+        for (int guard = 0; guard < 512 && !found; ++guard) {
+            unsigned char m[9];
+            if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, m, 1, 4) != 4 || m[0] != 0xFF) break;
+            int marker = m[1];
+            int length = (m[2] << 8) | m[3];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                if (SDL_RWread(rw, m, 1, 5) != 5) break;
+                h = (m[1] << 8) | m[2];
+                w = (m[3] << 8) | m[4];
+                found = true;
+            }
+            if (length < 2) break;
+            at += 2 + length;
+        }
+    }
+    SDL_RWclose(rw);
+    return found;
+}
+
 }  // namespace
 
 std::string SdlBackend::PrepareVideoDriver() {
@@ -327,8 +363,12 @@ SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.texture ? &it->second : nullptr;
     Picture p;
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) {
+    long long dw = 0, dh = 0;
+    SDL_Surface* s = nullptr;
+    if (DeclaredSize(file, dw, dh) && (dw <= 0 || dh <= 0 || dw * dh > kMaxPicturePixels)) {
+        Log::Error("[SDL] picture " + file + " declares " + std::to_string(dw) + " x " + std::to_string(dh) +
+                   " pixels; refused");
+    } else if (!(s = IMG_Load(file.c_str()))) {
         Log::Error("[SDL] cannot load picture " + file + ": " + IMG_GetError());
     } else {
         p.texture = SDL_CreateTextureFromSurface(renderer_, s);

@@ -342,6 +342,43 @@ TEST_F(SdlBackendTest, AMissingPictureIsReportedOnceAndDrawsNothing) {
     EXPECT_EQ(errors, 1);
 }
 
+TEST_F(SdlBackendTest, PicturesDeclaringHugeSizesAreRefusedAndJpegLoads) {
+    // A downloaded avatar claiming 100000 x 100000 pixels in a few bytes.
+    std::string bomb = (dir_ / "bomb.png").string();
+    {
+        const unsigned char head[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+        FILE* f = fopen(bomb.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(head, 1, sizeof head, f);
+        fclose(f);
+    }
+    std::string jpeg = (dir_ / "photo.jpg").string();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xff00ff00u);
+    ASSERT_EQ(IMG_SaveJPG(s, jpeg.c_str(), 90), 0);
+    SDL_FreeSurface(s);
+
+    std::string error;
+    const char* json = R"({"width":16,"height":16,"sprites":{"a":{"x":0,"y":0,"w":16,"h":16}}})";
+    auto bombAtlas = Atlas::Parse(json, "Bomb", bomb, &error);
+    auto photoAtlas = Atlas::Parse(json, "Photo", jpeg, &error);
+    ASSERT_TRUE(bombAtlas && photoAtlas) << error;
+    DrawList list;
+    DrawCommand c = Sprite("red", {50, 100}, {40, 40});
+    c.atlas = bombAtlas.get();
+    c.spriteRect = bombAtlas->Find("a")->rect;
+    list.commands.push_back(c);
+    c.center = {150, 100};
+    c.atlas = photoAtlas.get();
+    list.commands.push_back(c);
+    LogCapture log;
+    auto f = Shoot(list);
+    EXPECT_TRUE(log.ContainsError("refused"));
+    EXPECT_TRUE(IsBackground(f->At(50, 100)));
+    EXPECT_TRUE(Near(f->At(150, 100), 0, 255, 0, 30));
+}
+
 TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
     std::vector<InputEvent> drained;
     backend_->PollEvents(drained);  // window creation notices
