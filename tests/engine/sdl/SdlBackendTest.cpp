@@ -302,6 +302,10 @@ TEST_F(SdlBackendTest, MeasuringWrapsAndScalesWithTheFontSize) {
     Vector2 lines = backend_->MeasureText("a\nb", 30, 0, 1.5f);
     EXPECT_GT(lines.y, one.y * 2.2f);
     EXPECT_EQ(backend_->MeasureText("", 30, 0, 1).x, 0);
+    // Broken UTF-8 (a cut multi-byte character, stray bytes) is measured and drawn, not a fault.
+    Vector2 broken = backend_->MeasureText("ab\xe6\x8e \xff\xfe cd \xe6", 30, 60, 1);
+    EXPECT_GT(broken.x, 0);
+    EXPECT_LE(broken.x, 60);
 }
 
 TEST_F(SdlBackendTest, TextTexturesAreReusedAndDroppedWhenUnused) {
