@@ -380,6 +380,43 @@ TEST_F(WsClientTest, ServerRequestsAndPushesReachTheRouter) {
     EXPECT_TRUE(ws->IsConnected());
 }
 
+TEST_F(WsClientTest, RequestsFailingTogetherCompleteOnceEvenWhenACallbackCloses) {
+    Open();
+    Outcomes second;
+    int firstCalls = 0;
+    ws->ReqNow("User.RefreshSign", JObject::New(), [&](const RPCResp&) {
+        ++firstCalls;
+        ws->Close();  // fails the other request while the time-outs are still being handled
+    });
+    ws->ReqNow("User.RefreshLucky", JObject::New(), second.Cb());
+    Next();
+    Next();
+    clock.Advance(10);
+    ws->Update();
+    EXPECT_EQ(firstCalls, 1);
+    ASSERT_EQ(second.list.size(), 1u);
+    EXPECT_EQ(second.list[0].Error, std::string(WsClient::ERR_OFFLINE));
+    EXPECT_EQ(ws->SendingCount(), 0u);
+}
+
+TEST_F(WsClientTest, LateAnswersToServerRequestsStayOnTheirConnection) {
+    ws->AutoReconnect = true;
+    RPCReqPtr held;
+    ws->Router.Register("Test.Slow", [&](const RPCReqPtr& r) { held = r; });
+    Open();
+    server.Send(1, R"({"T":"Req","ID":70,"A":"Test.Slow"})");
+    ASSERT_TRUE(PumpUntil([&] { return held != nullptr; }));
+    server.Drop(1);
+    ASSERT_TRUE(WaitEvent("closed"));
+    clock.Advance(1);
+    ASSERT_TRUE(PumpUntil([&] { return ws->IsConnected(); }));
+    held->RetSuccess(JToken::Create(1));  // the asking connection is gone
+    EXPECT_TRUE(Quiet());
+
+    ws.reset();
+    held->RetSuccess(JToken::Create(2));  // and so is the client: nothing happens
+}
+
 TEST_F(WsClientTest, CallbackExceptionIsContainedAndTheQueueGoesOn) {
     Open();
     Outcomes second;
