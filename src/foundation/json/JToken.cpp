@@ -196,7 +196,9 @@ namespace {
 JToken* MakeScalar(JsonReader& reader) {
     switch (reader.Token()) {
         case JsonToken::Null: return new JNull();
-        case JsonToken::String: return new JString(reader.TakeString());
+        case JsonToken::String:
+            if (reader.StringInInput()) return new JString(std::in_place, reader.StringView());
+            return new JString(std::in_place, reader.TakeString());
         case JsonToken::Boolean: return new JBool(reader.BoolValue());
         case JsonToken::Int: return new JInt(reader.IntValue());
         case JsonToken::Long:
@@ -222,10 +224,19 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
         JToken* container;
         size_t start;  // first pending element / member of this container
     };
+    // A member waiting for its object to close. Its key is a slice of the input, or of keys when it
+    // had escapes (kept as an offset, the buffer grows).
+    struct Pending {
+        const char* key;
+        uint32_t size;
+        uint32_t offset;
+        JTokenPtr value;
+    };
     struct Scratch {
         std::vector<Open> open;
         std::vector<JTokenPtr> items;
-        std::vector<std::pair<std::string, JTokenPtr>> members;
+        std::vector<Pending> members;
+        std::string keys;
     };
     thread_local Scratch scratch;
     // Leaves the shared stacks empty however the build ends.
@@ -235,11 +246,13 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
             s.open.clear();
             s.items.clear();
             s.members.clear();
+            s.keys.clear();
         }
     } reset{scratch};
     auto& open = scratch.open;
     auto& items = scratch.items;
     auto& members = scratch.members;
+    auto& keys = scratch.keys;
 
     auto close = [&]() {
         Open o = open.back();
@@ -252,8 +265,17 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
         } else {
             auto* obj = static_cast<JObject*>(o.container);
             obj->_dict.reserve(members.size() - o.start);
-            for (size_t i = o.start; i < members.size(); ++i)
-                obj->SetParsed(std::move(members[i].first), std::move(members[i].second));
+            // Repeated names are rare: a small signature of length and end letters rules most out.
+            uint64_t seen = 0;
+            for (size_t i = o.start; i < members.size(); ++i) {
+                Pending& m = members[i];
+                std::string_view key(m.key ? m.key : keys.data() + m.offset, m.size);
+                unsigned sig = (static_cast<unsigned>(m.size) * 7u +
+                                (m.size ? static_cast<unsigned char>(key[0]) * 3u + static_cast<unsigned char>(key[m.size - 1]) : 0u)) & 63u;
+                bool mayExist = (seen >> sig) & 1u;
+                seen |= uint64_t{1} << sig;
+                obj->SetParsed(key, std::move(m.value), mayExist);
+            }
             members.resize(o.start);
         }
     };
@@ -261,7 +283,6 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
     JTokenPtr root(first == JsonToken::ArrayStart ? static_cast<JToken*>(new JArray())
                                                   : static_cast<JToken*>(new JObject()));
     open.push_back({root.Raw(), first == JsonToken::ArrayStart ? items.size() : members.size()});
-    std::string key;
     while (!open.empty()) {
         if (!reader.Read()) break;
         JToken* top = open.back().container;
@@ -278,8 +299,17 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
                 continue;
             }
             if (t != JsonToken::PropertyName) continue;
-            key = reader.TakeString();
-            if (!reader.Read()) break;
+            std::string_view k = reader.StringView();
+            if (reader.StringInInput()) {
+                members.push_back(Pending{k.data(), static_cast<uint32_t>(k.size()), 0, nullptr});
+            } else {
+                members.push_back(Pending{nullptr, static_cast<uint32_t>(k.size()), static_cast<uint32_t>(keys.size()), nullptr});
+                keys.append(k);
+            }
+            if (!reader.Read()) {
+                members.pop_back();
+                break;
+            }
             t = reader.Token();
         }
         JToken* item;
@@ -293,12 +323,13 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
         } else {
             item = MakeScalar(reader);
             if (!item) {
+                if (!inArray) members.pop_back();
                 close();
                 continue;
             }
         }
         if (inArray) items.emplace_back(item);
-        else members.emplace_back(std::move(key), JTokenPtr(item));
+        else members.back().value = JTokenPtr(item);
         if (container) open.push_back({item, t == JsonToken::ArrayStart ? items.size() : members.size()});
     }
     // Input that ended early: the containers still open keep what they have.
@@ -521,7 +552,7 @@ int32_t JObject::FindIndex(std::string_view name) const {
 }
 
 void JObject::AppendNew(std::string key, JTokenPtr value) {
-    _dict.push_back(Member{std::move(key), std::move(value)});
+    _dict.emplace_back(std::move(key), std::move(value));
     if (!index_.empty()) {
         if (_dict.size() * 2 > index_.size()) BuildIndex();
         else IndexInsert(static_cast<uint32_t>(_dict.size() - 1));
@@ -536,11 +567,12 @@ void JObject::SetByName(std::string_view name, JTokenPtr value) {
     else AppendNew(std::string(name), std::move(value));
 }
 
-void JObject::SetParsed(std::string&& key, JTokenPtr&& value) {
-    value->Name = key;
-    int32_t i = FindIndex(key);
+void JObject::SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist) {
+    value->Name.assign(key);
+    // Past the index threshold the lookup is cheap and keeps the index up to date.
+    int32_t i = (mayExist || _dict.size() >= kIndexFrom) ? FindIndex(key) : -1;
     if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
-    else AppendNew(std::move(key), std::move(value));
+    else AppendNew(std::string(key), std::move(value));
 }
 
 JTokenPtr JObject::GetByName(std::string_view name) const {
@@ -584,11 +616,17 @@ JTokenPtr JObject::ItemAt(int32_t position) const {
     return _dict[static_cast<size_t>(position)].value;
 }
 
+// Members live in blocks of their own: fetching a few ahead overlaps the cache misses.
+constexpr size_t kPrefetchAhead = 4;
+
 void JObject::Write(JsonWriter& writer) const {
     writer.WriteObjectStart();
-    for (const auto& m : _dict) {
-        writer.WritePropertyName(m.value->Name);
-        m.value->Write(writer);
+    const size_t n = _dict.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(_dict[i + kPrefetchAhead].value.Raw());
+        const JToken* v = _dict[i].value.Raw();
+        writer.WritePropertyName(v->Name);
+        v->Write(writer);
     }
     writer.WriteObjectEnd();
 }
@@ -681,7 +719,11 @@ void JArray::CopyTo(std::span<JTokenPtr> array, int32_t start) const {
 
 void JArray::Write(JsonWriter& writer) const {
     writer.WriteArrayStart();
-    for (const auto& e : _list) e->Write(writer);
+    const size_t n = _list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(_list[i + kPrefetchAhead].Raw());
+        _list[i].Raw()->Write(writer);
+    }
     writer.WriteArrayEnd();
 }
 

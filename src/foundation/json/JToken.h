@@ -471,6 +471,9 @@ public:
     std::optional<std::string> value;
     explicit JString(std::string v) : JValue(JType::String), value(std::move(v)) {}
     explicit JString(std::optional<std::string> v) : JValue(JType::String), value(std::move(v)) {}
+    // Takes over the text without an intermediate copy.
+    JString(std::in_place_t, std::string&& v) : JValue(JType::String), value(std::in_place, std::move(v)) {}
+    JString(std::in_place_t, std::string_view v) : JValue(JType::String), value(std::in_place, v) {}
     static JStringPtr New(std::string v) { return JStringPtr(new JString(std::move(v))); }
     static JStringPtr New(std::string_view v) { return JStringPtr(new JString(std::string(v))); }
     static JStringPtr New(const char* v) { return JStringPtr(new JString(std::string(v ? v : ""))); }
@@ -570,6 +573,8 @@ public:
     struct Member {
         std::string key;
         JTokenPtr value;
+        Member() = default;
+        Member(std::string k, JTokenPtr v) : key(std::move(k)), value(std::move(v)) {}
     };
     using MemberList = std::vector<Member, json_detail::PoolAllocator<Member>>;
 
@@ -654,8 +659,8 @@ private:
     void IndexInsert(uint32_t position) const;
     // Appends without looking for an existing member (the caller knows there is none).
     void AppendNew(std::string key, JTokenPtr value);
-    // Stores a parsed member: the key is moved in, the token takes a copy as its Name.
-    void SetParsed(std::string&& key, JTokenPtr&& value);
+    // Stores a parsed member; mayExist false when the caller knows the key is new.
+    void SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist);
 
     MemberList _dict;
     // Open-addressing table of positions + 1, built once an object grows beyond a few members.

@@ -16,7 +16,7 @@
 
 namespace ludo::json_detail {
 
-#if LUDO_JSON_POOL
+#if LUDO_JSON_POOL == 1
 
 namespace {
 

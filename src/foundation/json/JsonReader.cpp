@@ -66,7 +66,7 @@ JsonValue JsonReader::Value() const {
         case JsonToken::Float: return FloatValue();
         case JsonToken::Double: return DoubleValue();
         case JsonToken::String:
-        case JsonToken::PropertyName: return string_;
+        case JsonToken::PropertyName: return std::string(view_);
         case JsonToken::Boolean: return BoolValue();
         default: return std::monostate{};
     }
@@ -139,7 +139,7 @@ void JsonReader::LexString(char quote) {
     while (i < n && !stop[static_cast<uint8_t>(s[i])]) ++i;
     if (i >= n) Incomplete();
     if (s[i] == quote) {
-        string_.assign(s + pos_, i - pos_);
+        view_ = std::string_view(s + pos_, i - pos_);
         pos_ = i + 1;
         return;
     }
@@ -148,6 +148,7 @@ void JsonReader::LexString(char quote) {
         // s[i] is a backslash or the closing quote.
         if (s[i] == quote) {
             pos_ = i + 1;
+            view_ = string_;
             return;
         }
         if (++i >= n) Incomplete();
@@ -374,7 +375,7 @@ bool JsonReader::Read() {
     for (;;) {
         if (pos_ >= n || kChars.space[static_cast<uint8_t>(text_[pos_])] || text_[pos_] == '/') SkipSpace();
         if (pos_ >= n) {
-            if (state_ == kTop && stack_.empty()) {
+            if (state_ == kTop && depth_ == 0) {
                 endOfInput_ = true;
                 token_ = JsonToken::None;
                 return false;
@@ -389,10 +390,10 @@ bool JsonReader::Read() {
             case kArrAfterComma:
             case kObjAfterColon: {
                 if (c == '[' || c == '{') {
-                    if (stack_.size() >= static_cast<size_t>(MaxDepth))
+                    if (depth_ >= MaxDepth)
                         throw JsonException("Nesting too deep: more than " + std::to_string(MaxDepth) +
                                             " levels of arrays and objects");
-                    stack_.push_back(AfterValue(s));
+                    stack_[depth_++] = AfterValue(s);
                     ++pos_;
                     if (c == '[') {
                         state_ = kArrFirst;
@@ -450,9 +451,8 @@ bool JsonReader::Read() {
         // A closing bracket that fits the open container.
         ++pos_;
         token_ = c == ']' ? JsonToken::ArrayEnd : JsonToken::ObjectEnd;
-        state_ = stack_.back();
-        stack_.pop_back();
-        if (stack_.empty() && state_ == kTop) endOfJson_ = true;
+        state_ = stack_[--depth_];
+        if (state_ == kTop) endOfJson_ = true;
         return true;
 
     misplaced:

@@ -43,12 +43,32 @@ public:
     float FloatValue() const { return static_cast<float>(double_); }
     double DoubleValue() const { return double_; }
     bool BoolValue() const { return int_ != 0; }
-    const std::string& StringValue() const { return string_; }
+    const std::string& StringValue() const { return StringRef(); }
+    // The current text without a copy; valid until the next Read.
+    std::string_view StringView() const { return view_; }
     // Moves the current text out (String and PropertyName tokens).
-    std::string TakeString() { return std::move(string_); }
+    std::string TakeString() {
+        if (StringInInput()) return std::string(view_);
+        std::string out = std::move(string_);
+        string_.clear();
+        view_ = string_;
+        return out;
+    }
+    // The current text is a slice of the input (it had no escapes), so StringView() stays valid for
+    // as long as the input does.
+    bool StringInInput() const { return view_.data() != string_.data(); }
+    // The current text, for callers that move it where it belongs.
+    std::string& StringRef() const {
+        // Texts without escapes are not copied out of the input until someone asks for them.
+        if (view_.data() != string_.data()) {
+            string_.assign(view_);
+            view_ = string_;
+        }
+        return string_;
+    }
 
     // Nesting depth of the current position (open arrays and objects).
-    int Depth() const { return static_cast<int>(stack_.size()); }
+    int Depth() const { return depth_; }
 
     static constexpr int MaxDepth = JsonMaxDepth;
 
@@ -71,9 +91,11 @@ private:
     bool floatLiteral_ = false;
     int64_t int_ = 0;
     double double_ = 0;
-    std::string string_;
-    // One entry per open container: what may come next inside it.
-    std::vector<uint8_t> stack_;
+    mutable std::string string_;
+    mutable std::string_view view_;
+    // One entry per open container: the state to return to once it closes.
+    uint8_t stack_[JsonMaxDepth];
+    int depth_ = 0;
     uint8_t state_ = 0;
 };
 

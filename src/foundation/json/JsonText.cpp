@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <algorithm>
 #include <system_error>
 
 namespace ludo::json_text {
@@ -25,6 +28,73 @@ bool StripPlus(std::string_view& s) {
     return !s.empty();
 }
 
+constexpr double kPow10[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr uint64_t kPow10U[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                                10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
+// The general form with P significant digits for the common magnitudes 1e-5 <= a < 10^P, computed
+// exactly in integers (the library's precision formatting is several times slower). Same text as
+// printf's %.PG: round half to even on the exact binary value, trailing zeros removed. Returns
+// false for values it leaves to the library.
+template <class F, int P, class Wide>
+bool AppendGeneral(std::string& out, F value) {
+    constexpr int kMantissa = std::numeric_limits<F>::digits;
+    double a = std::fabs(static_cast<double>(value));
+    if (!(a >= 1e-5) || a >= kPow10[P + 5]) return false;
+    int e10 = -5;
+    while (a >= kPow10[e10 + 6]) ++e10;  // 10^e10 <= a < 10^(e10+1)
+    int e2;
+    F fr = std::frexp(std::fabs(value), &e2);
+    auto m = static_cast<uint64_t>(std::ldexp(fr, kMantissa));  // a = m * 2^(e2 - kMantissa)
+    int k = kMantissa - e2;                                      // > 0 in this range
+    int p = P - 1 - e10;                                          // a * 10^p has P digits before the point
+    Wide n = static_cast<Wide>(m);
+    for (int i = 0; i < p; i += 19) n *= static_cast<Wide>(kPow10U[std::min(19, p - i)]);
+    Wide q = n >> k;
+    if (k > 0) {
+        Wide r = n - (q << k);
+        Wide half = Wide{1} << (k - 1);
+        if (r > half || (r == half && (q & 1))) ++q;
+    }
+    if (q == static_cast<Wide>(kPow10U[P])) {
+        q = static_cast<Wide>(kPow10U[P - 1]);
+        if (++e10 >= P) return false;
+    }
+    char digits[24];
+    auto d = static_cast<uint64_t>(q);
+    for (int i = P - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + d % 10);
+        d /= 10;
+    }
+    int len = P;
+    while (len > 1 && digits[len - 1] == '0') --len;
+    if (std::signbit(value)) out += '-';
+    if (e10 == -5) {
+        out += digits[0];
+        if (len > 1) {
+            out += '.';
+            out.append(digits + 1, static_cast<size_t>(len - 1));
+        }
+        out += "E-05";
+    } else if (e10 < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-e10 - 1), '0');
+        out.append(digits, static_cast<size_t>(len));
+    } else {
+        int whole = e10 + 1;
+        out.append(digits, static_cast<size_t>(std::min(len, whole)));
+        if (len < whole) out.append(static_cast<size_t>(whole - len), '0');
+        if (len > whole) {
+            out += '.';
+            out.append(digits + whole, static_cast<size_t>(len - whole));
+        }
+    }
+    return true;
+}
+
 template <class F>
 void AppendReal(std::string& out, F value, int precision, bool json) {
     if (std::isnan(value)) {
@@ -35,15 +105,18 @@ void AppendReal(std::string& out, F value, int precision, bool json) {
         out += json ? "null" : (value < 0 ? "-Infinity" : "Infinity");
         return;
     }
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    bool point = false;
-    for (char* p = buf; p != r.ptr; ++p) {
-        if (*p == 'e') *p = 'E';
-        if (*p == '.' || *p == 'E') point = true;
+    size_t start = out.size();
+    bool fast;
+    if constexpr (std::is_same_v<F, float>) fast = AppendGeneral<float, 7, uint64_t>(out, value);
+    else fast = AppendGeneral<double, 15, unsigned __int128>(out, value);
+    if (!fast) {
+        char buf[48];
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+        for (char* p = buf; p != r.ptr; ++p)
+            if (*p == 'e') *p = 'E';
+        out.append(buf, r.ptr);
     }
-    out.append(buf, r.ptr);
-    if (json && !point) out += ".0";
+    if (json && out.find_first_of(".E", start) == std::string::npos) out += ".0";
 }
 
 }  // namespace
@@ -162,9 +235,14 @@ struct EscapeTable {
 constexpr EscapeTable kEscape;
 constexpr char kHex[] = "0123456789ABCDEF";
 
-void AppendUnit(std::string& out, uint32_t unit) {
-    char e[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
-    out.append(e, 6);
+char* PutUnit(char* p, uint32_t unit) {
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = kHex[(unit >> 12) & 15];
+    p[3] = kHex[(unit >> 8) & 15];
+    p[4] = kHex[(unit >> 4) & 15];
+    p[5] = kHex[unit & 15];
+    return p + 6;
 }
 
 bool Cont(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -202,32 +280,56 @@ size_t Decode(const unsigned char* s, size_t n, size_t i, uint32_t& cp) {
 
 }  // namespace
 
+// Escapes go through a small local buffer so that text full of \u escapes costs no string growth
+// per character; long plain runs are appended directly.
 void AppendQuoted(std::string& out, std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    out += '"';
+    const size_t n = text.size();
+    char buf[256];
+    char* p = buf;
+    char* const end = buf + sizeof buf;
+    *p++ = '"';
     size_t i = 0;
     while (i < n) {
         size_t run = i;
         while (run < n && !kEscape.special[s[run]]) ++run;
         if (run > i) {
-            out.append(text.data() + i, run - i);
+            size_t len = run - i;
+            if (len > static_cast<size_t>(end - p)) {
+                out.append(buf, p);
+                p = buf;
+                out.append(text.data() + i, len);
+            } else {
+                std::memcpy(p, text.data() + i, len);
+                p += len;
+            }
             i = run;
             if (i == n) break;
         }
+        if (end - p < 12) {
+            out.append(buf, p);
+            p = buf;
+        }
         unsigned char c = s[i];
+        char esc = 0;
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
+            case '"': esc = '"'; break;
+            case '\\': esc = '\\'; break;
+            case '\b': esc = 'b'; break;
+            case '\t': esc = 't'; break;
+            case '\n': esc = 'n'; break;
+            case '\f': esc = 'f'; break;
+            case '\r': esc = 'r'; break;
             default: break;
         }
+        if (esc) {
+            *p++ = '\\';
+            *p++ = esc;
+            ++i;
+            continue;
+        }
         if (c < 0x80) {
-            AppendUnit(out, c);
+            p = PutUnit(p, c);
             ++i;
             continue;
         }
@@ -235,20 +337,25 @@ void AppendQuoted(std::string& out, std::string_view text) {
         size_t len = Decode(s, n, i, cp);
         if (len == 0) {
             // Not UTF-8: the byte's Latin-1 reading keeps its value and the output valid.
-            AppendUnit(out, c);
+            p = PutUnit(p, c);
             ++i;
             continue;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            AppendUnit(out, 0xD800 + (cp >> 10));
-            AppendUnit(out, 0xDC00 + (cp & 0x3FF));
+            p = PutUnit(p, 0xD800 + (cp >> 10));
+            p = PutUnit(p, 0xDC00 + (cp & 0x3FF));
         } else {
-            AppendUnit(out, cp);
+            p = PutUnit(p, cp);
         }
         i += len;
     }
-    out += '"';
+    if (p == end) {
+        out.append(buf, p);
+        p = buf;
+    }
+    *p++ = '"';
+    out.append(buf, p);
 }
 
 }  // namespace ludo::json_text
