@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (auto url = ParseWsUrl(input.substr(0, input.find('\n')))) {
+        if (url->Host.empty() || url->Target.empty() || url->Target[0] != '/') __builtin_trap();
+    }
     bool cipher = !input.empty() && (input[0] & 1);
 
     ManualClock clock(100);
