@@ -491,7 +491,8 @@ void SpriteAnimation::Update() {
     if (playing_ < 0) return;
     const State& s = states[static_cast<size_t>(playing_)];
     if (s.frames.empty() || s.fps <= 0) return;
-    double t = GetEngine()->Time() - startTime_;
+    // A clock set back (tests) must not turn into a huge frame index.
+    double t = std::max(0.0, GetEngine()->Time() - startTime_);
     size_t frame = static_cast<size_t>(std::floor(t * s.fps));
     if (frame >= s.frames.size()) {
         if (s.loop) {
