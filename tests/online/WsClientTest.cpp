@@ -417,6 +417,20 @@ TEST_F(WsClientTest, LateAnswersToServerRequestsStayOnTheirConnection) {
     held->RetSuccess(JToken::Create(2));  // and so is the client: nothing happens
 }
 
+TEST_F(WsClientTest, SubscribersComeAndGoAndOneThatThrowsStopsNoOther) {
+    int after = 0, removed = 0;
+    int broken = ws->OnConnected.Subscribe([] { throw std::runtime_error("listener broke"); });
+    ws->OnConnected.Subscribe([&] { ++after; });
+    int gone = ws->OnConnected.Subscribe([&] { ++removed; });
+    ws->OnConnected.Unsubscribe(gone);
+    Open();
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(log.ContainsError("listener broke"));
+    ws->OnConnected.Unsubscribe(broken);
+    EXPECT_EQ(ws->OnConnected.Count(), 2u);
+}
+
 TEST_F(WsClientTest, CallbackExceptionIsContainedAndTheQueueGoesOn) {
     Open();
     Outcomes second;

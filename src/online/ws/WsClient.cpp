@@ -30,7 +30,7 @@ struct WsClient::ActionQueue {
     }
 };
 
-void LogWsEventError(const char* what) { Log::Error(std::string("[WS] 事件处理发生异常 ") + what); }
+void ws_detail::LogEventError(const char* what) { Log::Error(std::string("[WS] 事件处理发生异常 ") + what); }
 
 namespace {
 

@@ -65,16 +65,18 @@ private:
     int lastId_ = 0;
 };
 
-void LogWsEventError(const char* what);
+namespace ws_detail {
+void LogEventError(const char* what);
+}  // namespace ws_detail
 
 template <class... Args>
 void WsEvent<Args...>::Call(const Handler& handler, Args... args) {
     try {
         handler(args...);
     } catch (const std::exception& e) {
-        LogWsEventError(e.what());
+        ws_detail::LogEventError(e.what());
     } catch (...) {
-        LogWsEventError("unknown exception");
+        ws_detail::LogEventError("unknown exception");
     }
 }
 
