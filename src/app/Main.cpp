@@ -11,6 +11,8 @@
 #include "app/shell/SampleScreen.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "foundation/json/JToken.h"
+#include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
 
@@ -56,6 +58,13 @@ int Run(const ludo::AppOptions& options) {
             return 1;
         }
         Engine engine(backend);
+        if (auto app = engine.GetResources().LoadTextAsset("UI/App")) {
+            try {
+                backend.SetTitle(JToken::Parse(*app)["title"]->OptString());
+            } catch (const JsonException& e) {
+                Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
+            }
+        }
         auto screen = SampleScreen::Create(engine);
         if (!screen) {
             std::cerr << "ludo: the first screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";

@@ -194,6 +194,10 @@ ScreenInfo SdlBackend::GetScreen() const {
     return s;
 }
 
+void SdlBackend::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlBackend::SetWindowSize(int width, int height) {
     if (window_) SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }

@@ -23,7 +23,7 @@ class SdlAudio;
 struct SdlOptions {
     int width = 540;  // window size in screen points (a portrait phone by default)
     int height = 960;
-    std::string title = "Ludo";
+    std::string title;  // the program sets the packaged name once its files are read
     bool software = false;  // software renderer: slower, but the same pixels on every machine
     bool hidden = false;
     bool audio = true;
@@ -74,6 +74,7 @@ public:
     size_t ScaledCacheCount() const { return scaled_.size(); }
     size_t TextCacheCount() const;
     void SetWindowSize(int width, int height);
+    void SetTitle(const std::string& title);
     SdlText* TextRenderer() { return text_.get(); }
 
 private:
