@@ -1,5 +1,6 @@
 #include "foundation/json/JsonPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -20,29 +21,55 @@ namespace ludo::json_detail {
 
 namespace {
 
-constexpr size_t kStep = 16;
-constexpr size_t kClasses = 32;  // blocks of 16 .. 512 bytes
-constexpr size_t kMaxCached = size_t{32} << 20;  // bytes kept per thread; beyond that blocks go back
+// Blocks are cut in order from 16 KB chunks, so a tree built in one go lies in consecutive memory.
+// A chunk counts its live blocks and goes back to the system when the last one is freed, whatever
+// thread frees it. While a thread still cuts from its current chunk the count carries a large bias,
+// and the blocks handed out are tallied without atomics until the chunk is retired.
+constexpr size_t kChunk = 16 * 1024;
+constexpr size_t kMaxBlock = 512;
+constexpr int64_t kBias = int64_t{1} << 40;
 
-// Trivially destructible, so reaching it costs no guard; the reaper below empties it at thread exit.
-struct Pool {
-    void* head[kClasses];
-    size_t cached;
-    bool reaperArmed;
+struct alignas(64) Chunk {
+    std::atomic<int64_t> live;
+};
+
+// Trivially destructible, so reaching it costs no guard; the reaper retires the chunk at thread exit.
+struct Arena {
+    char* cur;
+    size_t left;
+    Chunk* chunk;
+    int64_t handed;
+    Chunk* spare;
+    bool armed;
     bool closed;
 };
-thread_local Pool tPool;
+thread_local Arena tArena;
+
+void FreeChunk(Chunk* c) {
+    c->~Chunk();
+    Arena& a = tArena;
+    if (a.armed && !a.closed && !a.spare) a.spare = c;
+    else ::operator delete(static_cast<void*>(c), std::align_val_t(kChunk));
+}
+
+void Retire(Arena& a) {
+    if (!a.chunk) return;
+    int64_t delta = a.handed - kBias;
+    Chunk* c = a.chunk;
+    a.chunk = nullptr;
+    a.cur = nullptr;
+    a.left = 0;
+    a.handed = 0;
+    if (c->live.fetch_add(delta, std::memory_order_acq_rel) + delta == 0) FreeChunk(c);
+}
 
 struct Reaper {
     ~Reaper() {
-        for (size_t c = 0; c < kClasses; ++c) {
-            while (void* p = tPool.head[c]) {
-                tPool.head[c] = *static_cast<void**>(p);
-                ::operator delete(p);
-            }
-        }
-        tPool.cached = 0;
-        tPool.closed = true;
+        Arena& a = tArena;
+        Retire(a);
+        a.closed = true;
+        if (a.spare) ::operator delete(static_cast<void*>(a.spare), std::align_val_t(kChunk));
+        a.spare = nullptr;
     }
 };
 
@@ -51,35 +78,64 @@ void ArmReaper() {
     (void)reaper;
 }
 
+void* Refill(Arena& a, size_t n) {
+    if (!a.armed && !a.closed) {
+        a.armed = true;
+        ArmReaper();
+    }
+    Retire(a);
+    void* mem = a.spare ? a.spare : ::operator new(kChunk, std::align_val_t(kChunk));
+    a.spare = nullptr;
+    auto* c = new (mem) Chunk{};
+    c->live.store(kBias, std::memory_order_relaxed);
+    a.chunk = c;
+    a.cur = static_cast<char*>(mem) + sizeof(Chunk);
+    a.left = kChunk - sizeof(Chunk);
+    void* p = a.cur;
+    a.cur += n;
+    a.left -= n;
+    a.handed = 1;
+    // After the thread's reaper has run nothing would retire this chunk later: retire it now.
+    if (a.closed) Retire(a);
+    return p;
+}
+
 }  // namespace
 
 void* PoolAlloc(size_t bytes) {
-    size_t c = (bytes + kStep - 1) / kStep;
-    if (c == 0 || c > kClasses) return ::operator new(bytes);
-    Pool& pool = tPool;
-    if (void* p = pool.head[c - 1]) {
-        pool.head[c - 1] = *static_cast<void**>(p);
-        pool.cached -= c * kStep;
-        return p;
-    }
-    if (!pool.reaperArmed && !pool.closed) {
-        pool.reaperArmed = true;
-        ArmReaper();
-    }
-    return ::operator new(c * kStep);
+    if (bytes > kMaxBlock) return ::operator new(bytes);
+    size_t n = (bytes + 15) & ~size_t{15};
+    if (n == 0) n = 16;
+    Arena& a = tArena;
+    if (n > a.left) return Refill(a, n);
+    void* p = a.cur;
+    a.cur += n;
+    a.left -= n;
+    ++a.handed;
+    return p;
 }
 
 void PoolFree(void* p, size_t bytes) noexcept {
     if (!p) return;
-    size_t c = (bytes + kStep - 1) / kStep;
-    Pool& pool = tPool;
-    if (c == 0 || c > kClasses || pool.closed || !pool.reaperArmed || pool.cached + c * kStep > kMaxCached) {
+    if (bytes > kMaxBlock) {
         ::operator delete(p);
         return;
     }
-    *static_cast<void**>(p) = pool.head[c - 1];
-    pool.head[c - 1] = p;
-    pool.cached += c * kStep;
+    auto* c = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kChunk} - 1));
+    Arena& a = tArena;
+    if (c == a.chunk) {
+        // A block of the chunk this thread is cutting from: no atomics needed. Once nothing cut from
+        // it is alive any more (blocks freed elsewhere show in the shared count), start it over.
+        --a.handed;
+        if (a.handed == kBias - c->live.load(std::memory_order_acquire)) {
+            c->live.store(kBias, std::memory_order_relaxed);
+            a.handed = 0;
+            a.cur = reinterpret_cast<char*>(c) + sizeof(Chunk);
+            a.left = kChunk - sizeof(Chunk);
+        }
+        return;
+    }
+    if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeChunk(c);
 }
 
 #else
