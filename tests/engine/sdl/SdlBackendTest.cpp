@@ -220,6 +220,46 @@ TEST_F(SdlBackendTest, RadialFillFollowsTheTurnOfTheQuad) {
     EXPECT_TRUE(IsBackground(f->At(80, 80)));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(SdlBackendTest, TheAcceleratedRendererDrawsTheSameShapes) {
+    // The system's GL drivers are unloaded with their allocations still held, which the leak checker
+    // cannot even attribute; the sanitizer build checks the software path only.
+    if (kAddressSanitizer) GTEST_SKIP() << "GL drivers are not ours to leak-check";
+    SdlOptions o;
+    o.width = kSize;
+    o.height = kSize;
+    o.hidden = true;
+    o.audio = false;
+    backend_ = std::make_unique<SdlBackend>(o);
+    ASSERT_TRUE(backend_->Ok());
+    if (backend_->SoftwareRenderer()) GTEST_SKIP() << "no accelerated renderer here";
+    DrawList list;
+    DrawCommand quarter = Sprite("red", {60, 60}, {80, 80});
+    quarter.fill = FillMethod::Radial360;
+    quarter.fillAmount = 0.25f;
+    list.commands.push_back(quarter);
+    DrawCommand turned = Sprite("both", {140, 140}, {64, 32});
+    turned.rotation = 90;
+    list.commands.push_back(turned);
+    auto f = Shoot(list);
+    EXPECT_TRUE(IsRed(f->At(80, 40)));
+    EXPECT_TRUE(IsBackground(f->At(40, 40)));
+    EXPECT_TRUE(IsBackground(f->At(80, 80)));
+    EXPECT_TRUE(IsRed(f->At(140, 124)));
+    EXPECT_TRUE(IsBlue(f->At(140, 156)));
+}
+
 TEST_F(SdlBackendTest, RectsAndClipping) {
     DrawList list;
     DrawCommand turned;
