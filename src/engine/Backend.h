@@ -109,6 +109,9 @@ public:
     virtual Vector2 MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) = 0;
     // Draws one frame.
     virtual void Render(const DrawList& list) = 0;
+    // False when Render does not look at the list (headless runs): the engine then builds it only
+    // when someone asks for it (Engine::LastDrawList).
+    virtual bool NeedsDrawList() const { return true; }
     // Writes the next rendered frame to a PNG file; false when it cannot be done at all.
     virtual bool CaptureScreen(const std::string& pngPath) = 0;
     // Text entry is wanted (an input field has focus) or not.

@@ -86,7 +86,12 @@ void Engine::Tick() {
     RunUpdates();
     RunLayout();
     RunDestroys();
-    BuildDrawList();
+    if (backend_->NeedsDrawList()) {
+        BuildDrawList();
+        drawListStale_ = false;
+    } else {
+        drawListStale_ = true;
+    }
     backend_->Render(drawList_);
     inTick_ = false;
 }
@@ -101,6 +106,13 @@ void Engine::RunTimers(double now) {
 }
 
 void Engine::OnComponentLive(Component* c, bool live) {
+    if (c->role_ == Component::RoleCanvas) liveCanvases_ += live ? 1 : -1;
+    if (c->role_ == Component::RoleLayout) {
+        if (live)
+            layoutComponents_.push_back(c);
+        else
+            std::erase(layoutComponents_, c);
+    }
     if (live) {
         if (c->wantsUpdate_ && c->updateSlot_ < 0) {
             c->updateSlot_ = static_cast<int>(updaters_.size());
@@ -157,30 +169,17 @@ void Engine::RunUpdates() {
 }
 
 void Engine::RunLayout() {
+    if (layoutComponents_.empty()) return;
     // Children before parents: a bubble fits its text before the list stacks the bubbles.
-    struct Item {
-        int depth;
-        LayoutComponent* c;
-    };
-    static thread_local std::vector<Item> items;
-    items.clear();
-    std::vector<Node*>& stack = layoutStack_;
-    stack.clear();
-    stack.push_back(root_.get());
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!n->activeInHierarchy_) continue;
-        if (n->roleComp_[Component::RoleLayout]) {
-            int depth = 0;
-            for (Node* p = n->parent_; p; p = p->parent_) ++depth;
-            for (auto& c : n->components_)
-                if (c->role_ == Component::RoleLayout && c->live_) items.push_back({depth, static_cast<LayoutComponent*>(c.get())});
-        }
-        for (auto& ch : n->children_) stack.push_back(ch.get());
+    layoutOrder_.clear();
+    for (Component* c : layoutComponents_) {
+        int depth = 0;
+        for (Node* p = c->node_->parent_; p; p = p->parent_) ++depth;
+        layoutOrder_.push_back({depth, c});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    for (auto& it : items) it.c->DoLayout();
+    std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [depth, c] : layoutOrder_)
+        if (c->live_ && !c->destroyed_) static_cast<LayoutComponent*>(c)->DoLayout();
 }
 
 // ---------------------------------------------------------------- destroy
@@ -192,6 +191,7 @@ void Engine::QueueDestroy(Node* node) {
         return;
     }
     node->destroyed_ = true;
+    ++Node::destroyEpoch_;
     destroyNodes_.push_back(NodeRef(node));
 }
 
@@ -471,9 +471,13 @@ Node* Engine::HitTest(Vector2 screenPx) {
     hitClips_.clear();
     layers_.clear();
     clipStack_.clear();
-    CollectLayers(root_.get(), 1, true);
-    std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
-    for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, true);
+    if (liveCanvases_ <= 1) {
+        EmitNode(root_.get(), 1, true, true);
+    } else {
+        CollectLayers(root_.get(), 1, true);
+        std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+        for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, true);
+    }
     buildingHits_ = false;
     Vector2 world = ScreenToWorld(screenPx);
     for (size_t i = hitList_.size(); i-- > 0;) {
@@ -538,16 +542,20 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
             }
         } else {
             DrawCommand& cmd = drawList_.commands.emplace_back();
-            cmd = DrawCommand{};
             const Affine2& m = n->WorldMatrix();
             Rect lr = n->LocalRect();
             Vector2 centerWorld = m.Apply(lr.Center());
             float det = m.Determinant();
-            float ax = det < 0 ? -m.a : m.a, bx = det < 0 ? -m.b : m.b;
-            float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
             cmd.center = WorldToScreen(centerWorld);
-            cmd.size = {lr.width * sx / unitsPerPixel_, lr.height * sy / unitsPerPixel_};
-            cmd.rotation = -std::atan2(bx, ax) * 180.f / 3.14159265358979323846f;
+            if (m.b == 0 && m.c == 0) {  // the usual case: no rotation
+                cmd.size = {lr.width * std::abs(m.a) / unitsPerPixel_, lr.height * std::abs(m.d) / unitsPerPixel_};
+                cmd.rotation = (m.a < 0 && m.d < 0) ? 180.f : (det < 0 && m.a > 0 ? 180.f : 0.f);
+            } else {
+                float ax = det < 0 ? -m.a : m.a, bx = det < 0 ? -m.b : m.b;
+                float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+                cmd.size = {lr.width * sx / unitsPerPixel_, lr.height * sy / unitsPerPixel_};
+                cmd.rotation = -std::atan2(bx, ax) * 180.f / 3.14159265358979323846f;
+            }
             cmd.flipX = det < 0;
             cmd.grey = gr->grey;
             if (!clipStack_.empty()) {
@@ -556,7 +564,7 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
             }
             bool keep = gr->BuildCommand(cmd, *this);
             cmd.color.a *= alpha;
-            if (cmd.kind == DrawKind::Text) cmd.fontSize *= sy / unitsPerPixel_;
+            if (cmd.kind == DrawKind::Text) cmd.fontSize *= std::sqrt(m.c * m.c + m.d * m.d) / unitsPerPixel_;
             if (!keep || cmd.color.a <= 0) drawList_.commands.pop_back();
         }
     }
@@ -564,10 +572,22 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
     if (pushedClip) clipStack_.pop_back();
 }
 
+const DrawList& Engine::LastDrawList() {
+    if (drawListStale_) {
+        BuildDrawList();
+        drawListStale_ = false;
+    }
+    return drawList_;
+}
+
 void Engine::BuildDrawList() {
     drawList_.Clear();
     layers_.clear();
     clipStack_.clear();
+    if (liveCanvases_ <= 1) {
+        EmitNode(root_.get(), 1, true, false);
+        return;
+    }
     CollectLayers(root_.get(), 1, true);
     std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
     for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, false);

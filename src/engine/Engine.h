@@ -130,9 +130,9 @@ public:
     static std::string PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
 
-    const DrawList& LastDrawList() const { return drawList_; }
-    // Drawn items and tap targets in draw order, as built for the last frame.
-    size_t DrawCount() const { return drawList_.commands.size(); }
+    // What the last frame drew, in draw order (built now if the backend did not need it).
+    const DrawList& LastDrawList();
+    size_t DrawCount() { return LastDrawList().commands.size(); }
 
     // Engine side of components (used by Node / Component).
     void OnComponentLive(Component* c, bool live);
@@ -199,6 +199,7 @@ private:
 
     // draw list building
     DrawList drawList_;
+    bool drawListStale_ = true;
     std::vector<Layer> layers_;
     struct HitClip {
         bool clipped;
@@ -206,7 +207,9 @@ private:
     };
     std::vector<std::pair<Node*, Graphic*>> hitList_;
     std::vector<HitClip> hitClips_;
-    std::vector<Node*> layoutStack_;
+    std::vector<Component*> layoutComponents_;
+    std::vector<std::pair<int, Component*>> layoutOrder_;
+    int liveCanvases_ = 0;
     bool buildingHits_ = false;
     std::vector<Rect> clipStack_;
 

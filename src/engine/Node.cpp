@@ -266,6 +266,7 @@ void Node::Destroy() {
         return;
     }
     destroyed_ = true;
+    ++destroyEpoch_;
     if (parent_) Detach();  // the returned owner drops it here
 }
 

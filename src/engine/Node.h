@@ -136,6 +136,8 @@ public:
     // Destroyed at the end of the current frame (at once when the node is in no live scene).
     // Its components get OnDisable and OnDestroy; its timed tasks and tweens are cancelled.
     void Destroy();
+    // Goes up whenever any node is marked for destruction (lets per-frame checks skip the walk).
+    static uint64_t DestroyEpoch() { return destroyEpoch_; }
     // Marked for destruction, itself or through an ancestor.
     bool IsDestroyed() const {
         for (const Node* n = this; n; n = n->parent_)
@@ -192,7 +194,8 @@ private:
     mutable Vector2 size_{};
     uint32_t version_ = 0;
 
-    Component* roleComp_[6] = {};  // first graphic, canvas, fade group, mask, layout of the node
+    Component* roleComp_[6] = {};
+    static inline uint64_t destroyEpoch_ = 0;  // first graphic, canvas, fade group, mask, layout of the node
 };
 
 template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }

@@ -104,12 +104,8 @@ void Tween::Kill(bool complete) {
 void Tween::Complete() {
     if (killed_ || completed_) return;
     double now = manager_->Now();
-    if (loops_ < 0) {
-        double d = LoopDuration();
-        int loop = d > 0 ? static_cast<int>(std::floor(position_ / d)) : 0;
-        loops_ = loop + 1;
-    }
-    double remaining = (delay_ - delayElapsed_) + LoopDuration() * loops_ - position_;
+    if (loops_ < 0) loops_ = loop_ + 1;
+    double remaining = (delay_ - delayElapsed_) + LoopDuration() * loops_ - Position();
     Step(std::max(remaining, 0.0), true, now);
 }
 
@@ -129,24 +125,20 @@ void Tween::PlayBackwards() {
 
 void Tween::ApplyPosition(double absTime) {
     double d = LoopDuration();
-    int loop = 0;
-    double local = position_;
-    if (d > 0 && position_ > 0) {
-        loop = static_cast<int>(std::ceil(position_ / d)) - 1;
-        local = position_ - loop * d;
-    }
-    bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
-    Apply(mirrored ? d - local : local, absTime);
+    bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
+    Apply(mirrored ? d - local_ : local_, absTime);
 }
 
 void Tween::Restart() {
     if (killed_) return;
     if (begun_) {
-        position_ = 0;
+        loop_ = 0;
+        local_ = 0;
         ApplyPosition(manager_->Now());
         OnLoopRestart();
     }
-    position_ = 0;
+    loop_ = 0;
+    local_ = 0;
     delayElapsed_ = 0;
     completed_ = false;
     backwards_ = false;
@@ -157,11 +149,13 @@ void Tween::Restart() {
 void Tween::Rewind() {
     if (killed_) return;
     if (begun_) {
-        position_ = 0;
+        loop_ = 0;
+        local_ = 0;
         ApplyPosition(manager_->Now());
         OnLoopRestart();
     }
-    position_ = 0;
+    loop_ = 0;
+    local_ = 0;
     delayElapsed_ = 0;
     completed_ = false;
     playing_ = false;
@@ -174,7 +168,6 @@ void Tween::Step(double dt, bool forward, double endTime) {
         return;
     }
     const double d = LoopDuration();
-    const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : d * loops_;
     auto apply = [&](int loop, double local, double at) {
         bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
         Apply(mirrored ? d - local : local, at);
@@ -197,7 +190,8 @@ void Tween::Step(double dt, bool forward, double endTime) {
             if (killed_) return;
         }
         if (d <= 0) {
-            position_ = 0;
+            loop_ = 0;
+            local_ = 0;
             Apply(0, endTime - dt);
             completed_ = true;
             Fire(onStepComplete_, endTime - dt);
@@ -205,34 +199,34 @@ void Tween::Step(double dt, bool forward, double endTime) {
             if (autoKill_ && !inSequence_) KillQuietly();
             return;
         }
+        // The loop index is kept apart from the position in the loop so that rounding can never
+        // leave the timeline stuck on a loop boundary.
         while (!killed_) {
-            if (position_ >= total) break;
-            int loop = static_cast<int>(std::floor(position_ / d));
-            double local = position_ - loop * d;
-            double room = d - local;
+            double room = d - local_;
             if (dt < room - kTimeEps) {
-                position_ += dt;
-                apply(loop, local + dt, endTime);
+                local_ += dt;
+                apply(loop_, local_, endTime);
                 break;
             }
             dt = std::max(0.0, dt - room);
-            position_ = (loop + 1) * d;
+            local_ = d;
             double at = endTime - dt;
-            apply(loop, d, at);
+            apply(loop_, d, at);
             Fire(onStepComplete_, at);
             if (killed_) return;
-            if (loops_ >= 0 && loop + 1 >= loops_) {
-                position_ = total;
+            if (loops_ >= 0 && loop_ + 1 >= loops_) {
                 completed_ = true;
                 if (onUpdate_) Fire(onUpdate_, at);
                 Fire(onComplete_, at);
                 if (autoKill_ && !inSequence_) KillQuietly();
                 return;
             }
+            ++loop_;
+            local_ = 0;
             if (loopType_ == LoopType::Restart) OnLoopRestart();
             if (loops_ < 0 && dt > d * 1000) dt = std::fmod(dt, d);  // a very long pause: skip whole loops
             if (dt <= 0) {
-                apply(loop + 1, 0, endTime);
+                apply(loop_, 0, endTime);
                 break;
             }
         }
@@ -246,18 +240,20 @@ void Tween::Step(double dt, bool forward, double endTime) {
     }
     if (dt > 0) completed_ = false;
     while (!killed_ && dt > 0) {
-        if (position_ <= 0) break;
-        int loop = d > 0 ? static_cast<int>(std::ceil(position_ / d)) - 1 : 0;
-        double local = position_ - loop * d;
-        if (dt < local - kTimeEps) {
-            position_ -= dt;
-            apply(loop, local - dt, endTime);
+        if (local_ <= 0) {
+            if (loop_ == 0) break;
+            --loop_;
+            local_ = d;
+        }
+        if (dt < local_ - kTimeEps) {
+            local_ -= dt;
+            apply(loop_, local_, endTime);
             break;
         }
-        dt = std::max(0.0, dt - local);
-        position_ = loop * d;
-        apply(loop, 0, endTime - dt);
-        if (loop == 0) {
+        dt = std::max(0.0, dt - local_);
+        local_ = 0;
+        apply(loop_, 0, endTime - dt);
+        if (loop_ == 0) {
             if (!inSequence_) playing_ = false;
             Fire(onRewind_, endTime - dt);
             break;
@@ -296,12 +292,21 @@ public:
     float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
     bool hasFrom_ = false;
     bool gone_ = false;
+    mutable uint64_t epoch_ = ~0ull;
     float height_ = 0;
     int jumps_ = 1;
 
 protected:
     double LoopDuration() const override { return duration_; }
-    bool TargetGone() const override { return gone_ || (node_ && !life_.IsAlive()); }
+    bool TargetGone() const override {
+        if (gone_) return true;
+        if (!node_) return false;
+        if (!life_.Get()) return true;
+        // Walking up the ancestors is only needed after something was marked for destruction.
+        if (epoch_ == Node::DestroyEpoch()) return false;
+        epoch_ = Node::DestroyEpoch();
+        return !life_.IsAlive();
+    }
     void Begin() override {
         if (hasFrom_) return;
         switch (prop_) {
@@ -418,8 +423,8 @@ Sequence* Sequence::InsertCallback(double at, std::function<void()> fn) {
 }
 
 void Sequence::Apply(double local, double absTime) {
-    double prev = local_;
-    local_ = local;
+    double prev = seqLocal_;
+    seqLocal_ = local;
     auto keep = shared_from_this();
     if (local >= prev) {
         for (size_t i = 0; i < items_.size() && !killed_; ++i) {
@@ -437,7 +442,7 @@ void Sequence::Apply(double local, double absTime) {
             if (c->killed_) continue;
             double full = c->FullDuration();
             double target = std::min(local - it.start, full);
-            double cur = c->delayElapsed_ + c->position_;
+            double cur = c->delayElapsed_ + c->Position();
             if (target > cur || (!c->completed_ && target >= full))
                 c->Step(std::max(target - cur, 0.0), true, absTime - (local - (it.start + target)));
         }
@@ -451,10 +456,10 @@ void Sequence::Apply(double local, double absTime) {
             Tween* c = it.tween.get();
             if (c->killed_ || !c->begun_) continue;
             double target = std::clamp(local - it.start, 0.0, c->FullDuration());
-            double cur = c->delayElapsed_ + c->position_;
+            double cur = c->delayElapsed_ + c->Position();
             if (target < cur) {
                 // Rewind through the delay as well, so a replay waits for it again.
-                double back = std::min(cur - target, c->position_);
+                double back = std::min(cur - target, c->Position());
                 c->Step(back, false, absTime);
                 c->delayElapsed_ = std::min(c->delayElapsed_, target);
             }
@@ -465,7 +470,7 @@ void Sequence::Apply(double local, double absTime) {
 void Sequence::OnLoopRestart() {
     // Steps go back to their start values (last first) and callbacks may fire again.
     Apply(0, manager_->Now());
-    local_ = 0;
+    seqLocal_ = 0;
     for (auto& it : items_) it.fired = false;
 }
 

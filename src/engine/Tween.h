@@ -89,7 +89,7 @@ public:
     bool IsBackwards() const { return backwards_; }
     double Duration() const { return LoopDuration(); }
     // Position in the timeline, 0 .. Duration() * loops (delay excluded).
-    double Position() const { return position_; }
+    double Position() const { return loop_ * LoopDuration() + local_; }
     const void* Target() const { return target_; }
 
 protected:
@@ -122,7 +122,8 @@ protected:
     bool autoKill_ = true;
     const void* target_ = nullptr;
 
-    double position_ = 0;
+    int loop_ = 0;        // current loop
+    double local_ = 0;    // position inside it, 0..LoopDuration()
     double lastTime_ = 0;  // engine time the top-level tween has been advanced to
     bool playing_ = true;
     bool backwards_ = false;
@@ -177,7 +178,7 @@ private:
     std::vector<Item> items_;
     double duration_ = 0;
     double lastAppendStart_ = 0;
-    double local_ = 0;
+    double seqLocal_ = 0;
     uint64_t order_ = 0;
 };
 

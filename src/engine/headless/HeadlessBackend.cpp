@@ -73,8 +73,7 @@ Vector2 HeadlessBackend::MeasureText(std::string_view text, float fontSize, floa
 
 void HeadlessBackend::Render(const DrawList& list) {
     ++frames_;
-    last_.commands.assign(list.commands.begin(), list.commands.end());
-    last_.clearColor = list.clearColor;
+    last_ = &list;
     for (auto& path : captures_) WriteGreyPng(path, screen_.width, screen_.height, 128);
     captures_.clear();
 }

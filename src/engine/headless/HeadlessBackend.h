@@ -20,6 +20,9 @@ public:
     void Push(InputEvent e) { pending_.push_back(std::move(e)); }
     Vector2 MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) override;
     void Render(const DrawList& list) override;
+    // Off by default: behaviour tests read the scene, and frames stay cheap.
+    bool NeedsDrawList() const override { return wantDrawList_; }
+    void SetNeedsDrawList(bool want) { wantDrawList_ = want; }
     bool CaptureScreen(const std::string& pngPath) override;
     void SetTextInput(bool active) override { textInput_ = active; }
     bool TextInputActive() const { return textInput_; }
@@ -42,15 +45,17 @@ public:
     void ClearPlayed() { played_.clear(); }
 
     uint64_t FramesRendered() const { return frames_; }
-    const DrawList& LastFrame() const { return last_; }
+    // The list handed to the last Render (current only with SetNeedsDrawList(true)).
+    const DrawList* LastFrame() const { return last_; }
 
 private:
     ScreenInfo screen_;
     std::vector<InputEvent> pending_;
     std::vector<std::string> captures_;
     bool textInput_ = false;
+    bool wantDrawList_ = false;
     uint64_t frames_ = 0;
-    DrawList last_;
+    const DrawList* last_ = nullptr;
     std::vector<Played> played_;
     std::map<int, uint64_t> voiceStart_;
     int nextVoice_ = 0;
