@@ -9,6 +9,7 @@
 #include "engine/Layout.h"
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
+#include "game/rules/Defines.h"
 #include "foundation/time/TimeSource.h"
 
 namespace ludo {
@@ -18,18 +19,12 @@ constexpr float kBoardSize = 1050;
 constexpr float kCell = kBoardSize / 15;
 constexpr double kRollSeconds = 0.7;
 
-// Seat 0's way round the board as cells (x, y): steps 1 to 57, from the start square to the finish.
-constexpr int kTrack[58] = {6,   22,  38,  54,  70,  86,  101, 100, 99,  98,  97,  96,  112, 128, 129,
-                            130, 131, 132, 133, 150, 166, 182, 198, 214, 230, 231, 232, 216, 200, 184,
-                            168, 152, 137, 138, 139, 140, 141, 142, 126, 110, 109, 108, 107, 106, 105,
-                            88,  72,  56,  40,  24,  8,   7,   23,  39,  55,  71,  87,  103};
-
 Vector3 CellPosition(int x, int y) {
     return {-kBoardSize / 2 + kCell / 2 + kCell * x, kBoardSize / 2 - kCell / 2 - kCell * y, 0};
 }
 
 Vector3 StepPosition(int step) {
-    int sq = kTrack[step];
+    int sq = Defines::RoadsSq[step];
     return CellPosition(sq & 15, sq >> 4);
 }
 
