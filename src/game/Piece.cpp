@@ -87,7 +87,8 @@ PieceState Piece::UpdateState(int d) {
         prvState = State = PieceState::End;
         return State;
     }
-    prvState = State;
+    // An offer of a roll that was never played must not become the state to return to.
+    if (State != PieceState::Wait) prvState = State;
     // Out of the base only on a 6; never past the finish.
     if (Rules::CanMove(Step, d)) State = PieceState::Wait;
     return State;

@@ -85,6 +85,8 @@ void PlayerUI::SetLocalData(int index) {
 void PlayerUI::SetPlayerData(const DeskPlayerInfoPtr& info) {
     if (!info) return;
     playerInfo = info;
+    // A seat with a player is shown (the panels start hidden until someone sits there).
+    GetNode()->SetActive(true);
     if (txtName) txtName->SetText(info->Name);
     if (imgAvatar) GameServices::Current().SetAvatar(imgAvatar->GetNode(), info->Avatar);
     int color = 0;
