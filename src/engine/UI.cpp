@@ -119,12 +119,13 @@ bool Text::BuildCommand(DrawCommand& cmd, Engine&) {
 
 // ---------------------------------------------------------------- layout
 
-Vector2 PreferredSizeOf(Node* node) {
+Vector2 PreferredSizeOf(Node* node, bool fitWidth) {
     Vector2 size = node->Size();
     if (auto* v = node->GetComponent<VerticalLayout>()) size.y = v->PreferredHeight();
     else if (auto* t = node->GetComponent<Text>()) {
         auto* le = node->GetComponent<LayoutElement>();
         float wrap = le && le->preferredWidth >= 0 ? le->preferredWidth : 0;
+        if (wrap <= 0 && !fitWidth && t->Wrap()) wrap = size.x;
         Vector2 p = t->PreferredSize(wrap);
         size = {wrap > 0 ? wrap : p.x, p.y};
     } else if (auto* img = node->GetComponent<Image>()) {
@@ -187,7 +188,7 @@ void VerticalLayout::DoLayout() {
 
 void ContentSizeFitter::DoLayout() {
     Node* n = GetNode();
-    Vector2 p = PreferredSizeOf(n);
+    Vector2 p = PreferredSizeOf(n, horizontal);
     Vector2 cur = n->Size();
     n->SetSize({horizontal ? p.x : cur.x, vertical ? p.y : cur.y});
 }

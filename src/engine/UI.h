@@ -160,8 +160,9 @@ public:
     void DoLayout() override;
 };
 
-// Preferred size of a node's content (used by layouts and fitters).
-Vector2 PreferredSizeOf(Node* node);
+// Preferred size of a node's content (used by layouts and fitters). Without fitWidth a wrapping text
+// keeps the node's width and only its height is asked for.
+Vector2 PreferredSizeOf(Node* node, bool fitWidth = true);
 
 // ---------------------------------------------------------------- controls
 

@@ -127,6 +127,7 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
         EXPECT_EQ(e.Root().ChildCount(), before);
         EXPECT_EQ(g_awakes, 0);
     }
+    LogCapture quiet;
     std::string error;
     EXPECT_EQ(Instantiate(e, "UI/Nothing", nullptr, &error), nullptr);
     EXPECT_NE(error.find("UI/Nothing.layout.json"), std::string::npos);

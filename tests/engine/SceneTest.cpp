@@ -6,6 +6,7 @@
 
 #include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "foundation/log/Log.h"
 
 namespace ludo {
 namespace {
@@ -95,7 +96,9 @@ TEST_F(Scene, WorldPositionThroughScaledRotatedParents) {
     EXPECT_NEAR(c->Position().x, 0, 1e-3);
     EXPECT_NEAR(c->Position().y, 0, 1e-3);
     EXPECT_EQ(c->Parent(), q);
+    LogCapture logs;
     EXPECT_FALSE(q->SetParent(c));  // no cycles
+    EXPECT_TRUE(logs.ContainsError("descendant"));
 }
 
 TEST_F(Scene, AnchorsStretchAndFollowTheParent) {

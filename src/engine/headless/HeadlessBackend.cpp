@@ -46,13 +46,14 @@ Vector2 HeadlessBackend::MeasureText(std::string_view text, float fontSize, floa
     float widest = 0, x = 0;
     int lines = 1;
     // Greedy wrapping per code point; wide characters may break anywhere, Latin words at spaces.
-    float wordW = 0;
+    float wordW = 0, spaces = 0;  // the word being written; trailing spaces (not counted at a break)
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = NextCodePoint(text, i);
         if (cp == '\n') {
-            widest = std::max(widest, x);
+            widest = std::max(widest, x - spaces);
             x = 0;
             wordW = 0;
+            spaces = 0;
             ++lines;
             continue;
         }
@@ -60,14 +61,15 @@ Vector2 HeadlessBackend::MeasureText(std::string_view text, float fontSize, floa
         if (wrapWidth > 0 && x + w > wrapWidth && x > 0) {
             bool breakWord = cp != ' ' && cp < 0x1100 && wordW > 0 && wordW < x;
             float carry = breakWord ? wordW : 0;
-            widest = std::max(widest, x - carry);
+            widest = std::max(widest, x - carry - (breakWord ? 0 : spaces));
             x = carry;
             ++lines;
         }
         x += w;
         wordW = (cp == ' ' || cp >= 0x1100) ? 0 : wordW + w;
+        spaces = cp == ' ' ? spaces + w : 0;
     }
-    widest = std::max(widest, x);
+    widest = std::max(widest, x - spaces);
     return {widest, lineH * static_cast<float>(lines)};
 }
 

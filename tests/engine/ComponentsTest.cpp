@@ -1,0 +1,230 @@
+// What the built-in components put into the draw list, and the smaller components' behaviour.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Layout.h"
+#include "engine/UI.h"
+#include "engine/headless/HeadlessDriver.h"
+
+namespace ludo {
+namespace {
+
+class Components : public ::testing::Test {
+protected:
+    Components() {
+        e.GetResources().SetRoot(std::string(LUDO_SOURCE_DIR) + "/tests/engine/data");
+        d.Backend().SetNeedsDrawList(true);
+    }
+    HeadlessDriver d{1080, 1920};
+    Engine& e = d.GetEngine();
+
+    const DrawCommand* CommandFor(std::string_view text) {
+        for (auto& c : e.LastDrawList().commands)
+            if (c.text == text) return &c;
+        return nullptr;
+    }
+};
+
+TEST_F(Components, SpriteQuadGeometryColourAndFill) {
+    Node* group = e.CreateNode("Panel");
+    group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Node* n = e.CreateNode("Ring", group);
+    n->SetLocalPosition({100, 200, 0});
+    n->SetSize({80, 40});
+    n->SetLocalScale({-1, -1, 1});  // turned upside down like the far players' panels
+    auto* img = n->AddComponent<Image>();
+    img->SetSprite("Test", "ring");
+    img->color = Color(1, 0, 0, 0.5f);
+    img->fillMethod = FillMethod::Radial360;
+    img->SetFillAmount(6.f / 15);
+    img->grey = true;
+    d.Step(1);
+    ASSERT_EQ(e.LastDrawList().commands.size(), 1u);
+    const DrawCommand& c = e.LastDrawList().commands[0];
+    EXPECT_EQ(c.kind, DrawKind::Sprite);
+    EXPECT_EQ(c.atlas->Name(), "Test");
+    EXPECT_EQ(c.spriteRect, (Rect{128, 0, 128, 128}));
+    EXPECT_NEAR(c.center.x, 540 + 100, 1e-3);  // 1080 x 1920 screen: one unit per pixel
+    EXPECT_NEAR(c.center.y, 960 - 200, 1e-3);
+    EXPECT_NEAR(c.size.x, 80, 1e-3);
+    EXPECT_NEAR(c.size.y, 40, 1e-3);
+    EXPECT_NEAR(std::abs(c.rotation), 180, 1e-3);
+    EXPECT_FLOAT_EQ(c.color.a, 0.25f);
+    EXPECT_EQ(c.fill, FillMethod::Radial360);
+    EXPECT_FLOAT_EQ(c.fillAmount, 0.4f);
+    EXPECT_TRUE(c.grey);
+    img->SetFillAmount(0);  // an empty ring draws nothing
+    d.Step(1);
+    EXPECT_TRUE(e.LastDrawList().commands.empty());
+}
+
+TEST_F(Components, DrawOrderFollowsTreeAndSortLayers) {
+    for (const char* name : {"A", "B", "C"}) e.CreateNode(name)->AddComponent<Text>()->SetText(name);
+    auto* cv = e.Find("A")->AddComponent<Canvas>();
+    cv->overrideSorting = true;
+    cv->sortingOrder = 20;
+    d.Step(1);
+    std::string order;
+    for (auto& c : e.LastDrawList().commands) order += std::string(c.text);
+    EXPECT_EQ(order, "BCA");
+}
+
+TEST_F(Components, ScreenScalingKeepsTheDesignInside) {
+    // A wide window: the canvas keeps the reference height and grows sideways.
+    d.Resize(1920, 1080);
+    EXPECT_NEAR(e.UnitsPerPixel(), 1920.f / 1080, 1e-5);
+    EXPECT_NEAR(e.CanvasSize().y, 1920, 1e-2);
+    EXPECT_NEAR(e.CanvasSize().x, 1920 * 1920.f / 1080, 1e-1);
+    Node* t = e.CreateNode("Label");
+    auto* text = t->AddComponent<Text>();
+    text->SetText("Hi");
+    text->SetFontSize(36);
+    d.Step(1);
+    EXPECT_NEAR(CommandFor("Hi")->fontSize, 36 * 1080.f / 1920, 1e-3);
+}
+
+TEST_F(Components, ChatBubbleFitsShortTextAndWrapsLongText) {
+    Node* list = e.CreateNode("Content");
+    list->SetSize({600, 0});
+    auto* layout = list->AddComponent<VerticalLayout>();
+    layout->spacing = 10;
+    list->AddComponent<ContentSizeFitter>()->vertical = true;
+    auto bubble = [&](const std::string& msg) {
+        Node* b = e.CreateNode("Bubble", list);
+        b->SetPivot({0, 0.5f});
+        auto* t = b->AddComponent<Text>();
+        t->SetText(msg);
+        t->SetFontSize(30);
+        auto* fit = b->AddComponent<ContentSizeFitter>();
+        fit->horizontal = fit->vertical = true;
+        return b;
+    };
+    Node* shortOne = bubble("Hi");
+    Node* longOne = bubble(std::string(60, 'a'));
+    d.Step(1);
+    EXPECT_NEAR(shortOne->Size().x, 30, 1e-3);  // two Latin letters of half an em
+    EXPECT_NEAR(shortOne->Size().y, 36, 1e-3);
+    EXPECT_GT(longOne->Size().x, 500);
+    // Too wide: stop fitting the width and wrap at 500.
+    longOne->GetComponent<ContentSizeFitter>()->horizontal = false;
+    longOne->SetSize({500, longOne->Size().y});
+    d.Step(1);
+    EXPECT_EQ(longOne->Size().x, 500);
+    EXPECT_NEAR(longOne->Size().y, 36 * 2, 1e-3);
+    EXPECT_NEAR(list->Size().y, 36 + 10 + 72, 1e-3);
+    // Stacked from the top, left-aligned by their pivot.
+    EXPECT_GT(shortOne->LocalPosition().y, longOne->LocalPosition().y);
+    EXPECT_NEAR(shortOne->LocalPosition().x, -300, 1e-3);
+}
+
+TEST_F(Components, HeadlessMeasureCountsWideCharacters) {
+    HeadlessBackend& b = d.Backend();
+    struct Case {
+        const char* text;
+        float wrap;
+        Vector2 size;
+    };
+    const Case cases[] = {
+        {"ab", 0, {20, 24}},
+        {"玩家", 0, {40, 24}},
+        {"ab\ncd", 0, {20, 48}},
+        {"aaaa aaaa", 50, {40, 48}},  // wraps at the space
+        {"玩家玩家玩家", 50, {40, 72}},
+        {"", 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Vector2 s = b.MeasureText(c.text, 20, c.wrap, 1);
+        EXPECT_NEAR(s.x, c.size.x, 1e-3) << c.text;
+        EXPECT_NEAR(s.y, c.size.y, 1e-3) << c.text;
+    }
+}
+
+TEST_F(Components, DropdownOpensAboveEverythingAndPicks) {
+    Node* n = e.CreateNode("Language");
+    n->SetSize({300, 80});
+    n->AddComponent<Image>();
+    auto* dd = n->AddComponent<Dropdown>();
+    dd->options = {"en", "zh", "zht"};
+    Node* cap = e.CreateNode("Caption", n);
+    dd->captionText = cap->AddComponent<Text>();
+    dd->SetValueWithoutNotify(0);
+    std::vector<int> picked;
+    dd->OnValueChanged().Add([&](int v) { picked.push_back(v); });
+    Node* cover = e.CreateNode("Later");  // drawn over the dropdown's list position otherwise
+    cover->SetAnchors({0, 0}, {1, 1});
+    cover->SetSizeDelta({0, 0});
+    cover->SetActive(false);
+    d.Tap("Language");
+    ASSERT_TRUE(dd->IsOpen());
+    cover->SetActive(true);
+    cover->AddComponent<Image>();
+    EXPECT_TRUE(d.Tap("Dropdown List/Item 2"));
+    d.Step(1);
+    EXPECT_EQ(picked, std::vector<int>{2});
+    EXPECT_EQ(*d.TextOf("Language/Caption"), "zht");
+    EXPECT_FALSE(dd->IsOpen());
+    EXPECT_FALSE(d.Exists("Dropdown List"));
+}
+
+TEST_F(Components, SpriteAnimationPlaysFramesAndEnds) {
+    Node* n = e.CreateNode("Die");
+    n->AddComponent<Image>();
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->states.push_back({"DiceRoll", "Sprites/diceValues", {"1", "2", "3", "4", "5", "6"}, 10, false});
+    std::vector<std::string> ended;
+    anim->OnEnd().Add([&](const std::string& s) { ended.push_back(s); });
+    anim->Play("DiceRoll");
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:1");
+    d.RunFor(0.25);
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:3");
+    d.RunFor(0.5);
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:6");
+    EXPECT_EQ(ended, std::vector<std::string>{"DiceRoll"});
+    EXPECT_FALSE(anim->IsPlaying());
+}
+
+TEST_F(Components, AudioSourcesOneShotsLoopsAndVolume) {
+    auto clip = e.GetResources().LoadClip("Audio/click");
+    ASSERT_TRUE(clip);
+    auto sfx = e.GetAudio().CreateSource(false);
+    auto music = e.GetAudio().CreateSource(true);
+    sfx->PlayOneShot(*clip);
+    sfx->PlayOneShot(*clip);  // overlaps
+    music->Play(*clip);
+    music->Play(AudioClip{"Audio/other", "/x.ogg"});  // replaces the first
+    auto& played = d.Backend().PlayedClips();
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_FALSE(played[0].stopped);
+    EXPECT_FALSE(played[1].stopped);
+    EXPECT_TRUE(played[2].stopped);
+    EXPECT_TRUE(played[3].loop);
+    EXPECT_EQ(music->ClipPath(), "Audio/other");
+    music->SetVolume(0.25f);
+    EXPECT_FLOAT_EQ(played[3].volume, 0.25f);
+    music->SetMute(true);
+    EXPECT_FLOAT_EQ(played[3].volume, 0);
+    EXPECT_TRUE(music->IsPlaying());
+    music->Stop();
+    EXPECT_FALSE(music->IsPlaying());
+}
+
+TEST_F(Components, ScreenCaptureWritesAPngAfterTheNextFrame) {
+    std::string dir = std::string(LUDO_BINARY_DIR) + "/engine-test-capture";
+    std::filesystem::remove_all(dir);
+    std::string path = dir + "/ScreenShot.png";
+    ASSERT_TRUE(e.CaptureScreenshot(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    d.Step(1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::ifstream in(path, std::ios::binary);
+    char sig[8];
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace ludo
