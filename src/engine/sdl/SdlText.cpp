@@ -89,17 +89,58 @@ bool SdlText::NeedsCjk(std::string_view text) {
     return false;
 }
 
-int SdlText::LineHeight(TTF_Font* font, float lineSpacing) const {
-    return std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * lineSpacing)));
+SdlText::Faceset SdlText::FacesFor(std::string_view text, int pixelSize) {
+    Faceset f;
+    f.mixed = NeedsCjk(text);
+    f.latin = Font(false, pixelSize);
+    f.cjk = f.mixed ? Font(true, pixelSize) : nullptr;
+    if (!f.latin) f.latin = f.cjk;
+    if (!f.cjk) f.cjk = f.latin;
+    if (!f.latin) return f;
+    // Both faces share one baseline and one line height, so a mixed line does not jump.
+    f.ascent = TTF_FontAscent(f.latin);
+    int descent = TTF_FontDescent(f.latin);
+    f.lineSkip = TTF_FontLineSkip(f.latin);
+    if (f.mixed && f.cjk != f.latin) {
+        f.ascent = std::max(f.ascent, TTF_FontAscent(f.cjk));
+        descent = std::min(descent, TTF_FontDescent(f.cjk));
+        f.lineSkip = std::max(f.lineSkip, TTF_FontLineSkip(f.cjk));
+    }
+    f.height = f.ascent - descent;
+    return f;
 }
 
-void SdlText::Layout(std::string_view text, TTF_Font* font, int wrapWidth, std::vector<Line>& lines) {
-    lines.clear();
-    auto width = [&](const std::string& s) {
+// Splits a line into runs of one face: characters the Latin face has stay in it, the rest (Chinese and
+// other scripts) go to the CJK face.
+void SdlText::Runs(std::string_view line, const Faceset& f, std::vector<Run>& out) {
+    out.clear();
+    if (!f.mixed || f.cjk == f.latin) {
+        if (!line.empty()) out.push_back({std::string(line), f.latin});
+        return;
+    }
+    for (size_t i = 0; i < line.size();) {
+        size_t before = i;
+        uint32_t cp = NextCodePoint(line, i);
+        TTF_Font* font = (cp < 0x80 || (probe_ && TTF_GlyphIsProvided32(probe_, cp))) ? f.latin : f.cjk;
+        if (out.empty() || out.back().font != font) out.push_back({std::string(), font});
+        out.back().text.append(line.substr(before, i - before));
+    }
+}
+
+int SdlText::Width(std::string_view line, const Faceset& f) {
+    std::vector<Run> runs;
+    Runs(line, f, runs);
+    int total = 0;
+    for (const Run& r : runs) {
         int w = 0, h = 0;
-        if (!s.empty()) TTF_SizeUTF8(font, s.c_str(), &w, &h);
-        return w;
-    };
+        if (TTF_SizeUTF8(r.font, r.text.c_str(), &w, &h) == 0) total += w;
+    }
+    return total;
+}
+
+void SdlText::Layout(std::string_view text, const Faceset& f, int wrapWidth, std::vector<Line>& lines) {
+    lines.clear();
+    auto width = [&](const std::string& s) { return s.empty() ? 0 : Width(s, f); };
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -132,8 +173,7 @@ void SdlText::Layout(std::string_view text, TTF_Font* font, int wrapWidth, std::
                 } else {
                     line = std::move(candidate);
                 }
-                if (cp == ' ') lastBreak = line.size();
-                else if (BreaksAnywhere(cp)) lastBreak = line.size();
+                if (cp == ' ' || BreaksAnywhere(cp)) lastBreak = line.size();
             }
             while (!line.empty() && line.back() == ' ') line.pop_back();
             lines.push_back({line, width(line)});
@@ -148,15 +188,15 @@ Vector2 SdlText::Measure(std::string_view text, float fontSize, float wrapWidth,
     // Layout happens at a whole pixel size; the result is scaled back to the caller's unit.
     int px = std::max(1, static_cast<int>(std::lround(fontSize)));
     float scale = fontSize / static_cast<float>(px);
-    TTF_Font* font = Font(NeedsCjk(text), px);
-    if (!font) return {};
+    Faceset f = FacesFor(text, px);
+    if (!f.latin) return {};
     std::vector<Line> lines;
     int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(std::floor(wrapWidth / scale))) : 0;
-    Layout(text, font, wrap, lines);
+    Layout(text, f, wrap, lines);
     int w = 0;
     for (const Line& l : lines) w = std::max(w, l.width);
-    int lh = LineHeight(font, lineSpacing);
-    int h = lh * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+    int lh = std::max(1, static_cast<int>(std::lround(f.lineSkip * lineSpacing)));
+    int h = lh * static_cast<int>(lines.size() - 1) + f.height;
     return {w * scale, h * scale};
 }
 
@@ -169,27 +209,33 @@ SdlText::Rendered SdlText::Render(std::string_view text, int pixelSize, int wrap
         return it->second.rendered;
     }
     Rendered out;
-    TTF_Font* font = Font(NeedsCjk(text), pixelSize);
-    if (font) {
+    Faceset f = FacesFor(text, pixelSize);
+    if (f.latin) {
         std::vector<Line> lines;
-        Layout(text, font, wrapWidth, lines);
+        Layout(text, f, wrapWidth, lines);
         int w = 1;
         for (const Line& l : lines) w = std::max(w, l.width);
-        int lh = LineHeight(font, lineSpacing);
-        int h = std::max(1, lh * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font));
+        int lh = std::max(1, static_cast<int>(std::lround(f.lineSkip * lineSpacing)));
+        int h = std::max(1, lh * static_cast<int>(lines.size() - 1) + f.height);
         SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (sheet) {
             SDL_FillRect(sheet, nullptr, 0);
             int column = static_cast<int>(align) % 3;  // 0 left, 1 centre, 2 right
+            std::vector<Run> runs;
             for (size_t i = 0; i < lines.size(); ++i) {
                 if (lines[i].text.empty()) continue;
-                SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].text.c_str(), SDL_Color{255, 255, 255, 255});
-                if (!s) continue;
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                int x = column == 0 ? 0 : column == 1 ? (w - s->w) / 2 : w - s->w;
-                SDL_Rect dst{x, static_cast<int>(i) * lh, s->w, s->h};
-                SDL_BlitSurface(s, nullptr, sheet, &dst);
-                SDL_FreeSurface(s);
+                int x = column == 0 ? 0 : column == 1 ? (w - lines[i].width) / 2 : w - lines[i].width;
+                Runs(lines[i].text, f, runs);
+                for (const Run& r : runs) {
+                    SDL_Surface* s = TTF_RenderUTF8_Blended(r.font, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+                    if (!s) continue;
+                    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                    int top = static_cast<int>(i) * lh + f.ascent - TTF_FontAscent(r.font);
+                    SDL_Rect dst{x, top, s->w, s->h};
+                    SDL_BlitSurface(s, nullptr, sheet, &dst);
+                    x += s->w;
+                    SDL_FreeSurface(s);
+                }
             }
             out.texture = SDL_CreateTextureFromSurface(renderer_, sheet);
             if (out.texture) {

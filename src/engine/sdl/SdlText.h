@@ -16,8 +16,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace ludo {
 
-// Text drawn with SDL_ttf. A string whose glyphs the Latin face has is set in it; anything else
-// (Chinese, Japanese, Korean) in the CJK face, which also covers Latin, so one string never mixes faces.
+// Text drawn with SDL_ttf, which has no font fallback of its own: each character is set in the Latin face
+// when it has the glyph, else in the CJK face (Chinese, Japanese, Korean), on one shared baseline.
 // Rendered strings are cached as white textures and tinted when drawn.
 class SdlText {
 public:
@@ -44,7 +44,7 @@ public:
     // empty text or when rendering fails.
     Rendered Render(std::string_view text, int pixelSize, int wrapWidth, float lineSpacing, TextAlign align);
 
-    // The string is set in the CJK face (some glyph is missing from the Latin one).
+    // Some character of the string is set in the CJK face (the Latin one lacks its glyph).
     bool UsesCjkFace(std::string_view text) { return NeedsCjk(text); }
 
     // Drops textures that have not been drawn for a while; called once a frame.
@@ -57,10 +57,23 @@ private:
         std::string text;
         int width = 0;
     };
+    // The faces a string is set in at one pixel size, with the line metrics they share.
+    struct Faceset {
+        TTF_Font* latin = nullptr;
+        TTF_Font* cjk = nullptr;
+        bool mixed = false;  // some glyph needs the CJK face
+        int ascent = 0, height = 0, lineSkip = 0;
+    };
+    struct Run {
+        std::string text;
+        TTF_Font* font;
+    };
     TTF_Font* Font(bool cjk, int pixelSize);
     bool NeedsCjk(std::string_view text);
-    void Layout(std::string_view text, TTF_Font* font, int wrapWidth, std::vector<Line>& lines);
-    int LineHeight(TTF_Font* font, float lineSpacing) const;
+    Faceset FacesFor(std::string_view text, int pixelSize);
+    void Runs(std::string_view line, const Faceset& f, std::vector<Run>& out);
+    int Width(std::string_view line, const Faceset& f);
+    void Layout(std::string_view text, const Faceset& f, int wrapWidth, std::vector<Line>& lines);
 
     SDL_Renderer* renderer_;
     Faces faces_;

@@ -326,6 +326,33 @@ TEST_F(SdlBackendTest, ChineseTextUsesTheCjkFaceAndDraws) {
     EXPECT_GT(f->Count(0, 70, 200, 130, [](Rgba p) { return p.r > 128 && p.g > 128 && p.b < 60; }), 100);
 }
 
+TEST_F(SdlBackendTest, MixedScriptsKeepLatinLettersInTheLatinFace) {
+    auto draw = [&](const char* text) {
+        DrawCommand t;
+        t.kind = DrawKind::Text;
+        t.text = text;
+        t.fontSize = 30;
+        t.center = {100, 100};
+        t.size = {190, 50};
+        t.align = TextAlign::MiddleLeft;
+        return Shoot(t);
+    };
+    auto latin = draw("Ludo");
+    auto mixed = draw("Ludo掷骰");
+    // The letters are the same pixels whether Chinese follows them or not.
+    int differing = 0, ink = 0;
+    for (int y = 75; y < 125; ++y) {
+        for (int x = 5; x < 60; ++x) {
+            Rgba a = latin->At(x, y), b = mixed->At(x, y);
+            if (a.r > 100) ++ink;
+            if (std::abs(a.r - b.r) > 40) ++differing;
+        }
+    }
+    EXPECT_GT(ink, 50);
+    EXPECT_LT(differing, ink / 10);
+    EXPECT_GT(mixed->Count(70, 75, 195, 125, [](Rgba p) { return p.r > 100; }), 100) << "the Chinese part is drawn";
+}
+
 TEST_F(SdlBackendTest, MeasuringWrapsAndScalesWithTheFontSize) {
     Vector2 one = backend_->MeasureText("Roll the die", 30, 0, 1);
     Vector2 two = backend_->MeasureText("Roll the die", 60, 0, 1);
