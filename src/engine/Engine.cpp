@@ -124,6 +124,8 @@ void Engine::OnComponentLive(Component* c, bool live) {
             updaters_[c->updateSlot_] = nullptr;
             c->updateSlot_ = -1;
         }
+        // A detached node may be freed before the next frame: forget it now.
+        if (!c->started_) std::replace(startComponents_.begin(), startComponents_.end(), c, static_cast<Component*>(nullptr));
     }
 }
 

@@ -167,11 +167,13 @@ std::optional<std::string> Resources::ResolveFile(std::string_view path) const {
 std::optional<std::string> Resources::ReadText(std::string_view path) {
     auto file = ResolveFile(path);
     if (!file) return std::nullopt;
+    if (auto it = texts_.find(*file); it != texts_.end()) return it->second;
     std::ifstream in(*file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    if (!in && !in.eof()) return std::nullopt;
+    return texts_.emplace(*file, ss.str()).first->second;
 }
 
 std::optional<std::string> Resources::LoadTextAsset(std::string_view path) {
@@ -223,6 +225,7 @@ const Sprite* Resources::FindSprite(std::string_view atlas, std::string_view spr
 void Resources::ClearCache() {
     atlases_.clear();
     clips_.clear();
+    texts_.clear();
 }
 
 }  // namespace ludo

@@ -76,6 +76,7 @@ public:
     static bool IsSafePath(std::string_view path);
     // The file holding `path` (exact relative file name, extension included), or nothing.
     std::optional<std::string> ResolveFile(std::string_view path) const;
+    // The file's bytes, cached (ClearCache forgets them).
     std::optional<std::string> ReadText(std::string_view path);
     // A text resource: "<path>.json", "<path>.txt" or the exact path.
     std::optional<std::string> LoadTextAsset(std::string_view path);
@@ -98,6 +99,7 @@ private:
     bool prefixFallback_ = true;
     std::map<std::string, std::shared_ptr<const Atlas>, std::less<>> atlases_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+    std::map<std::string, std::string, std::less<>> texts_;  // by resolved file
 };
 
 }  // namespace ludo

@@ -1,6 +1,7 @@
 // Scene graph: activity, sibling order, paths, transforms, component hooks and deferred destroy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,32 @@ TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
     EXPECT_FALSE(t->IsActive());
     EXPECT_EQ(e.Tasks().RunningCount(), 0u);
     // The sequence outlives the node it animated without touching it.
+    EXPECT_FALSE(s->IsActive());
+}
+
+TEST_F(Scene, DetachedAndDroppedBeforeItsFirstFrame) {
+    Node* n = e.CreateNode("Temp");
+    n->AddComponent<Recorder>("t");
+    std::unique_ptr<Node> taken = n->Detach();
+    EXPECT_EQ(hooks.back(), "t.OnDisable");
+    taken.reset();
+    d.Step(2);  // the engine must not touch the freed component
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "t.Start"), 0);
+}
+
+TEST_F(Scene, DestroyingOneComponentStopsItsTweens) {
+    Node* n = e.CreateNode("N");
+    auto* img = n->AddComponent<Image>();
+    auto* rec = n->AddComponent<Recorder>("r");
+    auto s = e.Tweens().NewSequence();
+    s->AppendInterval(0.1)->Append(e.Tweens().Fade(img, 0, 1));
+    d.RunFor(0.5);
+    img->Destroy();
+    rec->Destroy();
+    d.Step(1);
+    EXPECT_EQ(n->GetComponent<Image>(), nullptr);
+    EXPECT_EQ(hooks.back(), "r.OnDestroy");
+    d.RunFor(1);  // the sequence goes on without the image
     EXPECT_FALSE(s->IsActive());
 }
 
