@@ -223,6 +223,7 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
     struct Open {
         JToken* container;
         size_t start;  // first pending element / member of this container
+        bool array;
     };
     // A member waiting for its object to close. Its key is a slice of the input, or of keys when it
     // had escapes (kept as an offset, the buffer grows).
@@ -257,7 +258,7 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
     auto close = [&]() {
         Open o = open.back();
         open.pop_back();
-        if (o.container->Type == JType::Array) {
+        if (o.array) {
             auto* a = static_cast<JArray*>(o.container);
             a->_list.reserve(items.size() - o.start);
             for (size_t i = o.start; i < items.size(); ++i) a->_list.push_back(std::move(items[i]));
@@ -282,12 +283,12 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
 
     JTokenPtr root(first == JsonToken::ArrayStart ? static_cast<JToken*>(new JArray())
                                                   : static_cast<JToken*>(new JObject()));
-    open.push_back({root.Raw(), first == JsonToken::ArrayStart ? items.size() : members.size()});
+    open.push_back({root.Raw(), first == JsonToken::ArrayStart ? items.size() : members.size(),
+                    first == JsonToken::ArrayStart});
     while (!open.empty()) {
         if (!reader.Read()) break;
-        JToken* top = open.back().container;
         JsonToken t = reader.Token();
-        const bool inArray = top->Type == JType::Array;
+        const bool inArray = open.back().array;
         if (inArray) {
             if (t == JsonToken::ArrayEnd) {
                 close();
@@ -330,7 +331,7 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
         }
         if (inArray) items.emplace_back(item);
         else members.back().value = JTokenPtr(item);
-        if (container) open.push_back({item, t == JsonToken::ArrayStart ? items.size() : members.size()});
+        if (container) open.push_back({item, t == JsonToken::ArrayStart ? items.size() : members.size(), t == JsonToken::ArrayStart});
     }
     // Input that ended early: the containers still open keep what they have.
     while (!open.empty()) close();

@@ -53,6 +53,22 @@ int HexValue(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Index of the first quote or backslash at or after i, or n.
+size_t ScanPlain(const char* s, size_t i, size_t n, char quote, const uint8_t* stop) {
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i bs = _mm_set1_epi8('\\');
+    while (i + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, bs))));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+        i += 16;
+    }
+#endif
+    while (i < n && !stop[static_cast<uint8_t>(s[i])]) ++i;
+    return i;
+}
+
 }  // namespace
 
 JsonReader::JsonReader(std::string_view text) : text_(text) {}
@@ -135,8 +151,7 @@ void JsonReader::LexString(char quote) {
     const size_t n = text_.size();
     const char* s = text_.data();
     const uint8_t* stop = quote == '"' ? kChars.stop : kChars.stopSq;
-    size_t i = ++pos_;
-    while (i < n && !stop[static_cast<uint8_t>(s[i])]) ++i;
+    size_t i = ScanPlain(s, ++pos_, n, quote, stop);
     if (i >= n) Incomplete();
     if (s[i] == quote) {
         view_ = std::string_view(s + pos_, i - pos_);
@@ -187,7 +202,7 @@ void JsonReader::LexString(char quote) {
             default: InvalidChar(i - 1);
         }
         size_t start = i;
-        while (i < n && !stop[static_cast<uint8_t>(s[i])]) ++i;
+        i = ScanPlain(s, i, n, quote, stop);
         if (i >= n) Incomplete();
         string_.append(s + start, i - start);
     }
@@ -205,10 +220,14 @@ void JsonReader::LexNumber() {
         if (!IsDigit(s[i])) InvalidChar(i);
     }
     const size_t digitsStart = i;
+    uint64_t acc = 0;  // exact while there are at most 19 digits
     if (s[i] == '0') {
         ++i;
     } else {
-        while (i < n && IsDigit(s[i])) ++i;
+        while (i < n && IsDigit(s[i])) {
+            acc = acc * 10 + static_cast<uint64_t>(s[i] - '0');
+            ++i;
+        }
     }
     const size_t digitsEnd = i;
     bool real = false;
@@ -239,8 +258,7 @@ void JsonReader::LexNumber() {
         // Up to 19 digits cannot overflow uint64.
         size_t count = digitsEnd - digitsStart;
         if (count <= 19) {
-            uint64_t v = 0;
-            for (size_t k = digitsStart; k < digitsEnd; ++k) v = v * 10 + static_cast<uint64_t>(s[k] - '0');
+            const uint64_t v = acc;
             if (!negative) {
                 if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
                     token_ = JsonToken::Int;
