@@ -87,4 +87,12 @@ bool SdlAudio::IsPlaying(int voice) const {
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
+void SdlAudio::PauseAll() {
+    if (open_) Mix_Pause(-1);
+}
+
+void SdlAudio::ResumeAll() {
+    if (open_) Mix_Resume(-1);
+}
+
 }  // namespace ludo

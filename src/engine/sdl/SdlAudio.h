@@ -22,6 +22,9 @@ public:
     void Stop(int voice);
     void SetVolume(int voice, float volume);
     bool IsPlaying(int voice) const;
+    // Holds every channel (the window is minimised) and lets them go on again.
+    void PauseAll();
+    void ResumeAll();
 
 private:
     Mix_Chunk* Chunk(const std::string& file);

@@ -319,10 +319,17 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: Focus(false, out); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: Focus(true, out); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Focus(false, out); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    // Out of sight is out of hearing, as on a phone sent to the background.
+                    if (audio_) audio_->PauseAll();
+                    Focus(false, out);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Focus(true, out); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (audio_) audio_->ResumeAll();
+                    Focus(true, out);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     InputEvent r;
                     r.type = InputEventType::Resize;
@@ -332,8 +339,14 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
                 default: break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: Focus(false, out); break;
-        case SDL_APP_DIDENTERFOREGROUND: Focus(true, out); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (audio_) audio_->PauseAll();
+            Focus(false, out);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (audio_) audio_->ResumeAll();
+            Focus(true, out);
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             // The device lost its textures: load them again on next use.

@@ -542,6 +542,11 @@ TEST(SdlAudio, PlaysStopsAndSurvivesBadInput) {
     audio.Stop(a);
     EXPECT_FALSE(audio.IsPlaying(a));
     EXPECT_TRUE(audio.IsPlaying(b));
+    // Held while the window is minimised, a voice still counts as playing (nobody restarts it).
+    audio.PauseAll();
+    EXPECT_TRUE(audio.IsPlaying(b));
+    audio.ResumeAll();
+    EXPECT_TRUE(audio.IsPlaying(b));
     LogCapture log;
     EXPECT_EQ(audio.Play("/nonexistent/clip.wav", 1, false), 0);
     EXPECT_EQ(audio.Play("", 1, false), 0);
