@@ -191,12 +191,12 @@ void Piece::Move(int prvStep, int sq) {
     if (slot < ludo->BoardPos.size()) ludo->BoardPos[slot] = Pos;
     ResetScaleAndMove();
 
-    // Pieces left alone by this move leave their stack.
+    // Pieces left alone by this move leave their stack: every piece on the track whose square is
+    // no longer shared (its own slot holds that square, so it is one of the slot values).
     std::vector<int> shared = ludo->SharedSquares();
-    for (int v : ludo->BoardPos) {
-        if (v == 0 || std::find(shared.begin(), shared.end(), v) != shared.end()) continue;
-        for (Piece* p : ludo->AllPieces)
-            if (p->State != PieceState::Home && p->Pos == v) p->ResetScaleAndMove();
+    for (Piece* p : ludo->AllPieces) {
+        if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
+        if (std::find(shared.begin(), shared.end(), p->Pos) == shared.end()) p->ResetScaleAndMove();
     }
 
     StopAnimations();
