@@ -69,6 +69,8 @@ struct DrawCommand {
     // Sprite
     const Atlas* atlas = nullptr;  // its ImagePath() names the picture file
     Rect spriteRect;               // in atlas pixels, top-left origin
+    // Instead of an atlas: a whole picture file (downloaded avatars, generated codes), atlas null.
+    std::string_view pictureFile;
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;          // 0..1 of the sprite shown
     bool fillClockwise = true;     // radial fill: grows clockwise from the top

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/Layout.h"
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
@@ -86,6 +87,7 @@ void Engine::Tick() {
     RunUpdates();
     RunLayout();
     RunDestroys();
+    if (!pendingScene_.empty()) SwitchScene();
     if (backend_->NeedsDrawList()) {
         BuildDrawList();
         drawListStale_ = false;
@@ -275,6 +277,32 @@ void Engine::RunDestroys() {
     tasks_->SweepDestroyed();
     Node* f = focusedNode_.Get();
     if (focused_ && (!f || f->destroyed_)) focused_ = nullptr;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::KeepAcrossScenes(Node* node) {
+    if (!node || node->parent_ != root_.get()) {
+        Log::Error("Engine.KeepAcrossScenes: only children of the root can be kept");
+        return;
+    }
+    kept_.push_back(NodeRef(node));
+}
+
+void Engine::SwitchScene() {
+    std::string path = std::move(pendingScene_);
+    pendingScene_.clear();
+    std::erase_if(kept_, [](const NodeRef& r) { return !r.IsAlive(); });
+    for (size_t i = 0; i < root_->children_.size(); ++i) {
+        Node* n = root_->children_[i].get();
+        bool keep = std::any_of(kept_.begin(), kept_.end(), [n](const NodeRef& r) { return r.Get() == n; });
+        if (!keep) QueueDestroy(n);
+    }
+    RunDestroys();
+    std::string error;
+    bool ok = Instantiate(*this, path, root_.get(), &error) != nullptr;
+    sceneName_ = path;
+    sceneLoaded_.Emit(path, ok);
 }
 
 // ---------------------------------------------------------------- screen

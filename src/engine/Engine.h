@@ -76,6 +76,15 @@ public:
 
     void Tick();
 
+    // --- scenes
+    // At the end of this frame every child of the root that is not kept is destroyed and the layout
+    // at `path` ("Menu") is built under the root; SceneLoaded tells the outcome (false: see the log).
+    void LoadScene(std::string path) { pendingScene_ = std::move(path); }
+    // The node (a child of the root) survives scene loads: long-lived services and managers.
+    void KeepAcrossScenes(Node* node);
+    Signal<const std::string&, bool>& SceneLoaded() { return sceneLoaded_; }
+    const std::string& SceneName() const { return sceneName_; }
+
     // --- time
     // Engine time in seconds (the clock's reading at the frame; inside a task or tween callback, the
     // exact moment it was due).
@@ -157,6 +166,7 @@ private:
     void CollectLayers(Node* n, float alpha, bool isLayerRoot);
     void EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit);
     void RefreshScreen();
+    void SwitchScene();
     PointerHandler* HandlerFor(Node* hit, Node** handlerNode) const;
 
     Backend* backend_;
@@ -213,6 +223,9 @@ private:
     bool buildingHits_ = false;
     std::vector<Rect> clipStack_;
 
+    std::string pendingScene_, sceneName_;
+    std::vector<NodeRef> kept_;
+    Signal<const std::string&, bool> sceneLoaded_;
     Signal<bool> pauseChanged_;
     Signal<> quitRequested_;
     Signal<const ScreenInfo&> screenChanged_;

@@ -9,7 +9,13 @@ namespace ludo {
 
 // ---------------------------------------------------------------- Image
 
+void Image::SetPicture(std::string file) {
+    ClearSprite();
+    picture_ = std::move(file);
+}
+
 void Image::SetSprite(std::string atlas, std::string sprite) {
+    picture_.clear();
     atlasName_ = std::move(atlas);
     spriteName_ = std::move(sprite);
     atlas_.reset();
@@ -19,6 +25,7 @@ void Image::SetSprite(std::string atlas, std::string sprite) {
 }
 
 void Image::SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite) {
+    picture_.clear();
     atlasName_ = atlas ? atlas->Name() : std::string();
     spriteName_ = sprite ? sprite->name : std::string();
     atlas_ = std::move(atlas);
@@ -27,6 +34,7 @@ void Image::SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite) 
 }
 
 void Image::ClearSprite() {
+    picture_.clear();
     atlasName_.clear();
     spriteName_.clear();
     atlas_.reset();
@@ -61,6 +69,14 @@ void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1
 
 bool Image::BuildCommand(DrawCommand& cmd, Engine&) {
     cmd.color = color;
+    if (!picture_.empty()) {
+        cmd.kind = DrawKind::Sprite;
+        cmd.pictureFile = picture_;
+        cmd.fill = fillMethod;
+        cmd.fillAmount = std::clamp(fillAmount, 0.f, 1.f);
+        cmd.fillClockwise = fillClockwise;
+        return fillMethod == FillMethod::None || cmd.fillAmount > 0;
+    }
     const Sprite* s = GetSprite();
     if (!s) {
         // Named but missing sprites draw nothing; an image without a sprite is a plain rectangle.

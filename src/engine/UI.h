@@ -49,6 +49,9 @@ public:
     void SetSprite(std::string atlas, std::string sprite);
     void SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite);
     void ClearSprite();
+    // Shows a whole picture file (a downloaded avatar, a generated code) instead of a sprite.
+    void SetPicture(std::string file);
+    const std::string& PictureFile() const { return picture_; }
     const std::string& AtlasName() const { return atlasName_; }
     const std::string& SpriteName() const { return spriteName_; }
     const Sprite* GetSprite();
@@ -60,7 +63,7 @@ public:
 
 private:
     bool Resolve();
-    std::string atlasName_, spriteName_;
+    std::string atlasName_, spriteName_, picture_;
     std::shared_ptr<const Atlas> atlas_;
     const Sprite* sprite_ = nullptr;
     bool resolved_ = true;

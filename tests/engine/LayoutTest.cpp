@@ -133,6 +133,30 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
     EXPECT_NE(error.find("UI/Nothing.layout.json"), std::string::npos);
 }
 
+TEST_F(Layouts, LoadSceneReplacesAllButKeptNodes) {
+    Node* service = e.CreateNode("Services");
+    e.KeepAcrossScenes(service);
+    Node* old = e.CreateNode("GameBoard");
+    int ticks = 0;
+    e.Tasks().Every(old, 0.1, [&] { return ++ticks, true; });
+    std::vector<std::string> loaded;
+    e.SceneLoaded().Add([&](const std::string& s, bool ok) { loaded.push_back(s + (ok ? " ok" : " failed")); });
+    e.LoadScene("Menu");
+    d.Step(1);
+    EXPECT_EQ(loaded, std::vector<std::string>{"Menu ok"});
+    EXPECT_TRUE(d.Exists("Services"));
+    EXPECT_FALSE(d.Exists("GameBoard"));
+    EXPECT_EQ(*d.TextOf("Menu/Title"), "Ludo");
+    int before = ticks;
+    d.RunFor(1);
+    EXPECT_EQ(ticks, before);
+    LogCapture logs;
+    e.LoadScene("Nowhere");
+    d.Step(1);
+    EXPECT_EQ(loaded.back(), "Nowhere failed");
+    EXPECT_TRUE(logs.ContainsError("Nowhere.layout.json"));
+}
+
 TEST_F(Layouts, ResourcePathsStayInsideTheRoots) {
     Resources& r = e.GetResources();
     for (const char* bad : {"../x", "/etc/passwd", "a/../../b", "a//b", "a\\b", "", "./a", "C:/x"}) EXPECT_FALSE(Resources::IsSafePath(bad)) << bad;

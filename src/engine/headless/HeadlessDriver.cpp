@@ -170,6 +170,7 @@ std::optional<std::string> HeadlessDriver::SpriteOf(std::string_view path) const
     Node* n = Find(path);
     auto* img = n ? n->GetComponent<Image>() : nullptr;
     if (!img) return std::nullopt;
+    if (!img->PictureFile().empty()) return img->PictureFile();
     return img->AtlasName() + ":" + img->SpriteName();
 }
 

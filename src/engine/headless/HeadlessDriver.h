@@ -62,7 +62,7 @@ public:
     bool Exists(std::string_view path) const { return Find(path) != nullptr; }
     bool IsShown(std::string_view path) const;  // active in hierarchy
     std::optional<std::string> TextOf(std::string_view path) const;
-    std::optional<std::string> SpriteOf(std::string_view path) const;  // "Atlas:sprite"
+    std::optional<std::string> SpriteOf(std::string_view path) const;  // "Atlas:sprite", or the picture file
     std::optional<float> FillOf(std::string_view path) const;
     std::optional<Color> ColorOf(std::string_view path) const;
     std::optional<Vector3> WorldPositionOf(std::string_view path) const;
