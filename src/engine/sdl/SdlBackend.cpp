@@ -158,6 +158,7 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
     faces.latin = FindFont(fontDir, "DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     faces.cjk = FindFont(fontDir, "wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
     text_ = std::make_unique<SdlText>(renderer_, faces);
+    text_->KeepSurfaces(software_);
     if (options_.audio) audio_ = std::make_unique<SdlAudio>();
 }
 
@@ -439,6 +440,14 @@ void SdlBackend::DrawRect(const DrawCommand& c) {
     SDL_Color col{Channel(c.color.r), Channel(c.color.g), Channel(c.color.b), Channel(c.color.a)};
     if (col.a == 0) return;
     float hw = c.size.x / 2, hh = c.size.y / 2;
+    if (c.rotation == 0 && col.a == 255 && target_) {
+        if (!SurfaceClip(c)) return;
+        SDL_Rect r{static_cast<int>(std::lround(c.center.x - hw)), static_cast<int>(std::lround(c.center.y - hh)),
+                   static_cast<int>(std::lround(c.size.x)), static_cast<int>(std::lround(c.size.y))};
+        SDL_FillRect(target_, &r, SDL_MapRGB(target_->format, col.r, col.g, col.b));
+        return;
+    }
+    rendererPending_ = true;
     if (c.rotation == 0) {
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_FRect r{c.center.x - hw, c.center.y - hh, c.size.x, c.size.y};
@@ -503,6 +512,7 @@ void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW
         idx.push_back(static_cast<int>(i));
         idx.push_back(static_cast<int>(i + 1));
     }
+    rendererPending_ = true;
     if (!idx.empty())
         SDL_RenderGeometry(renderer_, texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
@@ -540,27 +550,69 @@ void SdlBackend::DrawSprite(const DrawCommand& c) {
     SDL_Rect isrc{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                   std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
     bool plain = c.rotation == 0 && !c.flipX && !c.flipY;
-    if (plain && software_) {
+    if (plain && target_ && c.fill == FillMethod::None) {
         int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
-        if (dw > 0 && dh > 0 && (dw != isrc.w || dh != isrc.h)) {
-            if (SDL_Texture* pre = Prescaled(c.atlas->ImagePath(), c.grey, isrc, dw, dh)) {
-                SDL_SetTextureColorMod(pre, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
-                SDL_SetTextureAlphaMod(pre, Channel(c.color.a));
-                SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), dw, dh};
-                SDL_RenderCopy(renderer_, pre, nullptr, &at);
+        bool tinted = !(c.color == Color::White());
+        if (dw > 0 && dh > 0) {
+            if (SDL_Surface* soft = SoftSprite(c.atlas->ImagePath(), c.grey, tinted, isrc, dw, dh)) {
+                Blit(c, soft, static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)));
                 return;
             }
         }
     }
-    // The turning path is far slower in the software renderer: only take it when needed.
-    if (plain) SDL_RenderCopyF(renderer_, texture, &isrc, &dst);
-    else SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
+    rendererPending_ = true;
+    if (plain) {
+        SDL_RenderCopyF(renderer_, texture, &isrc, &dst);
+    } else if (software_) {
+        // Software turning through SDL_RenderCopyEx rotates into a fresh picture on every call; two
+        // textured triangles draw straight onto the target instead.
+        SDL_Color col{Channel(c.color.r), Channel(c.color.g), Channel(c.color.b), Channel(c.color.a)};
+        float u0 = static_cast<float>(isrc.x) / static_cast<float>(texW), u1 = static_cast<float>(isrc.x + isrc.w) / static_cast<float>(texW);
+        float v0 = static_cast<float>(isrc.y) / static_cast<float>(texH), v1 = static_cast<float>(isrc.y + isrc.h) / static_cast<float>(texH);
+        if (c.flipX) std::swap(u0, u1);
+        if (c.flipY) std::swap(v0, v1);
+        float x0 = lx, x1 = lx + lw, y0 = ly, y1 = ly + lh;
+        SDL_Vertex v[4] = {{Turn(c, x0, y0), col, {u0, v0}}, {Turn(c, x1, y0), col, {u1, v0}},
+                           {Turn(c, x1, y1), col, {u1, v1}}, {Turn(c, x0, y1), col, {u0, v1}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
+    }
 }
 
-SDL_Texture* SdlBackend::Prescaled(const std::string& file, bool grey, const SDL_Rect& src, int w, int h) {
+void SdlBackend::FlushRenderer() {
+    if (!rendererPending_) return;
+    SDL_RenderFlush(renderer_);
+    rendererPending_ = false;
+}
+
+bool SdlBackend::SurfaceClip(const DrawCommand& c) {
+    FlushRenderer();
+    // The renderer sets the surface's clip for its own drawing: set ours for every blit.
+    if (!c.clip) {
+        SDL_SetClipRect(target_, nullptr);
+        return true;
+    }
+    SDL_Rect r{static_cast<int>(std::floor(c.clipRect.x)), static_cast<int>(std::floor(c.clipRect.y)),
+               static_cast<int>(std::ceil(c.clipRect.width)), static_cast<int>(std::ceil(c.clipRect.height))};
+    if (r.w <= 0 || r.h <= 0) return false;
+    SDL_SetClipRect(target_, &r);
+    return true;
+}
+
+void SdlBackend::Blit(const DrawCommand& c, SDL_Surface* surface, int x, int y) {
+    if (!SurfaceClip(c)) return;
+    SDL_SetSurfaceColorMod(surface, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
+    SDL_SetSurfaceAlphaMod(surface, Channel(c.color.a));
+    SDL_Rect at{x, y, surface->w, surface->h};
+    SDL_BlitSurface(surface, nullptr, target_, &at);
+}
+
+SDL_Surface* SdlBackend::SoftSprite(const std::string& file, bool grey, bool tinted, const SDL_Rect& src, int w, int h) {
     // Scaling up or to huge sizes gains nothing worth the memory.
     if (w > src.w * 2 || h > src.h * 2 || static_cast<long>(w) * h > 2048L * 2048) return nullptr;
-    ScaledKey key{file, grey, src.x, src.y, src.w, src.h, w, h};
+    ScaledKey key{file, grey, tinted, src.x, src.y, src.w, src.h, w, h};
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
         // First sight of this size: draw it the slow way; a size that only lasts a frame (a tween
@@ -570,7 +622,7 @@ SDL_Texture* SdlBackend::Prescaled(const std::string& file, bool grey, const SDL
     }
     Scaled& entry = it->second;
     entry.lastUsed = frame_;
-    if (entry.texture || entry.firstSeen == frame_) return entry.texture;
+    if (entry.surface || entry.firstSeen == frame_) return entry.surface;
     SDL_Surface*& source = sources_[file];
     if (!source) {
         if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
@@ -580,34 +632,40 @@ SDL_Texture* SdlBackend::Prescaled(const std::string& file, bool grey, const SDL
         if (!source) return nullptr;
     }
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (part && out) {
+    SDL_Surface* out = nullptr;
+    if (part) {
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         SDL_Rect from = src;
         SDL_BlitSurface(source, &from, part, nullptr);
-        SDL_Surface* scaled = nullptr;
-        if (SDL_SoftStretchLinear(part, nullptr, out, nullptr) == 0) scaled = out;
-        if (scaled && grey) {
-            SDL_Surface* g = GreySurface(scaled);
-            if (g) {
+        if (w == src.w && h == src.h) {
+            out = part;
+            part = nullptr;
+        } else {
+            out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (out && SDL_SoftStretchLinear(part, nullptr, out, nullptr) != 0) {
                 SDL_FreeSurface(out);
-                out = g;
-                scaled = g;
+                out = nullptr;
             }
-        }
-        if (scaled) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
-            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         }
     }
     if (part) SDL_FreeSurface(part);
-    if (out) SDL_FreeSurface(out);
-    return entry.texture;
+    if (out && grey) {
+        SDL_Surface* g = GreySurface(out);
+        SDL_FreeSurface(out);
+        out = g;
+    }
+    if (out) {
+        SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+        // Run-length coding skips transparent runs and copies opaque ones; it only pays without a tint.
+        if (!tinted) SDL_SetSurfaceRLE(out, 1);
+    }
+    entry.surface = out;
+    return out;
 }
 
 void SdlBackend::DropScaled() {
     for (auto& [key, entry] : scaled_) {
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        if (entry.surface) SDL_FreeSurface(entry.surface);
     }
     scaled_.clear();
     for (auto& [file, surface] : sources_) {
@@ -639,6 +697,11 @@ void SdlBackend::DrawText(const DrawCommand& c) {
         dst.x = std::round(dst.x);
         dst.y = std::round(dst.y);
     }
+    if (c.rotation == 0 && !c.flipX && !c.flipY && target_ && r.surface) {
+        Blit(c, r.surface, static_cast<int>(dst.x), static_cast<int>(dst.y));
+        return;
+    }
+    rendererPending_ = true;
     if (c.rotation == 0 && !c.flipX && !c.flipY) SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
     else SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, c.rotation, nullptr, Flip(c));
 }
@@ -649,6 +712,8 @@ void SdlBackend::Draw(const DrawList& list) {
     clipOn_ = false;
     SDL_SetRenderDrawColor(renderer_, Channel(list.clearColor.r), Channel(list.clearColor.g), Channel(list.clearColor.b), 255);
     SDL_RenderClear(renderer_);
+    rendererPending_ = true;
+    target_ = software_ ? SDL_GetWindowSurface(window_) : nullptr;
     for (const DrawCommand& c : list.commands) {
         SetClip(c);
         switch (c.kind) {
@@ -661,12 +726,14 @@ void SdlBackend::Draw(const DrawList& list) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         clipOn_ = false;
     }
+    if (target_) SDL_SetClipRect(target_, nullptr);
+    target_ = nullptr;
     if (text_) text_->EndFrame();
     ++frame_;
     if (frame_ % 60 == 0) {
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             if (frame_ - it->second.lastUsed > 120) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                if (it->second.surface) SDL_FreeSurface(it->second.surface);
                 it = scaled_.erase(it);
             } else {
                 ++it;

@@ -89,8 +89,12 @@ private:
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
     Vector2 ToPixels(float x, float y) const;
     void DrawSprite(const DrawCommand& c);
-    SDL_Texture* Prescaled(const std::string& file, bool grey, const SDL_Rect& src, int w, int h);
+    SDL_Surface* SoftSprite(const std::string& file, bool grey, bool tinted, const SDL_Rect& src, int w, int h);
     void DropScaled();
+    // Software drawing: blits straight onto the window's surface, after what the renderer queued.
+    void Blit(const DrawCommand& c, SDL_Surface* surface, int x, int y);
+    bool SurfaceClip(const DrawCommand& c);  // false: the clip leaves nothing to draw
+    void FlushRenderer();
     void DrawText(const DrawCommand& c);
     void DrawRect(const DrawCommand& c);
     void DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH);
@@ -114,22 +118,26 @@ private:
     bool clipOn_ = false;
     std::vector<int> fingers_;  // SDL finger ids by pointer id
 
-    // Software drawing only: sprites drawn at the same size frame after frame get a copy scaled once
-    // (smooth filtering on every frame is what makes software frames slow).
+    // Software drawing only: sprites drawn at the same size frame after frame get a copy made once at
+    // that size (run-length coded when untinted), blitted straight onto the window's surface. Scaling
+    // and blending every frame is what makes software frames slow.
     struct ScaledKey {
         std::string file;
-        bool grey;
+        bool grey, tinted;
         int x, y, w, h, dw, dh;
         bool operator<(const ScaledKey& o) const {
-            return std::tie(x, y, w, h, dw, dh, grey, file) < std::tie(o.x, o.y, o.w, o.h, o.dw, o.dh, o.grey, o.file);
+            return std::tie(x, y, w, h, dw, dh, grey, tinted, file) <
+                   std::tie(o.x, o.y, o.w, o.h, o.dw, o.dh, o.grey, o.tinted, o.file);
         }
     };
     struct Scaled {
-        SDL_Texture* texture = nullptr;  // null until the size was seen on two frames
+        SDL_Surface* surface = nullptr;  // null until the size was seen on two frames
         uint64_t firstSeen = 0, lastUsed = 0;
     };
     std::map<ScaledKey, Scaled> scaled_;
     std::map<std::string, SDL_Surface*> sources_;  // pictures kept in memory for scaling
+    SDL_Surface* target_ = nullptr;               // the window's surface during a software frame
+    bool rendererPending_ = false;                // the renderer has queued drawing not yet done
     uint64_t frame_ = 0;
 };
 

@@ -243,7 +243,12 @@ SdlText::Rendered SdlText::Render(std::string_view text, int pixelSize, int wrap
                 out.width = w;
                 out.height = h;
             }
-            SDL_FreeSurface(sheet);
+            if (out.texture && keepSurfaces_) {
+                SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_BLEND);
+                out.surface = sheet;
+            } else {
+                SDL_FreeSurface(sheet);
+            }
         }
     }
     cache_[std::move(key)] = Entry{out, frame_};
@@ -256,6 +261,7 @@ void SdlText::EndFrame() {
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+            if (it->second.rendered.surface) SDL_FreeSurface(it->second.rendered.surface);
             it = cache_.erase(it);
         } else {
             ++it;
@@ -266,6 +272,7 @@ void SdlText::EndFrame() {
 void SdlText::Clear() {
     for (auto& [key, entry] : cache_) {
         if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
+        if (entry.rendered.surface) SDL_FreeSurface(entry.rendered.surface);
     }
     cache_.clear();
 }

@@ -38,8 +38,11 @@ public:
 
     struct Rendered {
         SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;  // pixels
+        SDL_Surface* surface = nullptr;  // the same pixels, kept when KeepSurfaces is set
+        int width = 0, height = 0;       // pixels
     };
+    // Software drawing blits text straight from memory; it asks for the surfaces to be kept.
+    void KeepSurfaces(bool keep) { keepSurfaces_ = keep; }
     // A white texture of the text laid out at a pixel size; lines aligned per `align`. Null texture for
     // empty text or when rendering fails.
     Rendered Render(std::string_view text, int pixelSize, int wrapWidth, float lineSpacing, TextAlign align);
@@ -95,6 +98,7 @@ private:
     };
     std::map<Key, Entry> cache_;
     uint64_t frame_ = 0;
+    bool keepSurfaces_ = false;
 };
 
 }  // namespace ludo
