@@ -155,6 +155,28 @@ TEST_F(SdlBackendTest, ASpriteKeptAtOneSizeLooksTheSameOnLaterFrames) {
     EXPECT_TRUE(IsBackground(third->At(100, 85)));
 }
 
+TEST_F(SdlBackendTest, DrawOrderHoldsAcrossFramesWhateverPathEachSpriteTakes) {
+    // Turned sprites go through the renderer, kept ones straight to the surface: later ones stay on top.
+    DrawCommand turned = Sprite("blue", {100, 100}, {60, 60});
+    turned.rotation = 30;
+    DrawCommand plain = Sprite("red", {100, 100}, {20, 20});
+    DrawList redOnTop, blueOnTop;
+    redOnTop.commands = {turned, plain};
+    DrawCommand big = Sprite("red", {100, 100}, {80, 80});
+    DrawCommand small = Sprite("blue", {100, 100}, {20, 20});
+    small.rotation = 45;
+    blueOnTop.commands = {big, small};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        auto a = Shoot(redOnTop);
+        EXPECT_TRUE(IsRed(a->At(100, 100)));
+        EXPECT_TRUE(IsBlue(a->At(100, 120)));
+        auto b = Shoot(blueOnTop);
+        EXPECT_TRUE(IsBlue(b->At(100, 100)));
+        EXPECT_TRUE(IsRed(b->At(100, 125)));
+    }
+}
+
 TEST_F(SdlBackendTest, TintAndOpacityMultiplyThePicture) {
     DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
     cmd.color = Color(0.5f, 1, 1, 0.5f);
