@@ -552,8 +552,8 @@ int32_t JObject::FindIndex(std::string_view name) const {
     return -1;
 }
 
-void JObject::AppendNew(std::string key, JTokenPtr value) {
-    _dict.emplace_back(std::move(key), std::move(value));
+void JObject::AppendNew(std::string_view key, JTokenPtr&& value) {
+    _dict.emplace_back(key, std::move(value));
     if (!index_.empty()) {
         if (_dict.size() * 2 > index_.size()) BuildIndex();
         else IndexInsert(static_cast<uint32_t>(_dict.size() - 1));
@@ -565,7 +565,7 @@ void JObject::SetByName(std::string_view name, JTokenPtr value) {
     value->Name.assign(name);
     int32_t i = FindIndex(name);
     if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
-    else AppendNew(std::string(name), std::move(value));
+    else AppendNew(name, std::move(value));
 }
 
 void JObject::SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist) {
@@ -573,7 +573,7 @@ void JObject::SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist) 
     // Past the index threshold the lookup is cheap and keeps the index up to date.
     int32_t i = (mayExist || _dict.size() >= kIndexFrom) ? FindIndex(key) : -1;
     if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
-    else AppendNew(std::string(key), std::move(value));
+    else AppendNew(key, std::move(value));
 }
 
 JTokenPtr JObject::GetByName(std::string_view name) const {

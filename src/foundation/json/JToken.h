@@ -575,6 +575,7 @@ public:
         JTokenPtr value;
         Member() = default;
         Member(std::string k, JTokenPtr v) : key(std::move(k)), value(std::move(v)) {}
+        Member(std::string_view k, JTokenPtr&& v) : key(k), value(std::move(v)) {}
     };
     using MemberList = std::vector<Member, json_detail::PoolAllocator<Member>>;
 
@@ -658,7 +659,7 @@ private:
     void BuildIndex() const;
     void IndexInsert(uint32_t position) const;
     // Appends without looking for an existing member (the caller knows there is none).
-    void AppendNew(std::string key, JTokenPtr value);
+    void AppendNew(std::string_view key, JTokenPtr&& value);
     // Stores a parsed member; mayExist false when the caller knows the key is new.
     void SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist);
 

@@ -21,11 +21,11 @@ namespace ludo::json_detail {
 
 namespace {
 
-// Blocks are cut in order from 16 KB chunks, so a tree built in one go lies in consecutive memory.
+// Blocks are cut in order from 64 KB chunks (a whole message fits one), so a tree built in one go lies in consecutive memory.
 // A chunk counts its live blocks and goes back to the system when the last one is freed, whatever
 // thread frees it. While a thread still cuts from its current chunk the count carries a large bias,
 // and the blocks handed out are tallied without atomics until the chunk is retired.
-constexpr size_t kChunk = 16 * 1024;
+constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kMaxBlock = 512;
 constexpr int64_t kBias = int64_t{1} << 40;
 
