@@ -1,6 +1,5 @@
 #include "tools/sim/Simulator.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "engine/Node.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/log/Log.h"
+#include "foundation/time/TimeSource.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"
@@ -65,7 +65,9 @@ Summary Run(const Options& opts) {
         if (level == Log::Level::Error && lastError.empty()) lastError = line;
     });
 
-    auto start = std::chrono::steady_clock::now();
+    // The real clock, kept before the driver puts its manual one in place, times the run itself.
+    MonotonicClock& wall = TimeSources::Clock();
+    const double start = wall.Now();
     HeadlessDriver driver(1080, 1920, opts.seed);
     GameWatch watch;
     Ludo* ludo = nullptr;
@@ -142,7 +144,7 @@ Summary Run(const Options& opts) {
             if (static_cast<size_t>(watch.winner) < sum.wins.size()) sum.wins[static_cast<size_t>(watch.winner)] += 1;
         }
     }
-    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sum.seconds = wall.Now() - start;
     if (ludo) ludo->GetNode()->Destroy();
     driver.Step();
     Ludo::Info = nullptr;
