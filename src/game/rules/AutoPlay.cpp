@@ -1,6 +1,7 @@
 #include "game/rules/AutoPlay.h"
 
 #include "foundation/time/TimeSource.h"
+#include "game/rules/Occupancy.h"
 
 namespace ludo::Rules {
 
@@ -10,8 +11,10 @@ PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
     int dice = RollDice(Defines::NormalDices, random);
     step.roll = Roll(s, dice);
     if (step.roll.kind != RollKind::Choose) return step;
-    step.choice = GetBestPiece(s, step.player, dice, step.roll.movable);
-    step.move = Move(s, step.choice.piece);
+    // The roll moved nothing: one look at the board serves the choice and the capture test.
+    const detail::Occupancy occupancy(s);
+    step.choice = detail::BestPieceWith(s, step.player, dice, step.roll.movable, occupancy);
+    step.move = detail::MoveWith(s, step.choice.piece, &occupancy);
     return step;
 }
 

@@ -1,9 +1,11 @@
 #include "game/rules/Rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "foundation/time/TimeSource.h"
+#include "game/rules/Occupancy.h"
 
 namespace ludo::Rules {
 namespace {
@@ -30,7 +32,7 @@ size_t DrawIndex(RandomSource& random, size_t size) {
 }
 
 int Popcount4(unsigned mask) {
-    constexpr int bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    static constexpr int bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     return bits[mask & 15u];
 }
 
@@ -71,6 +73,11 @@ PieceState StateOf(const RulesState& s, PieceRef p) {
     return StateOfStep(PieceOf(s, p).Step);
 }
 
+uint8_t MovableMask(const RulesState& s, int player, int dice) {
+    if (!IsValidPlayer(s, player)) return 0;
+    return static_cast<uint8_t>(detail::MasksOf(PlayerOf(s, player), dice).movable);
+}
+
 int MovableCount(const RulesState& s, int player, int dice) { return Popcount4(MovableMask(s, player, dice)); }
 
 bool IsAllPieceInHome(const RulesState& s, int player) {
@@ -105,32 +112,30 @@ int CountOnSquare(const RulesState& s, int sq) {
 }
 
 namespace {
-// The capture rule on the cell `pos` just taken by a piece of `moverPlayer` on `moverStep`.
-CaptureList CapturesAt(const RulesState& s, int moverPlayer, int moverStep, int pos) {
+// The capture rule on the cell `pos` just taken by `mover` on `moverStep`. `before`, when given, is
+// the occupancy from before the move (the mover's own entry in it is stale and is ignored);
+// otherwise the table as it is now, mover included, is read.
+CaptureList CapturesAt(const RulesState& s, PieceRef mover, int moverStep, int pos, const detail::Occupancy* before) {
     CaptureList out;
     // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
     if (moverStep <= 0 || moverStep >= RingLength || IsSafeStep(moverStep)) return out;
-    // Most landings are on an empty square: count first (a fixed, branch-free pass over every
-    // slot), look for the pieces only when it matters.
-    int count = 0;
-    for (int pl = 0; pl < MaxPlayers; ++pl)
-        for (const RulesPiece& p : s.Players[static_cast<size_t>(pl)].Pieces)
-            count += (pl < s.PlayerCount) & (p.Step > 0) & (p.Pos == pos);
-    if (count != 2) return out;
-    PieceRef first, last;
-    bool seen = false;
-    for (int pl = 0; pl < s.PlayerCount; ++pl) {
-        for (int k = 0; k < PiecesPerPlayer; ++k) {
-            const RulesPiece& p = s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)];
-            if (p.Step > 0 && p.Pos == pos) {
-                if (!seen) first = {pl, k};
-                seen = true;
-                last = {pl, k};
-            }
-        }
+    const detail::PieceMask moverBit = 1u << (PiecesPerPlayer * mover.player + mover.piece);
+    detail::PieceMask here;
+    if (before) {
+        here = (before->Holding(pos) & before->OnTrack() & ~moverBit) | moverBit;
+    } else {
+        const detail::Occupancy now(s);
+        here = now.Holding(pos) & now.OnTrack();
     }
-    if (first.player != moverPlayer) out.push_back(first);
-    if (last.player != moverPlayer) out.push_back(last);
+    here &= detail::PlayersMask(s.PlayerCount);
+    // Exactly two pieces: the lowest and the highest bit are the first and the last slot.
+    detail::PieceMask rest = here & (here - 1);
+    if (rest == 0 || (rest & (rest - 1)) != 0) return out;
+    int firstSlot = std::countr_zero(here), lastSlot = std::countr_zero(rest);
+    PieceRef first{firstSlot / PiecesPerPlayer, firstSlot % PiecesPerPlayer};
+    PieceRef last{lastSlot / PiecesPerPlayer, lastSlot % PiecesPerPlayer};
+    if (first.player != mover.player) out.push_back(first);
+    if (last.player != mover.player) out.push_back(last);
     return out;
 }
 }  // namespace
@@ -138,7 +143,7 @@ CaptureList CapturesAt(const RulesState& s, int moverPlayer, int moverStep, int 
 CaptureList FindCaptures(const RulesState& s, PieceRef mover) {
     if (!IsValidPiece(s, mover)) return {};
     const RulesPiece& m = PieceOf(s, mover);
-    return CapturesAt(s, mover.player, m.Step, m.Pos);
+    return CapturesAt(s, mover, m.Step, m.Pos, nullptr);
 }
 
 bool PlacePiece(RulesState& s, PieceRef p, int step) {
@@ -165,7 +170,7 @@ bool BoardFromSteps(RulesState& s, std::span<const int> steps) {
 
 namespace {
 // The move itself, on input already checked: the piece may go from its step to `step`.
-void MoveChecked(RulesState& s, PieceRef p, int step, int dice, MoveResult& r) {
+void MoveChecked(RulesState& s, PieceRef p, int step, int dice, MoveResult& r, const detail::Occupancy* before) {
     if (step < 1 || step >= TrackLength) return;  // callers check; r stays refused
     RulesPlayer& owner = PlayerOf(s, p.player);
     RulesPiece& piece = owner.Pieces[static_cast<size_t>(p.piece)];
@@ -184,7 +189,7 @@ void MoveChecked(RulesState& s, PieceRef p, int step, int dice, MoveResult& r) {
         owner.State = GameState::Win;
         return;
     }
-    r.captured = CapturesAt(s, p.player, step, piece.Pos);
+    r.captured = CapturesAt(s, p, step, piece.Pos, before);
     for (const PieceRef& c : r.captured) ResetToHome(s, c);
     r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
 }
@@ -204,7 +209,7 @@ MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice) {
     int from = PieceOf(s, p).Step;
     bool ahead = from == 0 ? step == 1 : (step > from && step < TrackLength);
     if (!ahead || from >= FinishStep) return r;
-    MoveChecked(s, p, step, dice, r);
+    MoveChecked(s, p, step, dice, r, nullptr);
     return r;
 }
 
@@ -213,7 +218,7 @@ MoveResult ApplyMove(RulesState& s, PieceRef p, int dice) {
     if (!IsValidPiece(s, p) || PlayerOf(s, p.player).IsRemoved) return r;
     int target = CanMove(PieceOf(s, p).Step, dice) ? MoveTarget(PieceOf(s, p).Step, dice) : -1;
     if (target < 0) return r;
-    MoveChecked(s, p, target, dice, r);
+    MoveChecked(s, p, target, dice, r, nullptr);
     return r;
 }
 
@@ -285,8 +290,9 @@ RollOutcome Roll(RulesState& s, int dice) {
 
     p.State = GameState::MyTurn;
     p.CurDice = dice;
-    out.movable = MovableMask(s, s.CurPlayerIndex, dice);
-    out.movableCount = Popcount4(out.movable);
+    const detail::PieceMasks masks = detail::MasksOf(p, dice);
+    out.movable = static_cast<uint8_t>(masks.movable);
+    out.movableCount = Popcount4(masks.movable);
     if (dice == 6) {
         if (++p.Dice6Times == 3) {
             p.Dice6Times = 0;
@@ -297,7 +303,7 @@ RollOutcome Roll(RulesState& s, int dice) {
             out.nextPlayer = s.CurPlayerIndex;
             return out;
         }
-    } else if (!IsAllPieceInHome(s, s.CurPlayerIndex)) {
+    } else if (masks.inBase != 0xFu) {
         p.Dice6Times = 0;
     }
     if (out.movable == 0) {
@@ -310,7 +316,9 @@ RollOutcome Roll(RulesState& s, int dice) {
     return out;
 }
 
-MoveResult Move(RulesState& s, int piece) {
+MoveResult Move(RulesState& s, int piece) { return detail::MoveWith(s, piece, nullptr); }
+
+MoveResult detail::MoveWith(RulesState& s, int piece, const Occupancy* before) {
     PieceRef ref{s.CurPlayerIndex, piece};
     MoveResult r = Refused(ref, 0);
     if (s.Winner >= 0 || !IsValidPiece(s, ref)) return r;
@@ -319,7 +327,7 @@ MoveResult Move(RulesState& s, int piece) {
     if (p.State != GameState::MyTurn || p.IsRemoved) return r;
     int from = p.Pieces[static_cast<size_t>(piece)].Step;
     if (!CanMove(from, p.CurDice)) return r;
-    MoveChecked(s, ref, MoveTarget(from, p.CurDice), p.CurDice, r);
+    MoveChecked(s, ref, MoveTarget(from, p.CurDice), p.CurDice, r, before);
     if (r.won) {
         r.nextPlayer = -1;
     } else if (r.extraTurn) {

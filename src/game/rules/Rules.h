@@ -131,13 +131,7 @@ constexpr int MoveTarget(int step, int dice) {
 PieceState StateOf(const RulesState& s, PieceRef p);
 
 // Bit k set when piece k of `player` may move with `dice` (the pieces the game marks Wait).
-inline uint8_t MovableMask(const RulesState& s, int player, int dice) {
-    if (!IsValidPlayer(s, player)) return 0;
-    unsigned mask = 0;
-    const auto& pieces = s.Players[static_cast<size_t>(player)].Pieces;
-    for (int k = 0; k < PiecesPerPlayer; ++k) mask |= static_cast<unsigned>(CanMove(pieces[static_cast<size_t>(k)].Step, dice)) << k;
-    return static_cast<uint8_t>(mask);
-}
+uint8_t MovableMask(const RulesState& s, int player, int dice);
 int MovableCount(const RulesState& s, int player, int dice);
 bool IsAllPieceInHome(const RulesState& s, int player);
 bool IsAllPieceEnd(const RulesState& s, int player);

@@ -41,7 +41,7 @@ constexpr Loc Sq2Loc(int sq) { return Loc{sq & 15, sq >> 4}; }
 constexpr int GetPlayerPoint(int sq, int index, int playerCount) {
     // Quarter turns about the centre cell (7, 7): the exact integer form of the rotation by
     // index * 90 degrees, which the float form rounds to on every cell.
-    int turns = (playerCount == 2 && index == 1) ? 2 : ((index % 4) + 4) % 4;
+    int turns = (playerCount == 2 && index == 1) ? 2 : index & 3;  // index mod 4, negatives too
     int x = sq & 15;
     int y = sq >> 4;
     switch (turns) {
@@ -70,6 +70,10 @@ constexpr std::array<std::array<int, 58>, 4> TurnedRoads() {
 }
 inline constexpr uint64_t kSafeMask = SafeMask();
 inline constexpr auto kTurnedRoads = TurnedRoads();
+
+// Quarter turns of the track of `seat`: a two-player game's seat 1 is the seat opposite.
+constexpr int SeatTurns(int seat, int playerCount) { return (playerCount == 2 && seat == 1) ? 2 : seat & 3; }
+
 }  // namespace detail
 
 // Steps 1, 9, 14, 22, 27, 35, 40, 48 of a seat's own track.
@@ -80,8 +84,7 @@ constexpr bool IsSafeStep(int step) {
 // The cell code in seat coordinates of `step` on the track of `seat` (0 for a step off the track).
 constexpr int PieceSquare(int step, int seat, int playerCount) {
     if (step < 0 || step >= TrackLength) return 0;
-    int turns = (playerCount == 2 && seat == 1) ? 2 : ((seat % 4) + 4) % 4;
-    return detail::kTurnedRoads[static_cast<size_t>(turns)][static_cast<size_t>(step)];
+    return detail::kTurnedRoads[static_cast<size_t>(detail::SeatTurns(seat, playerCount))][static_cast<size_t>(step)];
 }
 
 // The state a piece has when it rests on `step`: Home (0), End (57), Safe or Normal.

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "foundation/time/TimeSource.h"
+#include "game/rules/Occupancy.h"
+
+namespace ludo::Rules::detail {
+namespace {
+
+// Tables written directly (as the game mirrors its pieces) may hold any values; the summaries must
+// read them exactly as the plain per-piece rules do.
+RulesState RandomTable(SeededRandom& random) {
+    RulesState s = *NewGame(random.Range(2, 5));
+    for (RulesPlayer& p : s.Players)
+        for (RulesPiece& piece : p.Pieces) {
+            int kind = random.Range(0, 8);
+            piece.Step = kind == 0 ? random.Range(-3, 0) : kind == 1 ? random.Range(58, 70) : kind == 2 ? 0 : random.Range(1, 58);
+            piece.Pos = random.Range(0, 4) == 0 ? random.Range(-300, 300) : Defines::RoadsSq[static_cast<size_t>(random.Range(0, 58))];
+        }
+    return s;
+}
+
+TEST(Occupancy, CellsAndTrackAsThePiecesHoldThem) {
+    SeededRandom random(7);
+    for (int round = 0; round < 2000; ++round) {
+        RulesState s = RandomTable(random);
+        const ScalarOccupancy scalar(s);
+        const Occupancy used(s);
+        PieceMask onTrack = 0;
+        for (int i = 0; i < 16; ++i) onTrack |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Step > 0) << i;
+        ASSERT_EQ(scalar.OnTrack(), onTrack);
+        ASSERT_EQ(used.OnTrack(), onTrack);
+        for (int cell : {-300, -1, 0, 6, 22, 103, 255, 256}) {
+            PieceMask holding = 0;
+            for (int i = 0; i < 16; ++i) holding |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Pos == cell) << i;
+            ASSERT_EQ(scalar.Holding(cell), holding) << "cell " << cell;
+            ASSERT_EQ(used.Holding(cell), holding) << "cell " << cell;
+        }
+        // Every cell some piece holds.
+        for (const RulesPlayer& p : s.Players)
+            for (const RulesPiece& piece : p.Pieces) ASSERT_EQ(used.Holding(piece.Pos), scalar.Holding(piece.Pos));
+    }
+}
+
+TEST(Occupancy, PieceMasksFollowCanMove) {
+    RulesPlayer p;
+    for (int dice = -1; dice <= 8; ++dice)
+        for (int step = -3; step <= 70; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " dice " << dice);
+            // The step under test in each slot in turn, the others on 57 (never movable).
+            for (int k = 0; k < 4; ++k) {
+                for (RulesPiece& piece : p.Pieces) piece.Step = FinishStep;
+                p.Pieces[static_cast<size_t>(k)].Step = step;
+                unsigned movable = CanMove(step, dice) ? 1u << k : 0u;
+                unsigned inBase = step == 0 ? 1u << k : 0u;
+                for (PieceMasks m : {ScalarMasksOf(p, dice), MasksOf(p, dice)}) {
+                    ASSERT_EQ(m.movable, movable);
+                    ASSERT_EQ(m.inBase, inBase);
+                }
+            }
+        }
+}
+
+}  // namespace
+}  // namespace ludo::Rules::detail
