@@ -1,5 +1,6 @@
 #include "engine/Layout.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/UI.h"
@@ -59,7 +60,7 @@ std::string Props::String(std::string_view key, std::string_view def) {
 float Props::Float(std::string_view key, float def) {
     JTokenPtr v = Value(key);
     if (!v) return def;
-    if (v->Type != JType::Number) {
+    if (v->Type != JType::Number || !std::isfinite(v->AsFloat())) {
         Fail(Quote(key) + " must be a number");
         return def;
     }
@@ -69,7 +70,8 @@ float Props::Float(std::string_view key, float def) {
 int Props::Int(std::string_view key, int def) {
     JTokenPtr v = Value(key);
     if (!v) return def;
-    if (v->Type != JType::Number || v->AsDouble() != static_cast<double>(static_cast<int>(v->AsDouble()))) {
+    double x = v->Type == JType::Number ? v->AsDouble() : 0.5;
+    if (v->Type != JType::Number || !(x >= -2147483648.0 && x <= 2147483647.0) || x != std::floor(x)) {
         Fail(Quote(key) + " must be a whole number");
         return def;
     }
@@ -97,7 +99,7 @@ std::vector<float> Props::Floats(std::string_view key) {
     }
     for (int32_t i = 0; i < a->Count(); ++i) {
         JTokenPtr x = a->ItemAt(i);
-        if (!x || x->Type != JType::Number) {
+        if (!x || x->Type != JType::Number || !std::isfinite(x->AsFloat())) {
             Fail(Quote(key) + " must be a list of numbers");
             return {};
         }
@@ -456,7 +458,7 @@ public:
             self->SetLocalPosition({lp.x, lp.y, pos.z});
         }
         if (JTokenPtr s = def->Find("scale"); s && s->Type == JType::Number) {
-            float k = s->AsFloat();
+            float k = p.Float("scale", 1);
             self->SetLocalScale({k, k, k});
         } else {
             self->SetLocalScale(p.Vec3("scale", self->LocalScale()));

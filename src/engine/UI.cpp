@@ -510,7 +510,8 @@ void SpriteAnimation::Update() {
     if (s.frames.empty() || s.fps <= 0) return;
     // A clock set back (tests) must not turn into a huge frame index.
     double t = std::max(0.0, GetEngine()->Time() - startTime_);
-    size_t frame = static_cast<size_t>(std::floor(t * s.fps));
+    double at = std::floor(t * s.fps);
+    size_t frame = at < 1e9 ? static_cast<size_t>(std::max(at, 0.0)) : static_cast<size_t>(1e9);
     if (frame >= s.frames.size()) {
         if (s.loop) {
             frame %= s.frames.size();

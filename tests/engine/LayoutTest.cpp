@@ -113,6 +113,7 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
         {R"({"name":"A","children":[{"template":"../secret"}]})", "not a valid resource path"},
         {R"({"name":"A","children":[{"template":"UI/Loop"}]})", "contains itself"},
         {R"({"name":"A","components":[{"type":"TweenAnimation","ease":"Wobbly"}]})", "unknown \"ease\" Wobbly"},
+        {R"({"name":"A","components":[{"type":"InputField","characterLimit":1e30}]})", "\"characterLimit\" must be a whole number"},
     };
     for (const Case& c : cases) {
         LogCapture logs;

@@ -1,0 +1,46 @@
+// Feeds arbitrary text to the layout builder and the atlas reader: they must fail cleanly, never crash,
+// and a layout that builds must also be destroyed cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Layout.h"
+#include "engine/UI.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "foundation/log/Log.h"
+
+namespace {
+
+class Named : public ludo::Behaviour {
+public:
+    void Configure(ludo::Props& p) override {
+        p.String("label");
+        p.Get<ludo::Text>("target");
+        p.List<ludo::Image>("images");
+        p.Vec3("at");
+        p.ColorValue("tint");
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ludo::HeadlessDriver* driver = [] {
+        ludo::Log::SetSink([](ludo::Log::Level, std::string_view) {});
+        ludo::RegisterBehaviour("Named", [] { return std::make_unique<Named>(); });
+        auto* d = new ludo::HeadlessDriver();
+        d->GetEngine().GetResources().SetRoot(std::string(LUDO_FUZZ_DATA));
+        return d;
+    }();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    ludo::Atlas::Parse(text, "Fuzz", "/tmp/Fuzz.png", &error);
+    if (ludo::Node* n = ludo::InstantiateText(driver->GetEngine(), text, "Fuzz.layout.json", nullptr, &error)) {
+        driver->Step(1);
+        n->Destroy();
+    }
+    driver->Step(1);
+    return 0;
+}
