@@ -329,8 +329,14 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
                 continue;
             }
         }
-        if (inArray) items.emplace_back(item);
-        else members.back().value = JTokenPtr(item);
+        if (inArray) {
+            items.emplace_back(item);
+        } else {
+            Pending& m = members.back();
+            // The token is fresh: its name is written once here, not assigned again on close.
+            item->Name.assign(m.key ? m.key : keys.data() + m.offset, m.size);
+            m.value = JTokenPtr(item);
+        }
         if (container) open.push_back({item, t == JsonToken::ArrayStart ? items.size() : members.size(), t == JsonToken::ArrayStart});
     }
     // Input that ended early: the containers still open keep what they have.
@@ -569,7 +575,6 @@ void JObject::SetByName(std::string_view name, JTokenPtr value) {
 }
 
 void JObject::SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist) {
-    value->Name.assign(key);
     // Past the index threshold the lookup is cheap and keeps the index up to date.
     int32_t i = (mayExist || _dict.size() >= kIndexFrom) ? FindIndex(key) : -1;
     if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);

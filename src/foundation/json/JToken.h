@@ -660,7 +660,7 @@ private:
     void IndexInsert(uint32_t position) const;
     // Appends without looking for an existing member (the caller knows there is none).
     void AppendNew(std::string_view key, JTokenPtr&& value);
-    // Stores a parsed member; mayExist false when the caller knows the key is new.
+    // Stores a parsed member whose Name is already the key; mayExist false when the key is new.
     void SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist);
 
     MemberList _dict;
