@@ -279,3 +279,44 @@ TEST_F(PushTest, APlayerWhoLeavesGoesHomeAndIsSkipped) {
 
 }  // namespace
 }  // namespace ludo::testing
+
+namespace ludo::testing {
+namespace {
+
+// Whatever the server sends, every piece stays on its track and the occupancy list agrees.
+TEST_F(PushTest, RandomPushesNeverTakeAPieceOffItsTrack) {
+    OpenTable(0, 0, 1);
+    int moves = 0;
+    ludo->EvtPieceMoved.Add([&](const Piece&) { ++moves; });
+    SeededRandom rnd(99);
+    const char* actions[] = {"Game.OnDice", "Game.OnRobotDice", "Game.OnMovePiece", "Game.OnRobotMovePiece",
+                             "Game.OnTurnStart", "Game.OnRobotTurnStart", "Game.OnTurnEnd"};
+    for (int i = 0; i < 1500; ++i) {
+        std::string action = actions[rnd.Range(0, 7)];
+        int sq = rnd.Range(0, 3) == 0 ? rnd.Range(-5, 300) : Defines::RoadsSq[static_cast<size_t>(rnd.Range(0, 58))];
+        // Mostly the player in turn, sometimes anybody or nobody.
+        int index = rnd.Range(0, 3) == 0 ? rnd.Range(-1, 5) : ludo->CurPlayerIndex;
+        std::string params = "{\"dice\":" + std::to_string(rnd.Range(-1, 9)) + ",\"index\":" + std::to_string(index) +
+                             ",\"piece\":" + std::to_string(rnd.Range(-1, 5)) + ",\"sq\":" + std::to_string(sq) + "}";
+        // The server also moves pieces of the player whose turn it is.
+        if (rnd.Range(0, 2) == 0) Player(ludo->CurPlayerIndex).State = GameState::MyTurn;
+        Send(Push(action, params));
+        driver.RunFor(rnd.Range(0, 10) * 0.1);
+        for (int pl = 0; pl < 4; ++pl) {
+            for (int k = 0; k < 4; ++k) {
+                Piece& p = PieceOf(pl, k);
+                ASSERT_GE(p.Step, 0);
+                ASSERT_LE(p.Step, 57);
+                if (p.Step > 0) {
+                    ASSERT_EQ(p.Pos, Board::GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(p.Step)], Player(pl).MyPosIndex))
+                        << action << " " << params;
+                }
+                ASSERT_EQ(ludo->BoardPos[static_cast<size_t>(p.BoardIndex())], p.Step > 0 ? p.Pos : 0) << action << " " << params;
+            }
+        }
+    }
+    EXPECT_GT(moves, 100) << "the pushes did move pieces";
+}
+
+}  // namespace
+}  // namespace ludo::testing
