@@ -502,7 +502,8 @@ Node* Engine::HitTest(Vector2 screenPx) {
     layers_.clear();
     clipStack_.clear();
     if (liveCanvases_ <= 1) {
-        EmitNode(root_.get(), 1, true, true);
+        auto* g = static_cast<CanvasGroup*>(root_->roleComp_[Component::RoleGroup]);
+        EmitNode(root_.get(), g && g->live_ ? g->alpha : 1.f, true, true);
     } else {
         CollectLayers(root_.get(), 1, true);
         std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
@@ -615,7 +616,8 @@ void Engine::BuildDrawList() {
     layers_.clear();
     clipStack_.clear();
     if (liveCanvases_ <= 1) {
-        EmitNode(root_.get(), 1, true, false);
+        auto* g = static_cast<CanvasGroup*>(root_->roleComp_[Component::RoleGroup]);
+        EmitNode(root_.get(), g && g->live_ ? g->alpha : 1.f, true, false);
         return;
     }
     CollectLayers(root_.get(), 1, true);

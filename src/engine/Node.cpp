@@ -116,6 +116,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     }
     Vector3 wp = Position();
     float wr = Rotation();
+    Vector3 ws = LossyScale();
     Node* oldParent = parent_;
     auto it = std::find_if(oldParent->children_.begin(), oldParent->children_.end(), [this](auto& c) { return c.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
@@ -130,8 +131,11 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     }
     MarkDirty();
     if (worldPositionStays) {
-        SetPosition(wp);
+        Vector3 ps = newParent->LossyScale();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
         SetLocalRotation(wr - newParent->Rotation());
+        SetPosition(wp);
     }
     RefreshActive(newParent->activeInHierarchy_);
     return true;
@@ -348,6 +352,12 @@ void Node::SetLocalRotation(float degrees) {
     if (degrees == rotation_) return;
     rotation_ = degrees;
     MarkDirty();
+}
+
+Vector3 Node::LossyScale() const {
+    Vector3 s = scale_;
+    for (const Node* n = parent_; n; n = n->parent_) s = {s.x * n->scale_.x, s.y * n->scale_.y, s.z * n->scale_.z};
+    return s;
 }
 
 float Node::Rotation() const {

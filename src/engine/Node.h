@@ -87,6 +87,8 @@ public:
     float LocalRotation() const { return rotation_; }  // degrees about the axis facing the viewer
     void SetLocalRotation(float degrees);
     float Rotation() const;  // world degrees
+    // Product of the local scales up to the root.
+    Vector3 LossyScale() const;
     const Affine2& WorldMatrix() const;
     Vector2 WorldToLocal(Vector2 world) const;
 

@@ -93,9 +93,12 @@ TEST_F(Scene, WorldPositionThroughScaledRotatedParents) {
     // Re-parenting keeping the world position.
     Node* q = e.CreateNode("Q");
     q->SetLocalPosition({-30, 40, 0});
+    q->SetLocalScale({0.5f, 0.5f, 1});
     c->SetParent(q, true);
     EXPECT_NEAR(c->Position().x, 0, 1e-3);
     EXPECT_NEAR(c->Position().y, 0, 1e-3);
+    EXPECT_NEAR(c->LocalScale().x, 4, 1e-5);  // drawn as large as before
+    EXPECT_NEAR(c->Rotation(), 90, 1e-3);
     EXPECT_EQ(c->Parent(), q);
     LogCapture logs;
     EXPECT_FALSE(q->SetParent(c));  // no cycles
