@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "engine/Node.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"
@@ -24,6 +25,18 @@ void CellPhone::Update() {
     if (std::fabs(y - lastAcceleratuion) > ShakeThreshold) {
         lastAcceleratuion = y;
         ludo->OnClickDice(ludo->CurPlayerIndex);
+    }
+}
+
+void ButtonShows::Configure(Props& props) {
+    ShowModes.clear();
+    for (float m : props.Floats("modes")) {
+        int mode = static_cast<int>(m);
+        if (mode < 0 || mode > 3 || static_cast<float>(mode) != m) {
+            props.Fail("\"modes\" holds game mode numbers 0 to 3");
+            return;
+        }
+        ShowModes.push_back(static_cast<GameMode>(mode));
     }
 }
 

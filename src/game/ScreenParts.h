@@ -25,6 +25,8 @@ public:
     std::vector<GameMode> ShowModes;
     // Shows or hides the control for the current mode.
     void Apply();
+    // In a layout: {"type": "ButtonShows", "modes": [0, 1]} (GameMode numbers).
+    void Configure(Props& props) override;
 
 protected:
     void Awake() override { Apply(); }

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "engine/UI.h"
+#include "engine/Layout.h"
 #include "game/QuickStart.h"
 
 namespace ludo::testing {
@@ -237,6 +238,35 @@ TEST(QuickStartTest, AnAutoplayedGameStartsAgainAfterTheWin) {
     d.Step();
     GameServices::Set(nullptr);
     Ludo::Info = nullptr;
+}
+
+}  // namespace
+}  // namespace ludo::testing
+
+namespace ludo::testing {
+namespace {
+
+TEST_F(PanelTest, ModeOnlyControlsShowInTheirModes) {
+    struct Case { const char* modes; GameMode mode; bool shown; };
+    const Case cases[] = {
+        {"[0]", GameMode::LocalAi, true}, {"[0]", GameMode::LocalPvp, false},
+        {"[2, 3]", GameMode::OnlineFriend, true}, {"[]", GameMode::LocalAi, false}};
+    ScreenBuilder::RegisterBehaviours();
+    for (const Case& c : cases) {
+        Ludo::Info = c.mode == GameMode::OnlineFriend ? GameInfo::LoadFriend(0, 0, 0) : GameInfo::LoadAI(2, 0);
+        Ludo::Info->Mode = c.mode;
+        std::string error;
+        Node* n = InstantiateText(driver.GetEngine(),
+                                  std::string(R"({"name":"Hint","components":[{"type":"ButtonShows","modes":)") + c.modes + "}]}",
+                                  "test", nullptr, &error);
+        ASSERT_NE(n, nullptr) << error;
+        EXPECT_EQ(n->ActiveSelf(), c.shown) << c.modes;
+        n->Destroy();
+    }
+    std::string error;
+    EXPECT_EQ(InstantiateText(driver.GetEngine(), R"({"components":[{"type":"ButtonShows","modes":[7]}]})", "bad", nullptr, &error),
+              nullptr);
+    EXPECT_NE(error.find("game mode numbers"), std::string::npos) << error;
 }
 
 }  // namespace
