@@ -517,11 +517,17 @@ void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW
         SDL_RenderGeometry(renderer_, texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-void SdlBackend::DrawSprite(const DrawCommand& c) {
-    if (!c.atlas || c.color.a <= 0) return;
+void SdlBackend::DrawSprite(const DrawCommand& command) {
+    if (command.color.a <= 0 || (!command.atlas && command.pictureFile.empty())) return;
+    // A sprite of an atlas, or a whole picture file (downloaded avatars) shown entire.
+    std::string pictureFile;
+    if (!command.atlas) pictureFile.assign(command.pictureFile);
+    const std::string& file = command.atlas ? command.atlas->ImagePath() : pictureFile;
     int texW = 0, texH = 0;
-    SDL_Texture* texture = PictureTexture(c.atlas->ImagePath(), c.grey, &texW, &texH);
+    SDL_Texture* texture = PictureTexture(file, command.grey, &texW, &texH);
     if (!texture) return;
+    DrawCommand c = command;
+    if (!c.atlas) c.spriteRect = Rect{0, 0, static_cast<float>(texW), static_cast<float>(texH)};
     if (c.fill == FillMethod::Radial360 && c.fillAmount < 1) {
         DrawRadial(c, texture, texW, texH);
         return;
@@ -554,7 +560,7 @@ void SdlBackend::DrawSprite(const DrawCommand& c) {
         int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
         bool tinted = !(c.color == Color::White());
         if (dw > 0 && dh > 0) {
-            if (SDL_Surface* soft = SoftSprite(c.atlas->ImagePath(), c.grey, tinted, isrc, dw, dh)) {
+            if (SDL_Surface* soft = SoftSprite(file, c.grey, tinted, isrc, dw, dh)) {
                 Blit(c, soft, static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)));
                 return;
             }

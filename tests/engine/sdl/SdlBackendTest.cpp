@@ -177,6 +177,26 @@ TEST_F(SdlBackendTest, DrawOrderHoldsAcrossFramesWhateverPathEachSpriteTakes) {
     }
 }
 
+TEST_F(SdlBackendTest, AWholePictureFileIsDrawnWithoutAnAtlas) {
+    std::string file = (dir_ / "halves.png").string();
+    DrawCommand c;
+    c.kind = DrawKind::Sprite;
+    c.pictureFile = file;
+    c.center = {100, 100};
+    c.size = {64, 32};
+    for (int frame = 0; frame < 3; ++frame) {
+        auto f = Shoot(c);
+        EXPECT_TRUE(IsRed(f->At(84, 100)));
+        EXPECT_TRUE(IsBlue(f->At(116, 100)));
+        EXPECT_TRUE(IsBackground(f->At(100, 80)));
+    }
+    c.fill = FillMethod::Radial360;
+    c.fillAmount = 0.5f;
+    auto half = Shoot(c);
+    EXPECT_TRUE(IsBlue(half->At(116, 100)));
+    EXPECT_TRUE(IsBackground(half->At(84, 100)));
+}
+
 TEST_F(SdlBackendTest, TintAndOpacityMultiplyThePicture) {
     DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
     cmd.color = Color(0.5f, 1, 1, 0.5f);
