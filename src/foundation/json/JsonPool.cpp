@@ -21,7 +21,8 @@ namespace ludo::json_detail {
 
 namespace {
 
-// Blocks are cut in order from 64 KB chunks (a whole message fits one), so a tree built in one go lies in consecutive memory.
+// Blocks are cut in order from 64 KB chunks (a whole message fits one), so a tree built in one go
+// lies in consecutive memory.
 // A chunk counts its live blocks and goes back to the system when the last one is freed, whatever
 // thread frees it. While a thread still cuts from its current chunk the count carries a large bias,
 // and the blocks handed out are tallied without atomics until the chunk is retired.
