@@ -11,7 +11,7 @@ struct Options {
     uint64_t seed = 1;
     // Game seconds per engine frame: every task and tween still runs at its exact time, the
     // frames are only coarser than real ones.
-    double frameSeconds = 30;
+    double frameSeconds = 5;
     // Rolls after which a game counts as running away.
     int maxRolls = 4000;
 };
