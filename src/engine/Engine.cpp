@@ -174,15 +174,17 @@ void Engine::RunUpdates() {
 
 void Engine::RunLayout() {
     if (layoutComponents_.empty()) return;
-    // Children before parents: a bubble fits its text before the list stacks the bubbles.
+    // Sizes first, children before parents (a bubble fits its text before the list measures the
+    // bubbles), then the groups place their children.
     layoutOrder_.clear();
     for (Component* c : layoutComponents_) {
         int depth = 0;
         for (Node* p = c->node_->parent_; p; p = p->parent_) ++depth;
-        layoutOrder_.push_back({depth, c});
+        int pass = static_cast<LayoutComponent*>(c)->LayoutPass();
+        layoutOrder_.push_back({pass * 100000 - depth, c});
     }
-    std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [depth, c] : layoutOrder_)
+    std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [key, c] : layoutOrder_)
         if (c->live_ && !c->destroyed_) static_cast<LayoutComponent*>(c)->DoLayout();
 }
 

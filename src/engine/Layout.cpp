@@ -380,6 +380,20 @@ const std::map<std::string, Builtin, std::less<>>& Builtins() {
              v->spacing = p.Float("spacing", 0);
              v->controlChildWidth = p.Bool("controlChildWidth", false);
          })},
+        {"HorizontalLayout", Make<HorizontalLayout>([](HorizontalLayout* h, Props& p) {
+             auto pad = p.Floats("padding");
+             if (pad.size() == 4) h->paddingLeft = pad[0], h->paddingRight = pad[1], h->paddingTop = pad[2], h->paddingBottom = pad[3];
+             else if (!pad.empty()) p.Fail("\"padding\" must be [left, right, top, bottom]");
+             h->spacing = p.Float("spacing", 0);
+         })},
+        {"GridLayout", Make<GridLayout>([](GridLayout* g, Props& p) {
+             g->cellSize = p.Vec2("cellSize", g->cellSize);
+             g->spacing = p.Vec2("spacing", g->spacing);
+             g->columns = p.Int("columns", 1);
+             if (g->columns < 1) p.Fail("\"columns\" must be 1 or more");
+             Vector2 pad = p.Vec2("padding", {0, 0});
+             g->paddingLeft = pad.x, g->paddingTop = pad.y;
+         })},
         {"ContentSizeFitter", Make<ContentSizeFitter>([](ContentSizeFitter* f, Props& p) {
              f->horizontal = p.Bool("horizontal", false);
              f->vertical = p.Bool("vertical", false);

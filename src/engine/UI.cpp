@@ -138,6 +138,8 @@ bool Text::BuildCommand(DrawCommand& cmd, Engine&) {
 Vector2 PreferredSizeOf(Node* node, bool fitWidth) {
     Vector2 size = node->Size();
     if (auto* v = node->GetComponent<VerticalLayout>()) size.y = v->PreferredHeight();
+    else if (auto* g = node->GetComponent<GridLayout>()) size.y = g->PreferredHeight();
+    else if (auto* h = node->GetComponent<HorizontalLayout>()) size.x = h->PreferredWidth();
     else if (auto* t = node->GetComponent<Text>()) {
         auto* le = node->GetComponent<LayoutElement>();
         float wrap = le && le->preferredWidth >= 0 ? le->preferredWidth : 0;
@@ -200,6 +202,65 @@ void VerticalLayout::DoLayout() {
         c->SetLocalPosition({x, top - s.y * sy * (1 - piv.y), c->LocalPosition().z});
         y = top - s.y * sy - spacing;
     }
+}
+
+namespace {
+template <class F> void ForLaidOut(Node* n, F f) {
+    for (size_t i = 0; i < n->ChildCount(); ++i) {
+        Node* c = n->Child(i);
+        if (!c->ActiveSelf() || c->IsDestroyed()) continue;
+        if (auto* le = c->GetComponent<LayoutElement>(); le && le->ignoreLayout) continue;
+        f(c);
+    }
+}
+}  // namespace
+
+float HorizontalLayout::PreferredWidth() {
+    float w = paddingLeft + paddingRight;
+    int count = 0;
+    ForLaidOut(GetNode(), [&](Node* c) {
+        w += c->Size().x * std::abs(c->LocalScale().x);
+        ++count;
+    });
+    return w + (count > 1 ? spacing * static_cast<float>(count - 1) : 0);
+}
+
+void HorizontalLayout::DoLayout() {
+    Node* n = GetNode();
+    Rect r = n->LocalRect();
+    float x = r.x + paddingLeft;
+    float midY = r.y + paddingBottom + (r.height - paddingTop - paddingBottom) / 2;
+    ForLaidOut(n, [&](Node* c) {
+        c->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        Vector2 s = c->Size();
+        float w = s.x * std::abs(c->LocalScale().x), h = s.y * std::abs(c->LocalScale().y);
+        c->SetLocalPosition({x + w * c->Pivot().x, midY + h * (c->Pivot().y - 0.5f), c->LocalPosition().z});
+        x += w + spacing;
+    });
+}
+
+float GridLayout::PreferredHeight() {
+    int count = 0;
+    ForLaidOut(GetNode(), [&](Node*) { ++count; });
+    int cols = std::max(columns, 1);
+    int rows = (count + cols - 1) / cols;
+    return paddingTop * 2 + (rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0);
+}
+
+void GridLayout::DoLayout() {
+    Node* n = GetNode();
+    Rect r = n->LocalRect();
+    int cols = std::max(columns, 1);
+    int k = 0;
+    ForLaidOut(n, [&](Node* c) {
+        int row = k / cols, col = k % cols;
+        ++k;
+        c->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        c->SetSize(cellSize);
+        float left = r.x + paddingLeft + col * (cellSize.x + spacing.x);
+        float top = r.y + r.height - paddingTop - row * (cellSize.y + spacing.y);
+        c->SetLocalPosition({left + cellSize.x * c->Pivot().x, top - cellSize.y * (1 - c->Pivot().y), c->LocalPosition().z});
+    });
 }
 
 void ContentSizeFitter::DoLayout() {

@@ -129,9 +129,11 @@ public:
 
 // ---------------------------------------------------------------- layout
 
+// Each frame, sizes are settled first (fitters, deepest first), then layout groups place children.
 class LayoutComponent : public Component {
 public:
     virtual void DoLayout() = 0;
+    virtual int LayoutPass() const { return 1; }
 
 protected:
     LayoutComponent() { SetRole(RoleLayout); }
@@ -155,12 +157,33 @@ public:
     float PreferredHeight();
 };
 
+// Lays the active children out left to right.
+class HorizontalLayout : public LayoutComponent {
+public:
+    float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
+    float spacing = 0;
+    void DoLayout() override;
+    float PreferredWidth();
+};
+
+// Cells of one size in rows of `columns`, from the top-left (flag and avatar pickers).
+class GridLayout : public LayoutComponent {
+public:
+    Vector2 cellSize{100, 100};
+    Vector2 spacing{0, 0};
+    int columns = 1;
+    float paddingLeft = 0, paddingTop = 0;
+    void DoLayout() override;
+    float PreferredHeight();
+};
+
 // Sizes its node to the preferred size of its content: a text on the node, a vertical layout, or an image's sprite.
 class ContentSizeFitter : public LayoutComponent {
 public:
     bool horizontal = false;
     bool vertical = false;
     void DoLayout() override;
+    int LayoutPass() const override { return 0; }
 };
 
 // Preferred size of a node's content (used by layouts and fitters). Without fitWidth a wrapping text

@@ -121,6 +121,23 @@ TEST_F(Components, ChatBubbleFitsShortTextAndWrapsLongText) {
     EXPECT_NEAR(shortOne->LocalPosition().x, -300, 1e-3);
 }
 
+TEST_F(Components, GridFillsRowsAndGrowsItsContent) {
+    Node* content = e.CreateNode("Flags");
+    content->SetSize({330, 0});
+    auto* grid = content->AddComponent<GridLayout>();
+    grid->cellSize = {100, 60};
+    grid->spacing = {10, 5};
+    grid->columns = 3;
+    content->AddComponent<ContentSizeFitter>()->vertical = true;
+    for (int i = 0; i < 7; ++i) e.CreateNode("F", content);
+    d.Step(1);
+    EXPECT_NEAR(content->Size().y, 3 * 60 + 2 * 5, 1e-3);
+    Node* fifth = content->Child(4);  // row 1, column 1
+    EXPECT_NEAR(fifth->LocalPosition().x, -165 + 110 + 50, 1e-3);
+    EXPECT_NEAR(fifth->LocalPosition().y, 95 - 65 - 30, 1e-3);
+    EXPECT_EQ(fifth->Size(), Vector2(100, 60));
+}
+
 TEST_F(Components, HeadlessMeasureCountsWideCharacters) {
     HeadlessBackend& b = d.Backend();
     struct Case {
