@@ -99,6 +99,7 @@ size_t JToken::GetHashCode() const { return std::hash<const void*>()(this); }
 
 std::string JToken::ToString() const {
     JsonWriter w;
+    w.Reserve(256);  // a typical message fits without regrowing
     Write(w);
     return w.TakeText();
 }

@@ -48,6 +48,8 @@ public:
 
     // Forgets everything written.
     void Reset();
+    // Room for n bytes of text before the buffer has to grow.
+    void Reserve(size_t n) { out_.reserve(n); }
     std::string ToString() const { return out_; }
     const std::string& Text() const { return out_; }
     std::string TakeText() { return std::move(out_); }
