@@ -415,3 +415,27 @@ TEST(JToken, NestingAtTheLimitRoundTrips) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+// The idioms shown at the top of Json.h.
+TEST(JToken, UsageIdioms) {
+    JObjectPtr msg = JObject::Parse(R"({"P":{"coin":5,"name":"Ann"}})");
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg["P"]["coin"]->AsInt(), 5);
+    EXPECT_EQ((*msg)["bet"]->OptInt(100), 100);
+    EXPECT_EQ(msg->Get("P.name")->GetString(), "Ann");
+    EXPECT_THROW(msg["P"]["missing"]->AsInt(), JInvalidTypeException);
+
+    JObjectPtr req = JObject::New();
+    req->Add("A", "Desk.Join");
+    req->Set("ID", 7);
+    JArrayPtr seats = JArray::New({0, 1});
+    req->Add("seats", seats);
+    EXPECT_EQ(req->ToString(), R"({"A":"Desk.Join","ID":7,"seats":[0,1]})");
+    EXPECT_EQ(req->ToFormatString(), "{\n\t\"A\": \"Desk.Join\",\n\t\"ID\": 7,\n\t\"seats\": [\n\t\t0,\n\t\t1\n\t]\n}");
+}
+
+}  // namespace
+}  // namespace ludo
