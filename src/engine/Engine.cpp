@@ -302,7 +302,12 @@ void Engine::SwitchScene() {
     }
     RunDestroys();
     std::string error;
-    bool ok = Instantiate(*this, path, root_.get(), &error) != nullptr;
+    bool ok = false;
+    try {
+        ok = Instantiate(*this, path, root_.get(), &error) != nullptr;
+    } catch (const std::exception& ex) {
+        Log::Error("scene " + path + " failed to start: " + ex.what());
+    }
     sceneName_ = path;
     sceneLoaded_.Emit(path, ok);
 }
@@ -368,6 +373,17 @@ void Engine::ProcessInput() {
     for (auto& e : injected_) events_.push_back(std::move(e));
     injected_.clear();
     for (const InputEvent& e : events_) {
+        // A failing handler is logged; the frame and the other events go on.
+        try {
+            DispatchEvent(e);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("input handler failed: ") + ex.what());
+        }
+    }
+}
+
+void Engine::DispatchEvent(const InputEvent& e) {
+    {
         switch (e.type) {
             case InputEventType::PointerDown:
             case InputEventType::PointerUp:

@@ -157,6 +157,7 @@ private:
         float alpha;
     };
     void ProcessInput();
+    void DispatchEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
     void RunTimers(double now);
     void RunUpdates();

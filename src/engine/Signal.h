@@ -1,12 +1,17 @@
 #pragma once
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "foundation/log/Log.h"
 
 namespace ludo {
 
 // A list of listeners. Listeners may add or remove listeners while being called; those added
-// during a call are called from the next Emit on.
+// during a call are called from the next Emit on. A listener that throws is logged and the others
+// still run.
 template <class... Args>
 class Signal {
 public:
@@ -35,7 +40,11 @@ public:
         for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
             if (listeners_[i].fn) {
                 Fn fn = listeners_[i].fn;  // a listener may remove itself
-                fn(args...);
+                try {
+                    fn(args...);
+                } catch (const std::exception& ex) {
+                    Log::Error(std::string("listener failed: ") + ex.what());
+                }
             }
         }
         if (--depth_ == 0) Compact();

@@ -6,6 +6,7 @@
 
 #include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "foundation/log/Log.h"
 
 namespace ludo {
 namespace {
@@ -108,6 +109,16 @@ TEST_F(InputTest, PressAndReleaseOnDifferentTargetsIsNoClick) {
     MakeButton("B")->GetNode()->SetLocalPosition({300, 0, 0});
     d.Drag(*d.ScreenPointOf("A"), *d.ScreenPointOf("B"));
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(InputTest, AThrowingClickHandlerIsLoggedAndTheFrameGoesOn) {
+    Button* b = MakeButton("Boom");
+    b->AddListener([] { throw std::runtime_error("handler broke"); });
+    b->AddListener([this] { clicks.push_back("after"); });
+    LogCapture logs;
+    EXPECT_NO_THROW(d.Tap("Boom"));
+    EXPECT_TRUE(logs.ContainsError("handler broke"));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Boom", "after"}));
 }
 
 TEST_F(InputTest, TogglesInAGroupKeepExactlyOneOn) {
