@@ -1,20 +1,20 @@
 #include "game/rules/AutoPlay.h"
 
 #include "foundation/time/TimeSource.h"
-#include "game/rules/Occupancy.h"
+#include "game/rules/RulesCore.h"
 
 namespace ludo::Rules {
 
 PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
     PlayStep step;
     step.player = s.CurPlayerIndex;
-    int dice = RollDice(Defines::NormalDices, random);
-    step.roll = Roll(s, dice);
+    int dice = detail::RollDiceCore(Defines::NormalDices, random);
+    step.roll = detail::RollCore(s, dice);
     if (step.roll.kind != RollKind::Choose) return step;
     // The roll moved nothing: one look at the board serves the choice and the capture test.
     const detail::Occupancy occupancy(s);
-    step.choice = detail::BestPieceWith(s, step.player, dice, step.roll.movable, occupancy);
-    step.move = detail::MoveWith(s, step.choice.piece, &occupancy);
+    step.choice = detail::BestPieceCore(s, step.player, dice, step.roll.movable, occupancy);
+    step.move = detail::MoveCore(s, step.choice.piece, &occupancy);
     return step;
 }
 

@@ -13,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "game/rules/ComputerPlayer.h"
 #include "game/rules/Rules.h"
 
 namespace ludo::Rules::detail {
@@ -36,7 +35,8 @@ public:
             onTrack_ |= static_cast<PieceMask>(p.Step > 0) << i;
         }
     }
-    // Pieces whose Pos is `cell`, wherever they are (a piece in a base holds a cell too).
+    // Pieces whose Pos is `cell`, wherever they are (a piece in a base holds a cell too). `cell` is
+    // a board cell code (0..255).
     PieceMask Holding(int cell) const {
         PieceMask m = 0;
         for (size_t i = 0; i < pos_.size(); ++i) m |= static_cast<PieceMask>(pos_[i] == cell) << i;
@@ -51,34 +51,38 @@ private:
 };
 
 #if defined(__SSE2__)
-// Four lanes per player: the pieces' Step and Pos are interleaved in memory and split by one shuffle.
+// One 16-bit lane per piece. The pieces' Step and Pos are interleaved in memory and split by one
+// shuffle; the packs saturate, so a Pos beyond 16 bits can never equal a board cell.
 class VectorOccupancy {
 public:
     explicit VectorOccupancy(const RulesState& s) {
         static_assert(sizeof(RulesPiece) == 2 * sizeof(int) && offsetof(RulesPiece, Pos) == sizeof(int));
-        int onTrack = 0;
-        const __m128i zero = _mm_setzero_si128();
+        __m128i pos[MaxPlayers], steps[MaxPlayers];
         for (size_t pl = 0; pl < MaxPlayers; ++pl) {
             const auto* pieces = reinterpret_cast<const __m128i*>(s.Players[pl].Pieces.data());
             __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(pieces));      // Step0 Pos0 Step1 Pos1
             __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(pieces + 1));  // Step2 Pos2 Step3 Pos3
-            pos_[pl] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-            __m128i steps = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
-            onTrack |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(steps, zero))) << (4 * pl);
+            pos[pl] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+            steps[pl] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
         }
-        onTrack_ = static_cast<PieceMask>(onTrack);
+        pos_[0] = _mm_packs_epi32(pos[0], pos[1]);
+        pos_[1] = _mm_packs_epi32(pos[2], pos[3]);
+        const __m128i zero = _mm_setzero_si128();
+        // Compare results are 0 or -1, which the packs keep exact down to one byte per piece.
+        __m128i onTrack = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpgt_epi32(steps[0], zero), _mm_cmpgt_epi32(steps[1], zero)),
+                                          _mm_packs_epi32(_mm_cmpgt_epi32(steps[2], zero), _mm_cmpgt_epi32(steps[3], zero)));
+        onTrack_ = static_cast<PieceMask>(_mm_movemask_epi8(onTrack));
     }
+    // `cell` is a board cell code (0..255).
     PieceMask Holding(int cell) const {
-        const __m128i c = _mm_set1_epi32(cell);
-        // Compare results are 0 or -1, so the saturating packs keep them exact down to one byte per piece.
-        __m128i p01 = _mm_packs_epi32(_mm_cmpeq_epi32(pos_[0], c), _mm_cmpeq_epi32(pos_[1], c));
-        __m128i p23 = _mm_packs_epi32(_mm_cmpeq_epi32(pos_[2], c), _mm_cmpeq_epi32(pos_[3], c));
-        return static_cast<PieceMask>(_mm_movemask_epi8(_mm_packs_epi16(p01, p23)));
+        const __m128i c = _mm_set1_epi16(static_cast<int16_t>(cell));
+        return static_cast<PieceMask>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(pos_[0], c), _mm_cmpeq_epi16(pos_[1], c))));
     }
     PieceMask OnTrack() const { return onTrack_; }
 
 private:
-    __m128i pos_[MaxPlayers];
+    __m128i pos_[2];
     PieceMask onTrack_ = 0;
 };
 using Occupancy = VectorOccupancy;
@@ -125,10 +129,5 @@ inline PieceMasks MasksOf(const RulesPlayer& p, int dice) { return VectorMasksOf
 #else
 inline PieceMasks MasksOf(const RulesPlayer& p, int dice) { return ScalarMasksOf(p, dice); }
 #endif
-
-// GetBestPiece and Move on an occupancy taken once for the roll (PlayOneStep shares it). For
-// MoveWith it is the occupancy before the move; nullptr reads the table itself.
-BestPiece BestPieceWith(const RulesState& s, int player, int dice, uint8_t movable, const Occupancy& occupancy);
-MoveResult MoveWith(RulesState& s, int piece, const Occupancy* before);
 
 }  // namespace ludo::Rules::detail

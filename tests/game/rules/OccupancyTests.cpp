@@ -14,7 +14,7 @@ RulesState RandomTable(SeededRandom& random) {
         for (RulesPiece& piece : p.Pieces) {
             int kind = random.Range(0, 8);
             piece.Step = kind == 0 ? random.Range(-3, 0) : kind == 1 ? random.Range(58, 70) : kind == 2 ? 0 : random.Range(1, 58);
-            piece.Pos = random.Range(0, 4) == 0 ? random.Range(-300, 300) : Defines::RoadsSq[static_cast<size_t>(random.Range(0, 58))];
+            piece.Pos = random.Range(0, 4) == 0 ? (random.Range(0, 2) ? random.Range(-300, 300) : 65536 * random.Range(-3, 4) + 22) : Defines::RoadsSq[static_cast<size_t>(random.Range(0, 58))];
         }
     return s;
 }
@@ -29,15 +29,18 @@ TEST(Occupancy, CellsAndTrackAsThePiecesHoldThem) {
         for (int i = 0; i < 16; ++i) onTrack |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Step > 0) << i;
         ASSERT_EQ(scalar.OnTrack(), onTrack);
         ASSERT_EQ(used.OnTrack(), onTrack);
-        for (int cell : {-300, -1, 0, 6, 22, 103, 255, 256}) {
+        for (int cell : {0, 6, 22, 103, 238, 255}) {
             PieceMask holding = 0;
             for (int i = 0; i < 16; ++i) holding |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Pos == cell) << i;
             ASSERT_EQ(scalar.Holding(cell), holding) << "cell " << cell;
             ASSERT_EQ(used.Holding(cell), holding) << "cell " << cell;
         }
-        // Every cell some piece holds.
+        // Every board cell some piece holds.
         for (const RulesPlayer& p : s.Players)
-            for (const RulesPiece& piece : p.Pieces) ASSERT_EQ(used.Holding(piece.Pos), scalar.Holding(piece.Pos));
+            for (const RulesPiece& piece : p.Pieces) {
+                if (piece.Pos < 0 || piece.Pos > 255) continue;
+                ASSERT_EQ(used.Holding(piece.Pos), scalar.Holding(piece.Pos));
+            }
     }
 }
 
