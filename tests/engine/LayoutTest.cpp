@@ -73,6 +73,7 @@ TEST_F(Layouts, NestedTemplatesTakeOverrides) {
     ASSERT_NE(board, nullptr) << error;
     EXPECT_EQ(g_awakes, 2);
     EXPECT_EQ(*d.TextOf("Board/Player1/Name"), "玩家一");
+    EXPECT_NE(d.Dump("Board").find("    Timer [off] Image(Test:ring)"), std::string::npos) << d.Dump("Board");
     EXPECT_EQ(board->Find("Player1")->LocalScale(), Vector3(-1, -1, 1));
     EXPECT_NEAR(board->Find("Player0")->LocalPosition().y, -600, 1e-3);
     // Item prototypes are copied from their definition.

@@ -71,6 +71,13 @@ bool HeadlessDriver::Tap(std::string_view path) {
     return true;
 }
 
+bool HeadlessDriver::Tap(Node* node) {
+    if (!node || !node->ActiveInHierarchy()) return false;
+    Rect r = node->LocalRect();
+    TapAt(engine_->WorldToScreen(node->WorldMatrix().Apply(r.Center())));
+    return true;
+}
+
 void HeadlessDriver::Drag(Vector2 from, Vector2 to, int steps) {
     InputEvent e;
     e.type = InputEventType::PointerDown;
@@ -199,6 +206,37 @@ std::optional<Vector2> HeadlessDriver::ScreenPointOf(std::string_view path) cons
     if (!n) return std::nullopt;
     Rect r = n->LocalRect();
     return engine_->WorldToScreen(n->WorldMatrix().Apply(r.Center()));
+}
+
+namespace {
+void DumpNode(const Node* n, int depth, std::string& out) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += n->Name();
+    if (!n->ActiveSelf()) out += " [off]";
+    for (size_t i = 0; i < n->ComponentCount(); ++i) {
+        const Component* c = n->ComponentAt(i);
+        if (auto* t = dynamic_cast<const Text*>(c)) {
+            out += " Text(\"" + t->GetText() + "\")";
+        } else if (auto* img = dynamic_cast<const Image*>(c)) {
+            out += " Image(" + (img->PictureFile().empty() ? img->AtlasName() + ":" + img->SpriteName() : img->PictureFile()) + ")";
+        } else if (dynamic_cast<const Button*>(c)) {
+            out += " Button";
+        } else if (auto* tg = dynamic_cast<const Toggle*>(c)) {
+            out += tg->IsOn() ? " Toggle(on)" : " Toggle(off)";
+        } else if (auto* f = dynamic_cast<const InputField*>(c)) {
+            out += " InputField(\"" + f->GetText() + "\")";
+        }
+    }
+    out += '\n';
+    for (size_t i = 0; i < n->ChildCount(); ++i) DumpNode(n->Child(i), depth + 1, out);
+}
+}  // namespace
+
+std::string HeadlessDriver::Dump(std::string_view path) const {
+    const Node* n = path.empty() ? &engine_->Root() : Find(path);
+    std::string out;
+    if (n) DumpNode(n, 0, out);
+    return out;
 }
 
 Node* HeadlessDriver::HitAt(std::string_view path) {

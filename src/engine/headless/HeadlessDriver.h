@@ -44,6 +44,7 @@ public:
 
     // --- input (each runs one frame so the engine sees it)
     bool Tap(std::string_view path);          // false when the node is missing or not shown
+    bool Tap(Node* node);
     void TapAt(Vector2 screenPx);
     void Drag(Vector2 fromPx, Vector2 toPx, int steps = 5);
     void PressKey(Key key);                   // down and up within one frame
@@ -70,6 +71,9 @@ public:
     std::optional<Vector2> ScreenPointOf(std::string_view path) const;
     // What a tap at the node's centre would hit.
     Node* HitAt(std::string_view path);
+    // The scene as indented lines: name, [off] when inactive, component kinds, texts and sprites.
+    // For failure messages of tests.
+    std::string Dump(std::string_view path = "") const;
 
 private:
     HeadlessBackend backend_;
