@@ -30,7 +30,7 @@ public:
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }
 
-    // Fills the kind-specific parts of a draw command; false when there is nothing to draw.
+    // Fills in what this kind of graphic adds to a draw command; false when there is nothing to draw.
     virtual bool BuildCommand(DrawCommand& cmd, Engine& engine) = 0;
 
 protected:
