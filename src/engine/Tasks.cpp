@@ -103,7 +103,7 @@ bool Scheduler::HasDue(double now) const {
     return !heap_.empty() && heap_.front().due <= now + kTimeEps && tasks_[heap_.front().slot].minFrame <= frame;
 }
 
-size_t Scheduler::RunDue(double now) {
+size_t Scheduler::RunDue(double now, const std::function<void(double)>& before) {
     size_t ran = 0;
     uint64_t frame = frame_();
     std::vector<Entry> deferred;  // due but made this frame: they wait for the next one
@@ -121,8 +121,13 @@ size_t Scheduler::RunDue(double now) {
             deferred.push_back(e);
             continue;
         }
+        if (before) {
+            before(e.due);
+            Task& again = tasks_[e.slot];
+            if (!again.alive || again.gen != e.gen) continue;  // cancelled by a tween callback
+        }
         // The step may schedule tasks (growing tasks_), so work on a moved-out copy.
-        Step step = std::move(t.step);
+        Step step = std::move(tasks_[e.slot].step);
         inTask_ = true;
         taskTime_ = e.due;
         double next = Stop;

@@ -74,8 +74,9 @@ public:
     void CancelOwner(const void* owner);
     size_t RunningCount() const { return running_; }
 
-    // Engine side: runs every task due at or before `now`. Returns the number run.
-    size_t RunDue(double now);
+    // Engine side: runs every task due at or before `now`, in due order; `before(due)` runs first for
+    // each (the engine brings tweens up to that moment). Returns the number run.
+    size_t RunDue(double now, const std::function<void(double)>& before = nullptr);
     bool HasDue(double now) const;
     // The moment the running task was due (for Engine::Time()); valid while InTask().
     bool InTask() const { return inTask_; }

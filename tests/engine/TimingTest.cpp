@@ -236,6 +236,16 @@ TEST_F(Timing, ChainedWaitsKeepTimeThroughALongFrame) {
     EXPECT_NEAR(at[3], 0.8, 1e-9);
 }
 
+TEST_F(Timing, ATaskSeesTweensAsTheyAreAtItsMoment) {
+    Node* n = e.CreateNode("N");
+    e.Tweens().LocalMove(n, {100, 0, 0}, 1)->SetEase(Ease::Linear);
+    float seen = -1;
+    e.Tasks().After(n, 0.5, [&] { seen = n->LocalPosition().x; });
+    d.StepSeconds(0.75);  // both fall into one long frame
+    EXPECT_NEAR(seen, 50, 1e-3);
+    EXPECT_NEAR(n->LocalPosition().x, 75, 1e-3);
+}
+
 TEST_F(Timing, TaskHandleAndOwnerCancel) {
     Node* owner = e.CreateNode("Owner");
     TaskOwner service;
