@@ -377,10 +377,49 @@ Vector2 SdlBackend::MeasureText(std::string_view text, float fontSize, float wra
 
 size_t SdlBackend::TextCacheCount() const { return text_ ? text_->CachedCount() : 0; }
 
-SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file) {
+namespace {
+void FileStamp(const std::string& file, long long& stamp, long long& bytes) {
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(file, ec);
+    stamp = ec ? -1 : static_cast<long long>(time.time_since_epoch().count());
+    auto size = std::filesystem::file_size(file, ec);
+    bytes = ec ? -1 : static_cast<long long>(size);
+}
+}  // namespace
+
+void SdlBackend::ForgetPicture(const std::string& file) {
     auto it = textures_.find(file);
-    if (it != textures_.end()) return it->second.texture ? &it->second : nullptr;
+    if (it != textures_.end()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.grey) SDL_DestroyTexture(it->second.grey);
+        textures_.erase(it);
+    }
+    for (auto s = scaled_.begin(); s != scaled_.end();) {
+        if (s->first.file == file) {
+            if (s->second.surface) SDL_FreeSurface(s->second.surface);
+            s = scaled_.erase(s);
+        } else {
+            ++s;
+        }
+    }
+    auto src = sources_.find(file);
+    if (src != sources_.end()) {
+        if (src->second) SDL_FreeSurface(src->second);
+        sources_.erase(src);
+    }
+}
+
+SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file, bool watch) {
+    auto it = textures_.find(file);
+    if (it != textures_.end()) {
+        if (!watch && it->second.texture) return &it->second;
+        long long stamp = 0, bytes = 0;
+        FileStamp(file, stamp, bytes);
+        if (stamp == it->second.stamp && bytes == it->second.bytes) return it->second.texture ? &it->second : nullptr;
+        ForgetPicture(file);
+    }
     Picture p;
+    FileStamp(file, p.stamp, p.bytes);
     long long dw = 0, dh = 0;
     SDL_Surface* s = nullptr;
     if (DeclaredSize(file, dw, dh) && (dw <= 0 || dh <= 0 || dw * dh > kMaxPicturePixels)) {
@@ -397,13 +436,14 @@ SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file) {
         }
         SDL_FreeSurface(s);
     }
-    // A failed file is remembered, so a missing picture costs one error line rather than one a frame.
+    // A failed file is remembered, so a missing picture costs one error line rather than one a frame
+    // (until the file changes).
     auto& slot = textures_[file] = p;
     return slot.texture ? &slot : nullptr;
 }
 
-SDL_Texture* SdlBackend::PictureTexture(const std::string& file, bool grey, int* w, int* h) {
-    Picture* p = LoadPicture(file);
+SDL_Texture* SdlBackend::PictureTexture(const std::string& file, bool grey, bool watch, int* w, int* h) {
+    Picture* p = LoadPicture(file, watch);
     if (!p) return nullptr;
     if (w) *w = p->width;
     if (h) *h = p->height;
@@ -524,7 +564,7 @@ void SdlBackend::DrawSprite(const DrawCommand& command) {
     if (!command.atlas) pictureFile.assign(command.pictureFile);
     const std::string& file = command.atlas ? command.atlas->ImagePath() : pictureFile;
     int texW = 0, texH = 0;
-    SDL_Texture* texture = PictureTexture(file, command.grey, &texW, &texH);
+    SDL_Texture* texture = PictureTexture(file, command.grey, !command.atlas, &texW, &texH);
     if (!texture) return;
     DrawCommand c = command;
     if (!c.atlas) c.spriteRect = Rect{0, 0, static_cast<float>(texW), static_cast<float>(texH)};

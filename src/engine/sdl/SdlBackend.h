@@ -83,9 +83,13 @@ private:
         SDL_Texture* grey = nullptr;
         bool greyTried = false;
         int width = 0, height = 0;
+        long long stamp = -1, bytes = -1;  // the file when it was read
     };
-    Picture* LoadPicture(const std::string& file);
-    SDL_Texture* PictureTexture(const std::string& file, bool grey, int* w = nullptr, int* h = nullptr);
+    // watch: the file may be rewritten while the program runs (downloads), so its stamp is compared
+    // on every use. Failed files are always compared, so a file that appears later is shown.
+    Picture* LoadPicture(const std::string& file, bool watch);
+    SDL_Texture* PictureTexture(const std::string& file, bool grey, bool watch, int* w = nullptr, int* h = nullptr);
+    void ForgetPicture(const std::string& file);
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
     Vector2 ToPixels(float x, float y) const;
     void DrawSprite(const DrawCommand& c);

@@ -197,6 +197,28 @@ TEST_F(SdlBackendTest, AWholePictureFileIsDrawnWithoutAnAtlas) {
     EXPECT_TRUE(IsBackground(half->At(84, 100)));
 }
 
+TEST_F(SdlBackendTest, APictureFileWrittenLaterOrRewrittenIsShownAnew) {
+    // A download lands after its image asked for it, then is replaced by a newer one at the same path.
+    std::string file = (dir_ / "avatar.png").string();
+    DrawCommand c;
+    c.kind = DrawKind::Sprite;
+    c.pictureFile = file;
+    c.center = {100, 100};
+    c.size = {40, 40};
+    LogCapture log;
+    EXPECT_TRUE(IsBackground(Shoot(c)->At(100, 100)));
+    auto write = [&](Uint32 argb, int side) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+    };
+    write(0xff00ff00u, 20);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(Near(Shoot(c)->At(100, 100), 0, 255, 0)) << frame;
+    write(0xffff00ffu, 24);
+    EXPECT_TRUE(Near(Shoot(c)->At(100, 100), 255, 0, 255));
+}
+
 TEST_F(SdlBackendTest, TintAndOpacityMultiplyThePicture) {
     DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
     cmd.color = Color(0.5f, 1, 1, 0.5f);
