@@ -377,7 +377,63 @@ std::vector<std::pair<std::string, std::string>> Icons() {
                            "<path d='M32,22 Q20,6 16,16 Q14,24 32,22 Q44,6 48,16 Q50,24 32,22'/>")},
         {"icon_store", Icon("<path d='M12,26 H52 L48,54 H16 Z'/><path d='M22,26 Q22,10 32,10 Q42,10 42,26'/>")},
         {"icon_plus", Icon("<path d='M32,14 V50 M14,32 H50'/>")},
+        {"icon_video", Icon("<rect x='8' y='18' width='34' height='28' rx='5'/><path d='M42,28 L56,20 V44 L42,36'/>")},
+        {"icon_hand", Icon("<path d='M22,52 L14,34 Q12,28 18,28 L24,38 V14 Q24,9 28.5,9 Q33,9 33,14 V30 V11 Q33,6 37.5,6 "
+                           "Q42,6 42,11 V30 V14 Q42,9 46.5,9 Q51,9 51,14 V40 Q51,52 40,56 Z'/>")},
+        {"icon_exit", Icon("<path d='M26,12 H12 V52 H26'/><path d='M24,32 H54 M44,22 L54,32 L44,42'/>")},
+        {"icon_restart", Icon("<path d='M50,32 A18,18 0 1 1 44,18'/><path d='M44,8 V19 H33'/>")},
+        {"icon_rule", Icon("<rect x='14' y='8' width='36' height='48' rx='4'/><path d='M22,20 H42 M22,30 H42 M22,40 H34'/>")},
     };
+}
+
+// A selection tick in a green disc.
+std::string Check() {
+    return Doc(64, 64,
+               "<circle cx='32' cy='32' r='28' fill='#34a853' stroke='#fff' stroke-width='4'/>"
+               "<path d='M18,33 L28,43 L47,22' fill='none' stroke='#fff' stroke-width='7' stroke-linecap='round' stroke-linejoin='round'/>");
+}
+
+// A golden frame laid over the chosen cell of a list (avatars, flags).
+std::string SelectFrame() {
+    return Doc(160, 160,
+               "<rect x='5' y='5' width='150' height='150' rx='24' fill='none' stroke='#ffc928' stroke-width='9'/>"
+               "<rect x='11' y='11' width='138' height='138' rx='19' fill='none' stroke='#fff3b0' stroke-width='3'/>");
+}
+
+// The plain cell behind an item of a list.
+std::string ListCell() {
+    std::string defs = LinearV("g", "#fff8ea", "#f1dfbd");
+    return Doc(160, 160, "<rect x='4' y='6' width='152' height='150' rx='22' fill='#c9a468'/>"
+                         "<rect x='4' y='4' width='152' height='146' rx='22' fill='url(#g)'/>", defs);
+}
+
+// Cheat dice choices: even, odd, high (4-6) and low (1-3) faces on a little die.
+std::string CheatChoice(const char* label, const char* colour) {
+    std::string defs = std::string(kDieDefs);
+    std::string body = S("<g transform='translate(10 4) scale(0.8)'>", DieBody(0, "#2b2b2b"), "</g>",
+                         "<text x='50' y='60' font-family='DejaVu Sans' font-weight='bold' font-size='23' text-anchor='middle' fill='",
+                         colour, "'>", label, "</text>");
+    return Doc(100, 100, body, defs);
+}
+
+// The pictures of the 2, 3 and 4 player choices: that many pawns side by side.
+std::string PlayersPicture(int count) {
+    static const char* colours[4][3] = {{"#e53935", "#ff7a6b", "#9e1b17"}, {"#34a853", "#7ddc8e", "#1b6b31"},
+                                        {"#f9c318", "#ffe477", "#b98400"}, {"#2f7de1", "#7db6ff", "#1a4c99"}};
+    // Two players are red and yellow, three red, green and yellow, four all colours.
+    static const int order[3][4] = {{0, 2, -1, -1}, {0, 1, 2, -1}, {0, 1, 2, 3}};
+    std::string body;
+    double step = 200.0 / (count + 1);
+    for (int i = 0; i < count; ++i) {
+        const char** c = colours[order[count - 2][i]];
+        double x = step * (i + 1);
+        body += S("<ellipse cx='", x, "' cy='112' rx='24' ry='7' fill='#000' opacity='0.25'/>",
+                  "<path d='M", x - 22, ",104 C", x - 18, ",86 ", x - 8, ",76 ", x - 7, ",62 L", x + 7, ",62 C", x + 8, ",76 ", x + 18,
+                  ",86 ", x + 22, ",104 Z' fill='", c[0], "' stroke='", c[2], "' stroke-width='3'/>",
+                  "<circle cx='", x, "' cy='44' r='19' fill='", c[1], "' stroke='", c[2], "' stroke-width='3'/>",
+                  "<ellipse cx='", x - 6, "' cy='37' rx='6' ry='4' fill='#fff' opacity='0.7'/>");
+    }
+    return Doc(200, 124, body);
 }
 
 // ---- Coins ----------------------------------------------------------------------------------
@@ -524,6 +580,14 @@ std::vector<SpriteSource> DrawnSprites() {
     Add(out, "Menu", "toggle_on", Toggle(true), 100, 56);
     Add(out, "Menu", "toggle_off", Toggle(false), 100, 56);
     for (auto& [name, svg] : Icons()) Add(out, "Menu", name, svg, 64, 64);
+    Add(out, "Menu", "check", Check(), 64, 64);
+    Add(out, "Menu", "select_frame", SelectFrame(), 160, 160);
+    Add(out, "Menu", "cell", ListCell(), 160, 160);
+    Add(out, "Menu", "cheat_even", CheatChoice("2·4·6", "#1a4c99"), 100, 100);
+    Add(out, "Menu", "cheat_odd", CheatChoice("1·3·5", "#1b6b31"), 100, 100);
+    Add(out, "Menu", "cheat_high", CheatChoice("4-6", "#9e1b17"), 100, 100);
+    Add(out, "Menu", "cheat_low", CheatChoice("1-3", "#b35900"), 100, 100);
+    for (int n = 2; n <= 4; ++n) Add(out, "Menu", S("players", n), PlayersPicture(n), 200, 124);
 
     Add(out, "Coins", "coin", Coin(), 80, 84);
     Add(out, "Coins", "diamond", Diamond(), 80, 80);
