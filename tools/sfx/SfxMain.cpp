@@ -85,7 +85,8 @@ Buffer Bell(double freq, double seconds) {
         double v = 0;
         for (const auto& p : partials) v += p[1] * std::sin(kTau * freq * p[0] * t) * std::exp(-t / p[2]);
         double attack = std::min(1.0, t / 0.003);
-        b[i] = static_cast<float>(v * attack * 0.6);
+        double tail = std::min(1.0, (seconds - t) / 0.02);  // no click where the ring is cut off
+        b[i] = static_cast<float>(v * attack * tail * 0.6);
     }
     return b;
 }
@@ -235,7 +236,7 @@ Buffer CoinSound() {
 // ---- Music -----------------------------------------------------------------------------------
 
 // One loop: a chord progression with bass, soft pad chords, a pentatonic melody and light hats.
-// The loop length is a whole number of bars and every note ends inside it, so it repeats seamlessly.
+// The loop length is a whole number of bars.
 Buffer MusicLoop(uint32_t seed, double bpm, int root, const std::vector<std::vector<int>>& chords, double melodyGain) {
     double beat = 60.0 / bpm;
     int bars = static_cast<int>(chords.size());
@@ -257,19 +258,13 @@ Buffer MusicLoop(uint32_t seed, double bpm, int root, const std::vector<std::vec
             if (pick.Next() < -0.35) continue;  // rests keep the tune light
             degree = std::clamp(degree + static_cast<int>(std::lround(pick.Next() * 2)), 0, 9);
             int note = root + 12 + pentatonic[degree % 5] + 12 * (degree / 5);
-            double len = beat * 0.5;
-            if (bar == bars - 1 && e == 7) len = beat * 0.45;
-            Mix(b, Bell(Note(note), len * 1.6 < beat ? len * 1.6 : len), start + e * beat * 0.5, melodyGain);
+            Mix(b, Bell(Note(note), beat * 0.8), start + e * beat * 0.5, melodyGain);
         }
     }
-    b.resize(static_cast<size_t>(length * kRate));
-    // Fade the last and first few milliseconds so the seam does not click.
-    size_t fade = kRate / 200;
-    for (size_t i = 0; i < fade && i < b.size(); ++i) {
-        float g = static_cast<float>(i) / static_cast<float>(fade);
-        b[i] *= g;
-        b[b.size() - 1 - i] *= g;
-    }
+    // Notes ringing past the end carry on at the start, so the loop repeats without a seam.
+    size_t loop = static_cast<size_t>(length * kRate);
+    for (size_t i = loop; i < b.size(); ++i) b[i % loop] += b[i];
+    b.resize(loop);
     Normalise(b, 0.6);
     return b;
 }
