@@ -5,23 +5,29 @@
 
 namespace ludo::Rules {
 
-PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
+namespace {
+// Inline into PlayGame too, which reads little of the step: the rest is never stored.
+[[gnu::always_inline]] inline PlayStep OneStep(RulesState& s, RandomSource& random) {
     PlayStep step;
     step.player = s.CurPlayerIndex;
     int dice = detail::RollDiceCore(Defines::NormalDices, random);
-    step.roll = detail::RollCore(s, dice);
+    detail::PieceMasks masks;
+    step.roll = detail::RollCore(s, dice, masks);
     if (step.roll.kind != RollKind::Choose) return step;
     // The roll moved nothing: one look at the board serves the choice and the capture test.
     const detail::Occupancy occupancy(s);
-    step.choice = detail::BestPieceCore(s, step.player, dice, step.roll.movable, occupancy);
+    step.choice = detail::BestPieceCore(s, step.player, dice, masks, occupancy);
     step.move = detail::MoveCore(s, step.choice.piece, &occupancy);
     return step;
 }
+}  // namespace
+
+PlayStep PlayOneStep(RulesState& s, RandomSource& random) { return OneStep(s, random); }
 
 GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
     GameSummary g;
     while (s.Winner < 0 && g.rolls < maxRolls) {
-        PlayStep step = PlayOneStep(s, random);
+        PlayStep step = OneStep(s, random);
         if (!step.roll.accepted()) break;  // nobody left who can roll
         ++g.rolls;
         if (step.move.ok) {

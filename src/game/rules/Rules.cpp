@@ -165,7 +165,10 @@ int NextPlayerIndex(const RulesState& s, int from) { return NextPlayerIndexCore(
 
 int NextTurn(RulesState& s) { return NextTurnCore(s); }
 
-RollOutcome Roll(RulesState& s, int dice) { return RollCore(s, dice); }
+RollOutcome Roll(RulesState& s, int dice) {
+    PieceMasks masks;
+    return RollCore(s, dice, masks);
+}
 
 MoveResult Move(RulesState& s, int piece) { return MoveCore(s, piece, nullptr); }
 

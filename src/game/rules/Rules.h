@@ -114,8 +114,12 @@ constexpr bool IsValidDice(int dice) { return dice >= 1 && dice <= 6; }
 // Whether a piece on `step` may move with roll `dice`: out of the base only on a 6, never past the
 // finish (it need not land on it exactly to move closer), never once on the finish.
 constexpr bool CanMove(int step, int dice) {
-    if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return false;
-    return step == 0 ? dice == 6 : dice < TrackLength - step;
+    // Without branches: the roll is random, so every branch here would be a coin toss.
+    auto u = static_cast<unsigned>(step), d = static_cast<unsigned>(dice);
+    bool face = d - 1u < 6u;
+    bool onTrack = u - 1u < static_cast<unsigned>(FinishStep) - d;  // 1 <= step and step + dice <= 57
+    bool freed = (u == 0u) & (d == 6u);
+    return face & (onTrack | freed);
 }
 
 // The step a move with `dice` ends on: 1 from the base (the start square, whatever the roll),
@@ -150,7 +154,7 @@ int CountOnSquare(const RulesState& s, int sq);
 CaptureList FindCaptures(const RulesState& s, PieceRef mover);
 
 // Whether a finished move earns another roll: a 6, a piece on the finish, or a capture.
-constexpr bool IsExtraTurn(int dice, bool finished, bool captured) { return dice == 6 || finished || captured; }
+constexpr bool IsExtraTurn(int dice, bool finished, bool captured) { return (dice == 6) | finished | captured; }
 
 // Puts a piece on `step` at once without any capture (rebuilding a position); step 0 sends it to
 // its base. False (nothing changed) for a step outside 0..57.

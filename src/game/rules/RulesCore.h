@@ -48,7 +48,8 @@ inline int NextPlayerIndexCore(const RulesState& s, int from) {
     // Bounded walk: with every player removed there is nobody to give the turn to.
     int c = from;
     for (int i = 0; i < n; ++i) {
-        c = c + 1 < n ? c + 1 : 0;
+        int up = c + 1;
+        c = up & -static_cast<int>(up < n);  // wraps to 0 without a branch
         if (!PlayerOf(s, c).IsRemoved) return c;
     }
     return -1;
@@ -75,13 +76,19 @@ inline int RollDiceCore(DiceTable table, RandomSource& random) {
     return table[DrawIndex(random, table.size())];
 }
 
+// Steps off a safe square on the shared ring: the only ones a landing can capture on.
+inline constexpr uint64_t kCaptureSteps = ((uint64_t{1} << RingLength) - 2u) & ~kSafeMask;
+constexpr bool IsCaptureStep(int step) {
+    return (static_cast<unsigned>(step) < 64u) & static_cast<bool>((kCaptureSteps >> (static_cast<unsigned>(step) & 63u)) & 1u);
+}
+
 // The capture rule on the cell `pos` just taken by `mover` on `moverStep`, into `out` (empty).
 // `before`, when given, is the occupancy from before the move (the mover's own entry in it is stale
 // and is ignored); otherwise the table as it is now, mover included, is read.
 [[gnu::always_inline]] inline void CapturesAt(const RulesState& s, PieceRef mover, int moverStep, int pos,
                                               const Occupancy* before, CaptureList& out) {
     // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
-    if (moverStep <= 0 || moverStep >= RingLength || IsSafeStep(moverStep)) return;
+    if (!IsCaptureStep(moverStep)) return;
     const PieceMask moverBit = 1u << (PiecesPerPlayer * mover.player + mover.piece);
     PieceMask here;
     if (before) {
@@ -93,7 +100,7 @@ inline int RollDiceCore(DiceTable table, RandomSource& random) {
     here &= PlayersMask(s.PlayerCount);
     // Exactly two pieces: the lowest and the highest bit are the first and the last slot.
     PieceMask rest = here & (here - 1);
-    if (rest == 0 || (rest & (rest - 1)) != 0) [[likely]]
+    if (!((rest != 0) & ((rest & (rest - 1)) == 0))) [[likely]]
         return;
     int firstSlot = std::countr_zero(here), lastSlot = std::countr_zero(rest);
     PieceRef first{firstSlot / PiecesPerPlayer, firstSlot % PiecesPerPlayer};
@@ -136,7 +143,8 @@ inline MoveResult Refused(PieceRef p, int dice) {
     return r;
 }
 
-inline RollOutcome RollCore(RulesState& s, int dice) {
+// `masks` receives the current player's MasksOf for the roll when the roll is accepted.
+inline RollOutcome RollCore(RulesState& s, int dice, PieceMasks& masks) {
     RollOutcome out;
     out.player = s.CurPlayerIndex;
     out.dice = dice;
@@ -147,21 +155,21 @@ inline RollOutcome RollCore(RulesState& s, int dice) {
 
     p.State = GameState::MyTurn;
     p.CurDice = dice;
-    const PieceMasks masks = MasksOf(p, dice);
+    masks = MasksOf(p, dice);
     out.movable = static_cast<uint8_t>(masks.movable);
     out.movableCount = Popcount4(masks.movable);
-    if (dice == 6) {
-        if (++p.Dice6Times == 3) {
-            p.Dice6Times = 0;
-            out.kind = RollKind::ThirdSix;
-            out.movable = 0;
-            out.movableCount = 0;
-            PassTurn(s, p);
-            out.nextPlayer = s.CurPlayerIndex;
-            return out;
-        }
-    } else if (masks.inBase != 0xFu) {
-        p.Dice6Times = 0;
+    // Sixes in a row: one more on a 6; any other roll clears them, except when every piece is
+    // still in the base (the count is carried over then). Selected, not branched: the roll is random.
+    const int sixMask = -static_cast<int>(dice == 6), keepMask = -static_cast<int>(masks.inBase == 0xFu);
+    const int sixes = ((p.Dice6Times + 1) & sixMask) | (p.Dice6Times & keepMask & ~sixMask);
+    p.Dice6Times = sixes == 3 ? 0 : sixes;
+    if (sixes == 3 && sixMask) [[unlikely]] {
+        out.kind = RollKind::ThirdSix;
+        out.movable = 0;
+        out.movableCount = 0;
+        PassTurn(s, p);
+        out.nextPlayer = s.CurPlayerIndex;
+        return out;
     }
     if (out.movable == 0) {
         out.kind = RollKind::NoMove;
@@ -234,12 +242,12 @@ constexpr std::array<std::array<int, 64>, 4> TargetCells() {
 }
 inline constexpr auto kTargetCells = TargetCells();
 
-inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, uint8_t movable, const Occupancy& occupancy) {
+// For a valid `player`, with `masks` its MasksOf for `dice` and `masks.movable` narrowed to the
+// pieces offered.
+inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, PieceMasks masks, const Occupancy& occupancy) {
     BestPiece none;
-    if (!IsValidPlayer(s, player)) return none;
     const RulesPlayer& me = s.Players[static_cast<size_t>(player)];
-    const PieceMasks masks = MasksOf(me, dice);
-    unsigned offered = movable & masks.movable;
+    const unsigned offered = masks.movable;
     if (offered == 0) return none;
     if (dice == 6 && (offered & masks.inBase)) return {std::countr_zero(offered & masks.inBase), BestPieceRule::SixFromBase};
     if ((offered & (offered - 1)) == 0) return {std::countr_zero(offered), BestPieceRule::Single};
@@ -257,25 +265,36 @@ inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, uint8_
         unsigned target = static_cast<unsigned>(step + dice) & 63u;  // in range for every offered piece
         kinds |= unsigned{kTargetKinds[target]} << k;
         PieceMask there = occupancy.Holding(cells[target]) & opponents;
-        lone |= static_cast<unsigned>((there != 0) & ((there & (there - 1)) == 0)) << k;
+        lone |= static_cast<unsigned>((there ^ (there - 1)) > there - 1) << k;  // exactly one bit
     }
     const unsigned finish = kinds & offered;
     const unsigned capture = (kinds >> 4) & lone & offered;
     // The walk stops at the first piece that finishes or captures.
-    if (unsigned stop = finish | capture) {
-        int k = std::countr_zero(stop);
-        return {k, (finish >> k) & 1u ? BestPieceRule::Finish : BestPieceRule::Capture};
-    }
+    const unsigned stop = finish | capture;
+    const int first = std::countr_zero(stop | 0x10u) & 3;
     // The piece furthest along among `among`, ties to the later one: the largest step * 4 + index.
     auto furthest = [&](unsigned among) {
         int best = -1;
-        for (int k = 0; k < PiecesPerPlayer; ++k)
-            best = std::max(best, (among >> k) & 1u ? steps[static_cast<size_t>(k)] * 4 + k : -1);
+        for (int k = 0; k < PiecesPerPlayer; ++k) {
+            int in = -static_cast<int>((among >> k) & 1u);  // all ones for a piece in `among`
+            best = std::max(best, ((steps[static_cast<size_t>(k)] * 4 + k + 1) & in) - 1);
+        }
         return best & 3;
     };
     const unsigned safe = (kinds >> 8) & offered;
-    if (safe) return {furthest(safe), BestPieceRule::Safe};
-    return {furthest(offered), BestPieceRule::Furthest};
+    const int safest = furthest(safe), runner = furthest(offered);
+    // Which rule decides is as random as the roll: choose by selection rather than by branches.
+    BestPiece best{runner, BestPieceRule::Furthest};
+    best = safe ? BestPiece{safest, BestPieceRule::Safe} : best;
+    best = stop ? BestPiece{first, (finish >> first) & 1u ? BestPieceRule::Finish : BestPieceRule::Capture} : best;
+    return best;
+}
+
+inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, uint8_t movable, const Occupancy& occupancy) {
+    if (!IsValidPlayer(s, player)) return {};
+    PieceMasks masks = MasksOf(s.Players[static_cast<size_t>(player)], dice);
+    masks.movable &= movable;
+    return BestPieceCore(s, player, dice, masks, occupancy);
 }
 
 }  // namespace ludo::Rules::detail

@@ -72,7 +72,7 @@ inline constexpr uint64_t kSafeMask = SafeMask();
 inline constexpr auto kTurnedRoads = TurnedRoads();
 
 // Quarter turns of the track of `seat`: a two-player game's seat 1 is the seat opposite.
-constexpr int SeatTurns(int seat, int playerCount) { return (playerCount == 2 && seat == 1) ? 2 : seat & 3; }
+constexpr int SeatTurns(int seat, int playerCount) { return (seat & 3) + ((playerCount == 2) & (seat == 1)); }
 
 }  // namespace detail
 
