@@ -501,6 +501,10 @@ public:
                     return Fail(file, here + ": unknown component type \"" + t + "\"");
                 }
                 Component* raw = self->AddComponent(std::move(made));
+                if (JTokenPtr en = c->Find("enabled")) {
+                    if (en->Type != JType::Bool) return Fail(file, here + ": " + t + ": \"enabled\" must be true or false");
+                    raw->SetEnabled(en->AsBool());
+                }
                 pending_.push_back({raw, c, self, refsRoot, file, here + ": " + t, configure});
             }
         }

@@ -67,6 +67,15 @@ TEST_F(Layouts, BuildsTreeComponentsAndBehaviours) {
     EXPECT_EQ(ring->size, Vector2(64, 64));
 }
 
+TEST_F(Layouts, ComponentsCanStartDisabled) {
+    Node* n = InstantiateText(e, R"({"name":"Piece","size":[60,60],"components":[{"type":"Image","enabled":false},{"type":"Button"}]})", "Piece");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->GetComponent<Image>()->Enabled());
+    EXPECT_EQ(d.HitAt("Piece"), nullptr);  // a disabled tap target takes no taps
+    n->GetComponent<Image>()->SetEnabled(true);
+    EXPECT_EQ(d.HitAt("Piece"), n);
+}
+
 TEST_F(Layouts, NestedTemplatesTakeOverrides) {
     std::string error;
     Node* board = Instantiate(e, "UI/Board", nullptr, &error);
@@ -115,6 +124,7 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
         {R"({"name":"A","children":[{"template":"UI/Loop"}]})", "contains itself"},
         {R"({"name":"A","components":[{"type":"TweenAnimation","ease":"Wobbly"}]})", "unknown \"ease\" Wobbly"},
         {R"({"name":"A","components":[{"type":"InputField","characterLimit":1e30}]})", "\"characterLimit\" must be a whole number"},
+        {R"({"name":"A","components":[{"type":"Image","enabled":"no"}]})", "A: Image: \"enabled\" must be true or false"},
     };
     for (const Case& c : cases) {
         LogCapture logs;
