@@ -224,6 +224,19 @@ TEST_F(InputTest, ScrollListDragsAndClips) {
     list->SetVerticalPosition(0);
     d.Step(1);
     EXPECT_NE(d.HitAt("Chat/Content/Far"), far->GetNode());
+    list->SetVerticalPosition(1);
+    d.Step(1);
+    EXPECT_EQ(d.HitAt("Chat/Content/Far"), far->GetNode());
+
+    // Moved to the end right after adding items: the end once the content has grown.
+    far->GetNode()->Destroy();
+    content->AddComponent<VerticalLayout>();
+    content->AddComponent<ContentSizeFitter>()->vertical = true;
+    for (int i = 0; i < 3; ++i) e.CreateNode("Msg", content)->SetSize({500, 600});
+    list->SetVerticalPosition(1);
+    d.Step(1);
+    EXPECT_NEAR(content->Size().y, 1800, 1e-3);
+    EXPECT_NEAR(content->AnchoredPosition().y, 1800 - 400, 1e-3);
 }
 
 }  // namespace
