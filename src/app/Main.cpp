@@ -15,12 +15,28 @@
 #include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
+#include "game/QuickStart.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-int Run(const ludo::AppOptions& options) {
+// The game's own start options ("--ai N", "--local N", "--color C", "--autoplay") are read by the game;
+// what is left is ours.
+std::vector<std::string> WithoutQuickStart(const std::vector<std::string>& args) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--ai" || a == "--local" || a == "--color") {
+            ++i;
+        } else if (a != "--autoplay") {
+            rest.push_back(a);
+        }
+    }
+    return rest;
+}
+
+int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     using namespace ludo;
     if (!options.dataDir.empty()) {
         std::error_code ec;
@@ -65,8 +81,15 @@ int Run(const ludo::AppOptions& options) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        auto screen = SampleScreen::Create(engine);
-        if (!screen) {
+        // Straight into a game when asked to, else the first screen.
+        std::unique_ptr<SampleScreen> screen;
+        if (quick.requested) {
+            if (!StartQuickGame(engine, quick)) {
+                std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+                TimeSources::SetClock(nullptr);
+                return 1;
+            }
+        } else if (!(screen = SampleScreen::Create(engine))) {
             std::cerr << "ludo: the first screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
             TimeSources::SetClock(nullptr);
             return 1;
@@ -106,8 +129,13 @@ int Run(const ludo::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
+    ludo::QuickStartOptions quick;
+    if (!ludo::ParseQuickStartArgs(argc, argv, &quick, &error)) {
+        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();
+        return 2;
+    }
+    std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
     auto options = ludo::AppOptions::Parse(args, &error);
     if (!options) {
         std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();
@@ -117,5 +145,5 @@ int main(int argc, char** argv) {
         std::cout << ludo::AppOptions::Usage();
         return 0;
     }
-    return Run(*options);
+    return Run(*options, quick);
 }

@@ -48,16 +48,20 @@ std::string Radial(const std::string& id, double cx, double cy, const char* inne
              "'/><stop offset='1' stop-color='", outer, "'/></radialGradient>");
 }
 
-// Five-pointed star centred on (cx, cy).
-std::string StarPath(double cx, double cy, double outer, double inner) {
+// Star with `points` points centred on (cx, cy), one point straight up.
+std::string StarPath(double cx, double cy, double outer, double inner, int points = 5) {
     std::string d = "M";
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 2 * points; ++i) {
         double r = (i % 2 == 0) ? outer : inner;
-        double a = -M_PI / 2 + i * M_PI / 5;
-        d += S(cx + r * std::cos(a), ",", cy + r * std::sin(a), i == 9 ? "Z" : " L");
+        double a = -M_PI / 2 + i * M_PI / points;
+        d += S(cx + r * std::cos(a), ",", cy + r * std::sin(a), i == 2 * points - 1 ? "Z" : " L");
     }
     return d;
 }
+
+// The game shows the board mirrored top to bottom (its rows count upward): the board's marks are
+// drawn so that they look the same either way.
+constexpr int kBoardStarPoints = 6;
 
 // ---- Board ----------------------------------------------------------------------------------
 
@@ -119,10 +123,10 @@ std::string Board() {
     for (int c = 0; c < 4; ++c) {
         int x = kStartCell[c][0], y = kStartCell[c][1];
         body += Cell(x, y, kColours[c].base);
-        body += S("<path d='", StarPath(x * 100 + 50, y * 100 + 52, 36, 15),
+        body += S("<path d='", StarPath(x * 100 + 50, y * 100 + 50, 36, 19, kBoardStarPoints),
                   "' fill='#ffffff' stroke='#ffffff' stroke-width='3' stroke-linejoin='round' opacity='0.95'/>");
         int sx = kStarCell[c][0], sy = kStarCell[c][1];
-        body += S("<path d='", StarPath(sx * 100 + 50, sy * 100 + 52, 36, 15),
+        body += S("<path d='", StarPath(sx * 100 + 50, sy * 100 + 50, 36, 19, kBoardStarPoints),
                   "' fill='#d8cdb8' stroke='#a89a82' stroke-width='4' stroke-linejoin='round'/>");
     }
     // Arrows at the end of each arm, pointing into the home column of its colour.
@@ -141,7 +145,7 @@ std::string Board() {
         body += S("<polygon points='", tri[c], "' fill='url(#base", c, ")' stroke='#fffdf8' stroke-width='6' stroke-linejoin='round'/>");
     }
     body += "<circle cx='750' cy='750' r='46' fill='#fffdf8' stroke='#d9b44a' stroke-width='6'/>";
-    body += S("<path d='", StarPath(750, 754, 30, 13), "' fill='#f5b400' stroke='#b98400' stroke-width='3' stroke-linejoin='round'/>");
+    body += S("<path d='", StarPath(750, 750, 30, 16, kBoardStarPoints), "' fill='#f5b400' stroke='#b98400' stroke-width='3' stroke-linejoin='round'/>");
     body += "<rect x='3' y='3' width='1494' height='1494' rx='34' fill='none' stroke='#7a5a3a' stroke-width='6'/>";
     return Doc(1500, 1500, body, defs);
 }

@@ -32,6 +32,9 @@ const char* AppOptions::Usage() {
            "  --data DIR              folder for settings and caches\n"
            "  --screenshot FILE.png   save a frame as PNG and exit (works without a display)\n"
            "  --after SECONDS         how long the program runs before that frame (default 1)\n"
+           "  --ai N | --local N      straight into a game against the computer / pass-and-play (2 to 4 players)\n"
+           "  --color C               the local player's colour in that game (0 red, 1 green, 2 yellow, 3 blue)\n"
+           "  --autoplay              the local seats play by themselves\n"
            "  --help                  show this text\n"
            "Keys: Escape = back, F2 or S = shake the phone.\n";
 }

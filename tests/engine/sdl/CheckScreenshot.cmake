@@ -1,11 +1,12 @@
-# Runs `ludo --screenshot <png> --after 1` and checks that a PNG picture came out.
+# Runs `ludo --screenshot <png> --after 1 [EXTRA...]` and checks that a PNG picture came out.
 if(NOT DEFINED ENV{SDL_AUDIODRIVER})
   set(ENV{SDL_AUDIODRIVER} dummy)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(png ${WORK}/frame.png)
-execute_process(COMMAND ${LUDO} --screenshot ${png} --after 1 --size 360x640 --data ${WORK}/data
+string(REPLACE "," ";" extra "${EXTRA}")
+execute_process(COMMAND ${LUDO} --screenshot ${png} --after 1 --size 360x640 --data ${WORK}/data ${extra}
                 RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ludo ended with ${rc}")
