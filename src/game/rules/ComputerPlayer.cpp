@@ -1,14 +1,13 @@
 #include "game/rules/ComputerPlayer.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-
 #include "game/rules/RulesCore.h"
 
 namespace ludo::Rules {
+
 BestPiece GetBestPiece(const RulesState& s, int player, int dice) {
-    return GetBestPiece(s, player, dice, MovableMask(s, player, dice));
+    if (!IsValidPlayer(s, player)) return {};
+    return detail::BestPieceCore(s, player, dice, detail::MasksOf(s.Players[static_cast<size_t>(player)], dice),
+                                 detail::Occupancy(s));
 }
 
 BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movable) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,12 @@ TEST(PieceRules, EvaluationAndTarget) {
         EXPECT_EQ(CanMove(c.step, c.dice), c.canMove);
         EXPECT_EQ(MoveTarget(c.step, c.dice), c.target);
     }
+    // The evaluation as the rule reads, over every step and roll around the valid ranges.
+    for (int step : {INT_MIN, -1000, -3, -1, 0, 1, 2, 50, 51, 52, 55, 56, 57, 58, 63, 64, 1000, INT_MAX})
+        for (int dice : {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT_MAX}) {
+            bool literal = dice >= 1 && dice <= 6 && step >= 0 && step < 57 && (step == 0 ? dice == 6 : step + dice <= 57);
+            EXPECT_EQ(CanMove(step, dice), literal) << "step " << step << " dice " << dice;
+        }
 }
 
 TEST(PieceRules, MovableMaskOffersOnlyUsablePieces) {
