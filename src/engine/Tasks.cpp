@@ -147,7 +147,12 @@ size_t Scheduler::RunDue(double now, const std::function<void(double)>& before) 
         after.step = std::move(step);
         after.due = e.due + next;
         after.seq = ++seq_;
-        if (next == 0) {
+        after.runsInFrame = after.lastFrame == frame ? after.runsInFrame + 1 : 1;
+        after.lastFrame = frame;
+        // A tiny period after a long pause would catch up without end: past this many runs in one
+        // frame the missed runs are dropped and the task goes on from the next frame.
+        constexpr uint32_t kMaxCatchUp = 1000;
+        if (next == 0 || (after.runsInFrame >= kMaxCatchUp && after.due <= now)) {
             after.due = now;
             after.minFrame = frame + 1;
         }

@@ -93,6 +93,8 @@ private:
         double due = 0;
         uint64_t minFrame = 0;
         uint64_t seq = 0;
+        uint64_t lastFrame = 0;  // frame of the last run and how often it ran in it (catch-up limit)
+        uint32_t runsInFrame = 0;
         uint32_t gen = 1;
         bool alive = false;
     };

@@ -201,6 +201,7 @@ void Tween::Step(double dt, bool forward, double endTime) {
         }
         // The loop index is kept apart from the position in the loop so that rounding can never
         // leave the timeline stuck on a loop boundary.
+        skipped_ = 0;
         while (!killed_) {
             double room = d - local_;
             if (dt < room - kTimeEps) {
@@ -224,7 +225,15 @@ void Tween::Step(double dt, bool forward, double endTime) {
             ++loop_;
             local_ = 0;
             if (loopType_ == LoopType::Restart) OnLoopRestart();
-            if (loops_ < 0 && dt > d * 1000) dt = std::fmod(dt, d);  // a very long pause: skip whole loops
+            // A very long pause: whole loops are skipped instead of played one by one.
+            if (++skipped_ > 1000 || (loops_ < 0 && dt > d * 1000)) {
+                double whole = std::floor(dt / d);
+                if (loops_ >= 0) whole = std::min(whole, static_cast<double>(loops_ - 1 - loop_));
+                if (whole > 0) {
+                    loop_ += static_cast<int>(whole);
+                    dt -= whole * d;
+                }
+            }
             if (dt <= 0) {
                 apply(loop_, 0, endTime);
                 break;

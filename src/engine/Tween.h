@@ -123,6 +123,7 @@ protected:
     const void* target_ = nullptr;
 
     int loop_ = 0;        // current loop
+    int skipped_ = 0;     // loops played in the current step
     double local_ = 0;    // position inside it, 0..LoopDuration()
     double lastTime_ = 0;  // engine time the top-level tween has been advanced to
     bool playing_ = true;

@@ -181,6 +181,15 @@ TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
     }
 }
 
+TEST_F(Timing, ManyShortLoopsInOneLongFrameEndCorrectly) {
+    Node* n = e.CreateNode("N");
+    bool done = false;
+    e.Tweens().LocalMove(n, {100, 0, 0}, 1e-6)->SetLoops(2000001, LoopType::Yoyo)->OnComplete([&] { done = true; });
+    d.StepSeconds(3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(n->LocalPosition(), Vector3(100, 0, 0));  // an odd count of yoyo plays ends forward
+}
+
 TEST_F(Timing, KillTargetWithAndWithoutCompleting) {
     Node* n = e.CreateNode("N");
     e.Tweens().LocalMove(n, {100, 0, 0}, 1)->OnComplete([&] { Mark("a"); });
@@ -244,6 +253,16 @@ TEST_F(Timing, ATaskSeesTweensAsTheyAreAtItsMoment) {
     d.StepSeconds(0.75);  // both fall into one long frame
     EXPECT_NEAR(seen, 50, 1e-3);
     EXPECT_NEAR(n->LocalPosition().x, 75, 1e-3);
+}
+
+TEST_F(Timing, ATinyPeriodAfterALongPauseDoesNotHang) {
+    Node* owner = e.CreateNode("Owner");
+    long runs = 0;
+    e.Tasks().Every(owner, 1e-9, [&] { return ++runs, true; });
+    d.StepSeconds(3600);  // an hour in the background
+    EXPECT_LE(runs, 1000);
+    d.Step(1);
+    EXPECT_GT(runs, 1000);  // and it goes on
 }
 
 TEST_F(Timing, TaskHandleAndOwnerCancel) {
