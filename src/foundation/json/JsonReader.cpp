@@ -106,6 +106,10 @@ void JsonReader::InvalidToken(int32_t token) const {
 
 void JsonReader::Incomplete() const { throw JsonException("Input doesn't evaluate to proper JSON text"); }
 
+void JsonReader::TooDeep() const {
+    throw JsonException("Nesting too deep: more than " + std::to_string(MaxDepth) + " levels of arrays and objects");
+}
+
 // Skips white space and comments.
 void JsonReader::SkipSpace() {
     const size_t n = text_.size();
@@ -408,9 +412,7 @@ bool JsonReader::Read() {
             case kArrAfterComma:
             case kObjAfterColon: {
                 if (c == '[' || c == '{') {
-                    if (depth_ >= MaxDepth)
-                        throw JsonException("Nesting too deep: more than " + std::to_string(MaxDepth) +
-                                            " levels of arrays and objects");
+                    if (depth_ >= MaxDepth) TooDeep();
                     stack_[depth_++] = AfterValue(s);
                     ++pos_;
                     if (c == '[') {

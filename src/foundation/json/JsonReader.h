@@ -81,6 +81,7 @@ private:
     [[noreturn]] void InvalidChar(size_t pos) const;
     [[noreturn]] void InvalidToken(int32_t token) const;
     [[noreturn]] void Incomplete() const;
+    [[noreturn]] void TooDeep() const;
 
     std::string_view text_;
     size_t pos_ = 0;
