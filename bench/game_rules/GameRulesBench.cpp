@@ -30,6 +30,28 @@ void BM_WholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeGame)->Arg(4)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The same games through the calls the game server makes for a robot seat, one at a time: each
+// call looks at the board afresh, where PlayGame shares one look between choice and move.
+void BM_WholeGameByCalls(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    SeededRandom random(12345);
+    int64_t games = 0;
+    for (auto _ : state) {
+        RulesState s = *NewGame(players, static_cast<int>(games % players));
+        StartGame(s);
+        while (s.Winner < 0) {
+            RollOutcome roll = Roll(s, RollDice(Defines::NormalDices, random));
+            if (!roll.accepted()) break;
+            if (roll.kind != RollKind::Choose) continue;
+            BestPiece best = GetBestPiece(s, roll.player, roll.dice);
+            benchmark::DoNotOptimize(Move(s, best.piece));
+        }
+        ++games;
+    }
+    state.SetItemsProcessed(games);
+}
+BENCHMARK(BM_WholeGameByCalls)->Arg(4)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // One decision of the computer player in a busy mid-game position.
 void BM_GetBestPiece(benchmark::State& state) {
     RulesState s = *NewGame(4);
