@@ -8,6 +8,7 @@
 #include "engine/Layout.h"
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
+#include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"
 
 namespace ludo {
@@ -655,19 +656,11 @@ bool Engine::CaptureScreenshot(const std::string& pngPath) {
 }
 
 std::string Engine::PersistentDataPath() {
-    if (g_dataPath.empty()) {
-        if (const char* d = std::getenv("LUDO_DATA"); d && *d)
-            g_dataPath = d;
-        else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-            g_dataPath = std::string(x) + "/ludo";
-        else if (const char* h = std::getenv("HOME"); h && *h)
-            g_dataPath = std::string(h) + "/.local/share/ludo";
-        else
-            g_dataPath = "ludo-data";
-        std::error_code ec;
-        std::filesystem::create_directories(g_dataPath, ec);
-    }
-    return g_dataPath;
+    // One data folder for the whole program: the settings store's unless set here.
+    std::string dir = g_dataPath.empty() ? PlayerPrefs::DataDir() : g_dataPath;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
 }
 
 void Engine::SetPersistentDataPath(std::string path) {

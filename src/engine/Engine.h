@@ -57,7 +57,8 @@ private:
 // The frame loop and the live scene. One per program (tests make their own).
 //
 // Tick() runs one frame: input -> timed tasks and tweens -> Start/Update hooks -> layout ->
-// deferred destroys -> draw list and Render. Time comes from TimeSources::Clock().
+// deferred destroys -> scene switch -> draw list (when the backend draws) and Render. Time comes from
+// TimeSources::Clock().
 //
 // The scene root is the canvas: a rectangle of the reference resolution scaled to cover the screen
 // (units per pixel = max(refW / w, refH / h)), origin at the centre, y up.
@@ -134,8 +135,8 @@ public:
 
     // Asks the backend to write the next frame to a PNG file.
     bool CaptureScreenshot(const std::string& pngPath);
-    // Writable folder of this installation (screenshots, caches): $LUDO_DATA, else
-    // $XDG_DATA_HOME/ludo, else ~/.local/share/ludo; created on first use.
+    // Writable folder of this installation (screenshots, caches): the one set here, else the settings
+    // store's data folder (PlayerPrefs::DataDir); created on use.
     static std::string PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
 
