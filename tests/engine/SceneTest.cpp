@@ -211,12 +211,15 @@ TEST_F(Scene, ComponentLookupByType) {
 }
 
 TEST_F(Scene, EngineTeardownRunsDestroyHooks) {
+    d.RunFor(5);
     {
         HeadlessDriver local;
         local.GetEngine().CreateNode("X")->AddComponent<Recorder>("x");
         local.Step(1);
     }
     EXPECT_EQ(hooks.back(), "x.OnDestroy");
+    // The outer driver's time is back in charge.
+    EXPECT_DOUBLE_EQ(TimeSources::Clock().Now(), 5.0);
 }
 
 }  // namespace

@@ -7,14 +7,24 @@
 namespace ludo {
 
 HeadlessDriver::HeadlessDriver(int width, int height, uint64_t seed)
-    : backend_(width, height), clock_(0), unix_(1'700'000'000'000LL), random_(seed) {
-    sources_ = std::make_unique<ScopedTimeSources>(&clock_, &unix_, &random_);
+    : backend_(width, height),
+      clock_(0),
+      unix_(1'700'000'000'000LL),
+      random_(seed),
+      prevClock_(&TimeSources::Clock()),
+      prevUnix_(&TimeSources::Unix()),
+      prevRandom_(&TimeSources::Random()) {
+    TimeSources::SetClock(&clock_);
+    TimeSources::SetUnix(&unix_);
+    TimeSources::SetRandom(&random_);
     engine_ = std::make_unique<Engine>(backend_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
     engine_.reset();
-    sources_.reset();
+    TimeSources::SetClock(prevClock_);
+    TimeSources::SetUnix(prevUnix_);
+    TimeSources::SetRandom(prevRandom_);
 }
 
 void HeadlessDriver::StepSeconds(double seconds) {

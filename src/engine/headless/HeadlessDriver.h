@@ -12,7 +12,8 @@
 namespace ludo {
 
 // Runs an engine on the headless backend with manual time, for behaviour tests: the clock moves only
-// when the driver steps, so thousands of frames of game time run without sleeping.
+// when the driver steps, so thousands of frames of game time run without sleeping. The driver installs
+// its clocks and random source as the process-wide ones for its lifetime (the newest driver wins).
 //
 //   HeadlessDriver d;                    // 1080 x 1920 screen, 60 frames a second
 //   Node* b = d.GetEngine().CreateNode("Button");
@@ -80,7 +81,10 @@ private:
     ManualClock clock_;
     ManualUnixClock unix_;
     SeededRandom random_;
-    std::unique_ptr<ScopedTimeSources> sources_;
+    // The sources that were installed before this driver; put back when it goes (drivers may nest).
+    MonotonicClock* prevClock_;
+    UnixClock* prevUnix_;
+    RandomSource* prevRandom_;
     std::unique_ptr<Engine> engine_;
     double frameTime_ = 1.0 / 60;
 };
