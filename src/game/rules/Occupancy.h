@@ -36,7 +36,7 @@ public:
         }
     }
     // Pieces whose Pos is `cell`, wherever they are (a piece in a base holds a cell too). `cell` is
-    // a board cell code (0..255).
+    // a cell of the track.
     PieceMask Holding(int cell) const {
         PieceMask m = 0;
         for (size_t i = 0; i < pos_.size(); ++i) m |= static_cast<PieceMask>(pos_[i] == cell) << i;
@@ -51,8 +51,9 @@ private:
 };
 
 #if defined(__SSE2__)
-// One 16-bit lane per piece. The pieces' Step and Pos are interleaved in memory and split by one
-// shuffle; the packs saturate, so a Pos beyond 16 bits can never equal a board cell.
+// One byte lane per piece, all sixteen in one register. The pieces' Step and Pos are interleaved in
+// memory and split by one shuffle. The packs saturate: a Pos below 0 reads as cell 0 and one above
+// 255 as cell 255, neither of which is ever a cell of the track.
 class VectorOccupancy {
 public:
     explicit VectorOccupancy(const RulesState& s) {
@@ -65,24 +66,22 @@ public:
             pos[pl] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
             steps[pl] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
         }
-        pos_[0] = _mm_packs_epi32(pos[0], pos[1]);
-        pos_[1] = _mm_packs_epi32(pos[2], pos[3]);
+        pos_ = _mm_packus_epi16(_mm_packs_epi32(pos[0], pos[1]), _mm_packs_epi32(pos[2], pos[3]));
         const __m128i zero = _mm_setzero_si128();
-        // Compare results are 0 or -1, which the packs keep exact down to one byte per piece.
+        // Compare results are 0 or -1, which the signed packs keep exact down to one byte per piece.
         __m128i onTrack = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpgt_epi32(steps[0], zero), _mm_cmpgt_epi32(steps[1], zero)),
                                           _mm_packs_epi32(_mm_cmpgt_epi32(steps[2], zero), _mm_cmpgt_epi32(steps[3], zero)));
         onTrack_ = static_cast<PieceMask>(_mm_movemask_epi8(onTrack));
     }
-    // `cell` is a board cell code (0..255).
+    // `cell` is a cell of the track (codes 0 and 255 never are).
     PieceMask Holding(int cell) const {
-        const __m128i c = _mm_set1_epi16(static_cast<int16_t>(cell));
-        return static_cast<PieceMask>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(pos_[0], c), _mm_cmpeq_epi16(pos_[1], c))));
+        const __m128i c = _mm_set1_epi8(static_cast<char>(cell));
+        return static_cast<PieceMask>(_mm_movemask_epi8(_mm_cmpeq_epi8(pos_, c)));
     }
     PieceMask OnTrack() const { return onTrack_; }
 
 private:
-    __m128i pos_[2];
+    __m128i pos_;
     PieceMask onTrack_ = 0;
 };
 using Occupancy = VectorOccupancy;

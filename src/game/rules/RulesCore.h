@@ -1,7 +1,10 @@
 #pragma once
 // The rule bodies that run on every roll. They are inline so that a whole game played in one loop
-// (PlayGame, the server's robots) makes no calls between roll, choice and move; Rules.cpp and
-// ComputerPlayer.cpp define the public functions as exactly these. Internal to the rules library.
+// (PlayGame) makes no calls between roll, choice and move; Rules.cpp and ComputerPlayer.cpp define
+// the public functions as exactly these. Internal to the rules library.
+//
+// Tables mirrored from the game may hold any values, so arithmetic on a field that is not yet known
+// to be in range is done unsigned: it must not overflow, even where its result is masked off.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -16,11 +19,11 @@
 namespace ludo::Rules::detail {
 
 inline RulesPlayer& PlayerOf(RulesState& s, int player) { return s.Players[static_cast<size_t>(player)]; }
-const inline RulesPlayer& PlayerOf(const RulesState& s, int player) { return s.Players[static_cast<size_t>(player)]; }
+inline const RulesPlayer& PlayerOf(const RulesState& s, int player) { return s.Players[static_cast<size_t>(player)]; }
 inline RulesPiece& PieceOf(RulesState& s, PieceRef p) {
     return PlayerOf(s, p.player).Pieces[static_cast<size_t>(p.piece)];
 }
-const inline RulesPiece& PieceOf(const RulesState& s, PieceRef p) {
+inline const RulesPiece& PieceOf(const RulesState& s, PieceRef p) {
     return PlayerOf(s, p.player).Pieces[static_cast<size_t>(p.piece)];
 }
 
@@ -161,7 +164,7 @@ inline RollOutcome RollCore(RulesState& s, int dice, PieceMasks& masks) {
     // Sixes in a row: one more on a 6; any other roll clears them, except when every piece is
     // still in the base (the count is carried over then). Selected, not branched: the roll is random.
     const int sixMask = -static_cast<int>(dice == 6), keepMask = -static_cast<int>(masks.inBase == 0xFu);
-    const int sixes = ((p.Dice6Times + 1) & sixMask) | (p.Dice6Times & keepMask & ~sixMask);
+    const int sixes = (static_cast<int>(static_cast<unsigned>(p.Dice6Times) + 1u) & sixMask) | (p.Dice6Times & keepMask & ~sixMask);
     p.Dice6Times = sixes == 3 ? 0 : sixes;
     if (sixes == 3 && sixMask) [[unlikely]] {
         out.kind = RollKind::ThirdSix;
@@ -202,19 +205,6 @@ inline MoveResult MoveCore(RulesState& s, int piece, const Occupancy* before) {
     }
     return r;
 }
-
-// The capture test matches cells by code. That agrees with matching by ring square only because
-// every seat's ring steps are ring cells of the board.
-constexpr bool SeatRingsAreTheRing() {
-    for (const auto& road : kTurnedRoads)
-        for (int step = 0; step < RingLength; ++step) {
-            bool found = false;
-            for (int r = 0; r < RingLength; ++r) found = found || road[static_cast<size_t>(step)] == Defines::RoadsSq[static_cast<size_t>(r)];
-            if (!found) return false;
-        }
-    return true;
-}
-static_assert(SeatRingsAreTheRing());
 
 // What a target step means to the brain, as bits 0 (the finish), 4 (a ring cell where a capture
 // is possible) and 8 (a safe cell). On a safe cell every piece is Safe and no base holds that
@@ -262,7 +252,7 @@ inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, PieceM
     for (int k = 0; k < PiecesPerPlayer; ++k) {
         int step = me.Pieces[static_cast<size_t>(k)].Step;
         steps[static_cast<size_t>(k)] = step;
-        unsigned target = static_cast<unsigned>(step + dice) & 63u;  // in range for every offered piece
+        unsigned target = (static_cast<unsigned>(step) + static_cast<unsigned>(dice)) & 63u;  // exact for offered pieces
         kinds |= unsigned{kTargetKinds[target]} << k;
         PieceMask there = occupancy.Holding(cells[target]) & opponents;
         lone |= static_cast<unsigned>((there ^ (there - 1)) > there - 1) << k;  // exactly one bit
@@ -276,8 +266,9 @@ inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, PieceM
     auto furthest = [&](unsigned among) {
         int best = -1;
         for (int k = 0; k < PiecesPerPlayer; ++k) {
-            int in = -static_cast<int>((among >> k) & 1u);  // all ones for a piece in `among`
-            best = std::max(best, ((steps[static_cast<size_t>(k)] * 4 + k + 1) & in) - 1);
+            unsigned in = 0u - ((among >> k) & 1u);  // all ones for a piece in `among`
+            unsigned key = static_cast<unsigned>(steps[static_cast<size_t>(k)]) * 4u + static_cast<unsigned>(k) + 1u;
+            best = std::max(best, static_cast<int>(key & in) - 1);
         }
         return best & 3;
     };

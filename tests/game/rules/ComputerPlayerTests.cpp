@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "foundation/time/TimeSource.h"
@@ -110,6 +111,10 @@ TEST(ComputerPlayer, AgreesWithTheLiteralWalkOnRandomPositions) {
                 if (step == 0 && random.Range(0, 2) == 0) s.Players[static_cast<size_t>(pl)].Pieces[static_cast<size_t>(k)].Pos = Defines::RoadsSq[0];
             }
         int player = random.Range(0, players);
+        // A table mirrored from the game may hold anything; a piece off every range never moves.
+        constexpr int odd[] = {INT_MIN, -7, 58, 1000, INT_MAX};
+        if (random.Range(0, 10) == 0)
+            s.Players[static_cast<size_t>(player)].Pieces[static_cast<size_t>(random.Range(0, 4))].Step = odd[random.Range(0, 5)];
         int dice = random.Range(1, 7);
         BestPiece fast = GetBestPiece(s, player, dice);
         BestPiece literal = LiteralWalk(s, player, dice);

@@ -14,7 +14,13 @@ RulesState RandomTable(SeededRandom& random) {
         for (RulesPiece& piece : p.Pieces) {
             int kind = random.Range(0, 8);
             piece.Step = kind == 0 ? random.Range(-3, 0) : kind == 1 ? random.Range(58, 70) : kind == 2 ? 0 : random.Range(1, 58);
-            piece.Pos = random.Range(0, 4) == 0 ? (random.Range(0, 2) ? random.Range(-300, 300) : 65536 * random.Range(-3, 4) + 22) : Defines::RoadsSq[static_cast<size_t>(random.Range(0, 58))];
+            // Mostly cells of some seat's track; otherwise anything, including values whose low bits
+            // are a track cell.
+            int junk = random.Range(0, 3);
+            piece.Pos = random.Range(0, 4) != 0 ? kTurnedRoads[static_cast<size_t>(random.Range(0, 4))][static_cast<size_t>(random.Range(0, 58))]
+                        : junk == 0 ? random.Range(-300, 300)
+                        : junk == 1 ? 65536 * random.Range(-3, 4) + 22
+                                    : 256 * random.Range(-3, 4) + 103;
         }
     return s;
 }
@@ -29,17 +35,13 @@ TEST(Occupancy, CellsAndTrackAsThePiecesHoldThem) {
         for (int i = 0; i < 16; ++i) onTrack |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Step > 0) << i;
         ASSERT_EQ(scalar.OnTrack(), onTrack);
         ASSERT_EQ(used.OnTrack(), onTrack);
-        for (int cell : {0, 6, 22, 103, 238, 255}) {
-            PieceMask holding = 0;
-            for (int i = 0; i < 16; ++i) holding |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Pos == cell) << i;
-            ASSERT_EQ(scalar.Holding(cell), holding) << "cell " << cell;
-            ASSERT_EQ(used.Holding(cell), holding) << "cell " << cell;
-        }
-        // Every board cell some piece holds.
-        for (const RulesPlayer& p : s.Players)
-            for (const RulesPiece& piece : p.Pieces) {
-                if (piece.Pos < 0 || piece.Pos > 255) continue;
-                ASSERT_EQ(used.Holding(piece.Pos), scalar.Holding(piece.Pos));
+        // Every cell of every seat's track.
+        for (const auto& road : kTurnedRoads)
+            for (int cell : road) {
+                PieceMask holding = 0;
+                for (int i = 0; i < 16; ++i) holding |= static_cast<PieceMask>(s.Players[static_cast<size_t>(i / 4)].Pieces[static_cast<size_t>(i % 4)].Pos == cell) << i;
+                ASSERT_EQ(scalar.Holding(cell), holding) << "cell " << cell;
+                ASSERT_EQ(used.Holding(cell), holding) << "cell " << cell;
             }
     }
 }
