@@ -76,7 +76,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         Engine engine(backend);
         if (auto app = engine.GetResources().LoadTextAsset("UI/App")) {
             try {
-                backend.SetTitle(JToken::Parse(*app)["title"]->OptString());
+                JTokenPtr settings = JToken::Parse(*app);
+                backend.SetTitle(settings["title"]->OptString());
+                std::string iconAtlas = settings["iconAtlas"]->OptString();
+                std::shared_ptr<const Atlas> atlas;
+                const Sprite* icon = iconAtlas.empty() ? nullptr
+                                                       : engine.GetResources().FindSprite(iconAtlas, settings["icon"]->OptString(), &atlas);
+                if (icon) backend.SetIcon(atlas->ImagePath(), icon->rect);
             } catch (const JsonException& e) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }

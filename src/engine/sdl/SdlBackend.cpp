@@ -199,6 +199,23 @@ void SdlBackend::SetTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+bool SdlBackend::SetIcon(const std::string& file, const Rect& rect) {
+    if (!window_) return false;
+    SDL_Surface* picture = IMG_Load(file.c_str());
+    if (!picture) return false;
+    SDL_Rect from{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width), static_cast<int>(rect.height)};
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, from.w), std::max(1, from.h), 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = icon != nullptr;
+    if (ok) {
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(picture, &from, icon, nullptr);
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_FreeSurface(picture);
+    return ok;
+}
+
 void SdlBackend::SetWindowSize(int width, int height) {
     if (window_) SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }

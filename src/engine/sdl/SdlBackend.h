@@ -75,6 +75,8 @@ public:
     size_t TextCacheCount() const;
     void SetWindowSize(int width, int height);
     void SetTitle(const std::string& title);
+    // The window's icon: a rectangle (pixels) of a picture file; false when it cannot be read.
+    bool SetIcon(const std::string& file, const Rect& rect);
     SdlText* TextRenderer() { return text_.get(); }
 
 private:
