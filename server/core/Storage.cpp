@@ -282,6 +282,18 @@ bool Storage::AddBalance(int64_t account, int64_t coin, int64_t diamond) {
 std::optional<AccountRecord> Storage::Login(std::string_view kind, std::string_view externalId,
                                             const NewAccount& fresh, const TokenHash& tokenHash, bool* created) {
     if (created) *created = false;
+    // A login moves no coin of a player who has played: it need not wait for the disk, and a login a
+    // power cut takes back is simply made again (a new account's grant goes with its account).
+    struct RelaxedSync {
+        Storage& s;
+        bool on;
+        RelaxedSync(Storage& st, bool full) : s(st), on(full) {
+            if (on) s.Exec("PRAGMA synchronous=NORMAL;");
+        }
+        ~RelaxedSync() {
+            if (on) s.Exec("PRAGMA synchronous=FULL;");
+        }
+    } relaxed(*this, options_.fullSync);
     if (!Begin()) return std::nullopt;
     int64_t id = 0;
     {

@@ -50,6 +50,7 @@ struct Options {
     double dropRate = 0;  // chance per second that a bot loses its connection
     int threads = 1;
     double grace = 300;   // seconds the running games get to end after the time is up
+    double ramp = -1;     // seconds over which the bots connect; by default 500 a second
     std::string db;       // the server's database, for the ledger check
     std::string runId;
 };
@@ -77,6 +78,7 @@ struct Tally {
     uint64_t errors = 0;
     std::set<std::string> games;  // finished tables seen
     std::map<std::string, uint64_t> errorKinds;
+    std::map<std::string, std::vector<float>> byAction;
     void Error(const std::string& kind) {
         ++errors;
         ++errorKinds[kind];
@@ -95,6 +97,7 @@ struct Worker {
     tcp::resolver::results_type endpoints;
     double endAt = 0;     // no new games after this
     double hardEnd = 0;   // everything stops
+    double rampStep = 0;  // seconds between two of this thread's bots connecting
     int finishedBots = 0;
 };
 
@@ -123,10 +126,10 @@ private:
         auto self = shared_from_this();
         beast::get_lowest_layer(*ws_).expires_after(std::chrono::seconds(30));
         beast::get_lowest_layer(*ws_).async_connect(w_.endpoints, [self](beast::error_code ec, tcp::endpoint) {
-            if (ec) return self->ConnectFailed("connect");
+            if (ec) return self->ConnectFailed("connect: " + ec.message());
             beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true));
             self->ws_->async_handshake(self->w_.options->host, "/", [self](beast::error_code ec2) {
-                if (ec2) return self->ConnectFailed("handshake");
+                if (ec2) return self->ConnectFailed("handshake: " + ec2.message());
                 beast::get_lowest_layer(*self->ws_).expires_never();
                 self->connected_ = true;
                 ++self->generation_;
@@ -137,7 +140,7 @@ private:
         });
     }
 
-    void ConnectFailed(const char* what) {
+    void ConnectFailed(const std::string& what) {
         w_.tally.Error(what);
         if (++connectTries_ > 5 || Now() > w_.hardEnd) return Finish();
         timer_.expires_after(std::chrono::seconds(1));
@@ -261,7 +264,10 @@ private:
                 if (it == pending_.end()) return w_.tally.Error("unknown answer");
                 Pending p = it->second;
                 pending_.erase(it);
-                w_.tally.reqMs.push_back(float((Now() - p.sent) * 1000));
+                curAction_ = p.action;
+                float ms = float((Now() - p.sent) * 1000);
+                w_.tally.reqMs.push_back(ms);
+                w_.tally.byAction[p.action].push_back(ms);
                 (this->*p.cb)(m);
             } else if (kind == MsgKind::Push) {
                 OnPush(m[MsgKey::Action]->AsString(), m[MsgKey::Param]->OptObject());
@@ -362,7 +368,13 @@ private:
         Req(Actions::DeskChangeReady, p, &Bot::Ignore);
     }
 
-    void Ignore(const JObjectPtr& r) { Failed(r, "request"); }
+    void Ignore(const JObjectPtr& r) {
+        // A chat line or a leave that crosses the end of the game finds no table: that is no fault.
+        if (r->ContainsKey(MsgKey::Error) && stage_ != Stage::Playing &&
+            (curAction_ == Actions::DeskSendChat || curAction_ == Actions::DeskLeave))
+            return;
+        Failed(r, curAction_.c_str());
+    }
 
     // ---- Game ----
     void OnPush(const std::string& a, const JObjectPtr& p) {
@@ -390,6 +402,7 @@ private:
             stage_ = Stage::Playing;
             seatsPerGame = seats_;
             robotForMe_ = false;
+            uncertain_ = false;
             nextChat_ = Now() + 5 + w_.random.Range(0, 20);
         } else if (a == Pushes::GameOnTurnStart || a == Pushes::GameOnRobotTurnStart) {
             if (p["index"]->AsInt() != game_.CurPlayerIndex) Desync("turn order");
@@ -403,8 +416,11 @@ private:
             if (!move.ok || move.sq != p["sq"]->AsInt()) Desync("move");
         } else if (a == Pushes::DeskOnRobotStart) {
             if (p["index"]->AsInt() == mySeat_ && stage_ == Stage::Playing) {
-                // Slow thinking or a lost connection: take the seat back.
+                // Slow thinking or a lost connection: take the seat back. An action of ours may have
+                // crossed the take-over, so the mirror may be a step off until the next resume.
                 robotForMe_ = true;
+                uncertain_ = true;
+                ++takeovers_;
                 Req(Actions::GameStopRobot, P(), &Bot::OnStopRobot);
             }
         } else if (a == Pushes::GameOnFinish) {
@@ -586,6 +602,7 @@ public:
         Finish();
     }
     int Drops() const { return drops_; }
+    int Takeovers() const { return takeovers_; }
 
 private:
     struct Pending {
@@ -605,6 +622,7 @@ private:
     asio::steady_timer timer_, dropTimer_;
     std::unordered_map<int32_t, Pending> pending_;
     int32_t lastId_ = 0;
+    std::string curAction_;
     Stage stage_ = Stage::Connecting;
     std::string token_;
     bool statsRead_ = false;
@@ -620,6 +638,7 @@ private:
     double chatSent_ = 0;
     int connectTries_ = 0;
     int drops_ = 0;
+    int takeovers_ = 0;
 };
 
 void RunWorker(Worker& w) {
@@ -627,7 +646,7 @@ void RunWorker(Worker& w) {
     // Spread the logins so a few thousand clients do not arrive in one burst.
     for (size_t i = 0; i < w.bots.size(); ++i) {
         auto t = std::make_shared<asio::steady_timer>(w.io);
-        t->expires_after(std::chrono::milliseconds(int64_t(i) * 2));
+        t->expires_after(std::chrono::microseconds(int64_t(double(i) * w.rampStep * 1e6)));
         t->async_wait([t, bot = w.bots[i]](beast::error_code) { bot->Start(); });
     }
     asio::steady_timer clock(w.io);
@@ -663,7 +682,7 @@ float Percentile(std::vector<float>& v, double q) {
 
 int Usage() {
     std::cerr << "usage: ludo-bots --url ws://HOST:PORT/ --clients N --seconds T [--mode 0|1] [--bet B]\n"
-                 "                 [--think-ms MS] [--drop-rate P] [--threads K] [--grace S] [--db FILE]\n";
+                 "                 [--think-ms MS] [--drop-rate P] [--threads K] [--grace S] [--ramp S] [--db FILE]\n";
     return 2;
 }
 
@@ -700,6 +719,8 @@ int main(int argc, char** argv) {
                 o.threads = std::stoi(v);
             } else if (a == "--grace" && value(v)) {
                 o.grace = std::stod(v);
+            } else if (a == "--ramp" && value(v)) {
+                o.ramp = std::stod(v);
             } else if (a == "--db" && value(v)) {
                 o.db = v;
             } else {
@@ -728,6 +749,8 @@ int main(int argc, char** argv) {
         w->random.Seed(TimeSources::Random().NextU64());
         w->endAt = start + o.seconds;
         w->hardEnd = start + o.seconds + o.grace;
+        double ramp = o.ramp >= 0 ? o.ramp : o.clients / 500.0;
+        w->rampStep = ramp * o.threads / o.clients;
         boost::asio::ip::tcp::resolver r(w->io);
         boost::beast::error_code ec;
         w->endpoints = r.resolve(o.host, o.port, ec);
@@ -761,7 +784,7 @@ int main(int argc, char** argv) {
             drift += db->UnbalancedAccounts();
         }
     }
-    int drops = 0;
+    int drops = 0, takeovers = 0;
     for (auto& w : workers) {
         all.reqMs.insert(all.reqMs.end(), w->tally.reqMs.begin(), w->tally.reqMs.end());
         all.pushMs.insert(all.pushMs.end(), w->tally.pushMs.begin(), w->tally.pushMs.end());
@@ -769,8 +792,10 @@ int main(int argc, char** argv) {
         all.errors += w->tally.errors;
         all.games.insert(w->tally.games.begin(), w->tally.games.end());
         for (auto& [k, n] : w->tally.errorKinds) all.errorKinds[k] += n;
+        for (auto& [k, v] : w->tally.byAction) all.byAction[k].insert(all.byAction[k].end(), v.begin(), v.end());
         for (auto& b : w->bots) {
             drops += b->Drops();
+            takeovers += b->Takeovers();
             if (!b->accounted) continue;
             int64_t wins = b->winEnd - b->winStart;
             int64_t games = wins + (b->loseEnd - b->loseStart) + (b->escapeEnd - b->escapeStart);
@@ -784,7 +809,11 @@ int main(int argc, char** argv) {
         }
     }
     for (auto& [k, n] : all.errorKinds) std::cerr << "error " << k << ": " << n << "\n";
+    for (auto& [k, v] : all.byAction)
+        std::cerr << "latency " << k << " n=" << v.size() << " p50_ms=" << Percentile(v, 0.5)
+                  << " p99_ms=" << Percentile(v, 0.99) << "\n";
     if (drops) std::cerr << "drops=" << drops << "\n";
+    if (takeovers) std::cerr << "robot take-overs=" << takeovers << "\n";
     std::printf("clients=%d seconds=%.1f games=%zu req_per_s=%.0f p50_ms=%.2f p99_ms=%.2f push_p99_ms=%.2f errors=%llu "
                 "balance_drift=%lld\n",
                 o.clients, elapsed, all.games.size(), double(all.requests) / std::max(elapsed, 1e-9),
