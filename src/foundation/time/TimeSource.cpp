@@ -83,16 +83,17 @@ void TimeSources::SetClock(MonotonicClock* clock) { gClock = clock; }
 void TimeSources::SetUnix(UnixClock* clock) { gUnix = clock; }
 void TimeSources::SetRandom(RandomSource* random) { gRandom = random; }
 
-ScopedTimeSources::ScopedTimeSources(MonotonicClock* clock, UnixClock* unix, RandomSource* random) {
+ScopedTimeSources::ScopedTimeSources(MonotonicClock* clock, UnixClock* unix, RandomSource* random)
+    : previousClock_(gClock), previousUnix_(gUnix), previousRandom_(gRandom) {
     TimeSources::SetClock(clock);
     TimeSources::SetUnix(unix);
     TimeSources::SetRandom(random);
 }
 
 ScopedTimeSources::~ScopedTimeSources() {
-    TimeSources::SetClock(nullptr);
-    TimeSources::SetUnix(nullptr);
-    TimeSources::SetRandom(nullptr);
+    TimeSources::SetClock(previousClock_);
+    TimeSources::SetUnix(previousUnix_);
+    TimeSources::SetRandom(previousRandom_);
 }
 
 }  // namespace ludo

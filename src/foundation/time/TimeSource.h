@@ -75,13 +75,19 @@ private:
     uint64_t s_[4];
 };
 
-// Installs sources for the lifetime of the object (tests).
+// Installs sources for the lifetime of the object (tests), then puts back the ones it found, so
+// scopes nest. A null argument installs the system source for that kind.
 class ScopedTimeSources {
 public:
     ScopedTimeSources(MonotonicClock* clock, UnixClock* unix, RandomSource* random);
     ~ScopedTimeSources();
     ScopedTimeSources(const ScopedTimeSources&) = delete;
     ScopedTimeSources& operator=(const ScopedTimeSources&) = delete;
+
+private:
+    MonotonicClock* previousClock_;
+    UnixClock* previousUnix_;
+    RandomSource* previousRandom_;
 };
 
 }  // namespace ludo

@@ -48,4 +48,14 @@ TEST(TimeSources, ScopedSourcesReplaceAndRestore) {
     EXPECT_LT(TimeSources::Clock().Now(), 1e6);
 }
 
+TEST(TimeSources, NestedScopesPutBackTheOuterSources) {
+    ManualClock outer(1), inner(2);
+    ScopedTimeSources a(&outer, nullptr, nullptr);
+    {
+        ScopedTimeSources b(&inner, nullptr, nullptr);
+        EXPECT_DOUBLE_EQ(TimeSources::Clock().Now(), 2);
+    }
+    EXPECT_DOUBLE_EQ(TimeSources::Clock().Now(), 1);
+}
+
 }  // namespace ludo
