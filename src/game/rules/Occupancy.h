@@ -25,6 +25,16 @@ inline constexpr PieceMask PlayersMask(int playerCount) {
 }
 inline constexpr PieceMask PlayerPieces(int player) { return 0xFu << (4 * player); }
 
+// Cells Occupancy::Holding answers exactly, every cell of the track among them.
+constexpr bool IsBoardByte(int cell) { return cell >= 1 && cell <= 254; }
+constexpr bool TrackCellsAreBoardBytes() {
+    for (const auto& road : kTurnedRoads)
+        for (int cell : road)
+            if (!IsBoardByte(cell)) return false;
+    return true;
+}
+static_assert(TrackCellsAreBoardBytes());
+
 // The reference form, and the one used where no vector unit is known.
 class ScalarOccupancy {
 public:
@@ -35,8 +45,8 @@ public:
             onTrack_ |= static_cast<PieceMask>(p.Step > 0) << i;
         }
     }
-    // Pieces whose Pos is `cell`, wherever they are (a piece in a base holds a cell too). `cell` is
-    // a cell of the track.
+    // Pieces whose Pos is `cell`, wherever they are (a piece in a base holds a cell too). Exact for
+    // any int here; Occupancy::Holding only for IsBoardByte cells.
     PieceMask Holding(int cell) const {
         PieceMask m = 0;
         for (size_t i = 0; i < pos_.size(); ++i) m |= static_cast<PieceMask>(pos_[i] == cell) << i;
@@ -73,7 +83,7 @@ public:
                                           _mm_packs_epi32(_mm_cmpgt_epi32(steps[2], zero), _mm_cmpgt_epi32(steps[3], zero)));
         onTrack_ = static_cast<PieceMask>(_mm_movemask_epi8(onTrack));
     }
-    // `cell` is a cell of the track (codes 0 and 255 never are).
+    // Exact for IsBoardByte cells.
     PieceMask Holding(int cell) const {
         const __m128i c = _mm_set1_epi8(static_cast<char>(cell));
         return static_cast<PieceMask>(_mm_movemask_epi8(_mm_cmpeq_epi8(pos_, c)));

@@ -96,8 +96,12 @@ constexpr bool IsCaptureStep(int step) {
     PieceMask here;
     if (before) {
         here = (before->Holding(pos) & before->OnTrack() & ~moverBit) | moverBit;
-    } else {
+    } else if (IsBoardByte(pos)) {
         const Occupancy now(s);
+        here = now.Holding(pos) & now.OnTrack();
+    } else {
+        // Only a table written from outside holds such a cell; read it as it stands.
+        const ScalarOccupancy now(s);
         here = now.Holding(pos) & now.OnTrack();
     }
     here &= PlayersMask(s.PlayerCount);
@@ -165,8 +169,9 @@ inline RollOutcome RollCore(RulesState& s, int dice, PieceMasks& masks) {
     // still in the base (the count is carried over then). Selected, not branched: the roll is random.
     const int sixMask = -static_cast<int>(dice == 6), keepMask = -static_cast<int>(masks.inBase == 0xFu);
     const int sixes = (static_cast<int>(static_cast<unsigned>(p.Dice6Times) + 1u) & sixMask) | (p.Dice6Times & keepMask & ~sixMask);
-    p.Dice6Times = sixes == 3 ? 0 : sixes;
-    if (sixes == 3 && sixMask) [[unlikely]] {
+    const bool thirdSix = (sixMask != 0) & (sixes == 3);
+    p.Dice6Times = thirdSix ? 0 : sixes;
+    if (thirdSix) [[unlikely]] {
         out.kind = RollKind::ThirdSix;
         out.movable = 0;
         out.movableCount = 0;

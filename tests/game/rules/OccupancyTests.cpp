@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "foundation/time/TimeSource.h"
 #include "game/rules/Occupancy.h"
 
@@ -48,8 +51,10 @@ TEST(Occupancy, CellsAndTrackAsThePiecesHoldThem) {
 
 TEST(Occupancy, PieceMasksFollowCanMove) {
     RulesPlayer p;
+    std::vector<int> steps = {INT_MIN, INT_MAX};
+    for (int step = -3; step <= 70; ++step) steps.push_back(step);
     for (int dice = -1; dice <= 8; ++dice)
-        for (int step = -3; step <= 70; ++step) {
+        for (int step : steps) {
             SCOPED_TRACE(testing::Message() << "step " << step << " dice " << dice);
             // The step under test in each slot in turn, the others on 57 (never movable).
             for (int k = 0; k < 4; ++k) {

@@ -399,5 +399,24 @@ TEST(TurnFlow, RestartBringsEveryoneBack) {
     }
 }
 
+// The game mirrors its own pieces and players into the table, so a table may hold values no move
+// would produce; the rules read them as they stand.
+TEST(TurnFlow, TablesWrittenFromOutsideAreReadAsTheyStand) {
+    // A cell code off the board: two pieces holding it are still two pieces on one square.
+    RulesState s = *NewGame(4);
+    s.Players[0].Pieces[0] = {20, 300};
+    s.Players[1].Pieces[2] = {7, 300};
+    CaptureList captured = FindCaptures(s, {0, 0});
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_EQ(*captured.begin(), (PieceRef{1, 2}));
+
+    // A count of sixes beyond the rule's is carried like any other while every piece is home.
+    RulesState t = *NewGame(2);
+    StartGame(t);
+    t.Players[0].Dice6Times = 3;
+    EXPECT_EQ(Roll(t, 2).kind, RollKind::NoMove);
+    EXPECT_EQ(t.Players[0].Dice6Times, 3);
+}
+
 }  // namespace
 }  // namespace ludo::Rules
