@@ -127,7 +127,12 @@ void AppendDouble(std::string& out, double value, bool json) { AppendReal(out, v
 void AppendInt(std::string& out, int64_t value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+    // Short numbers are most numbers; a call to copy three bytes costs more than the bytes.
+    if (r.ptr - buf <= 4) {
+        for (const char* p = buf; p != r.ptr; ++p) out.push_back(*p);
+    } else {
+        out.append(buf, r.ptr);
+    }
 }
 
 void AppendUInt(std::string& out, uint64_t value) {
@@ -285,6 +290,17 @@ size_t Decode(const unsigned char* s, size_t n, size_t i, uint32_t& cp) {
 void AppendQuoted(std::string& out, std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
+    {
+        // Most texts need no escape at all: copy them straight.
+        size_t run = 0;
+        while (run < n && !kEscape.special[s[run]]) ++run;
+        if (run == n) {
+            out.push_back('"');
+            out.append(text);
+            out.push_back('"');
+            return;
+        }
+    }
     char buf[256];
     char* p = buf;
     char* const end = buf + sizeof buf;
