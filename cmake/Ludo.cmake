@@ -68,3 +68,17 @@ function(ludo_fuzzer name)
   endif()
   ludo_add_subdirs(.)
 endfunction()
+
+# ludo_package_files(target SUBDIR files...): copies the files into <build>/assets/SUBDIR at build time
+# (again whenever one changes), as a custom target that `ludo_assets` depends on.
+function(ludo_package_files target subdir)
+  set(outputs "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(name ${src} NAME)
+    set(dst ${LUDO_ASSETS_OUT}/${subdir}/${name})
+    add_custom_command(OUTPUT ${dst} COMMAND ${CMAKE_COMMAND} -E copy ${src} ${dst} DEPENDS ${src} VERBATIM)
+    list(APPEND outputs ${dst})
+  endforeach()
+  add_custom_target(${target} DEPENDS ${outputs})
+  add_dependencies(ludo_assets ${target})
+endfunction()
