@@ -273,6 +273,13 @@ TableError Table::ChangeReady(int64_t account, bool ready) {
 // ---- The game ----------------------------------------------------------------------------------
 
 void Table::StartGame() {
+    int first = TimeSources::Random().Range(0, SeatCount());
+    auto fresh = Rules::NewGame(SeatCount(), first, 0);
+    if (!fresh) {
+        Log::Error("table " + id_ + " cannot start with " + std::to_string(SeatCount()) + " seats");
+        CloseTable(true);
+        return;
+    }
     std::vector<int64_t> payers;
     for (const auto& s : seats_)
         if (!s.IsRobot()) payers.push_back(s.who.account);
@@ -301,8 +308,7 @@ void Table::StartGame() {
         if (s.paid)
             if (auto a = host_.Store().Load(s.who.account)) host_.BalanceChanged(s.who.account, {a->coin, a->diamond});
     }
-    int first = TimeSources::Random().Range(0, SeatCount());
-    game_ = *Rules::NewGame(SeatCount(), first, 0);
+    game_ = *fresh;
     Rules::StartGame(game_, first);
     phase_ = Phase::Playing;
     rematch_ = false;
@@ -318,6 +324,11 @@ void Table::StartGame() {
 
 void Table::BeginTurn(int player) {
     if (phase_ != Phase::Playing) return;
+    if (player < 0 || player >= SeatCount()) {
+        Log::Error("table " + id_ + ": turn for a seat it does not have: " + std::to_string(player));
+        Finish(-1);
+        return;
+    }
     turnStartedAt_ = Now();
     turnOpen_ = true;
     robotTimer_.Cancel();
@@ -338,7 +349,7 @@ void Table::ArmTurnTimer() {
 void Table::TurnTimedOut() {
     if (phase_ != Phase::Playing || !turnOpen_) return;
     int cur = game_.CurPlayerIndex;
-    if (!seats_[size_t(cur)].RobotControlled()) TakeOver(cur);
+    if (cur >= 0 && cur < SeatCount() && !seats_[size_t(cur)].RobotControlled()) TakeOver(cur);
 }
 
 void Table::TakeOver(int seat) {
@@ -359,7 +370,7 @@ void Table::ScheduleRobot() {
 void Table::RobotAct() {
     if (phase_ != Phase::Playing || !turnOpen_) return;
     int cur = game_.CurPlayerIndex;
-    if (!seats_[size_t(cur)].RobotControlled()) return;
+    if (cur < 0 || cur >= SeatCount() || !seats_[size_t(cur)].RobotControlled()) return;
     const Rules::RulesPlayer& p = game_.Players[size_t(cur)];
     if (p.State == GameState::Start) {
         int dice = Rules::RollDice(DiceTable(Defines::NormalDices), TimeSources::Random());
