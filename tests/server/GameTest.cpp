@@ -290,5 +290,58 @@ TEST(ServerGameTest, RobotsPlayAFourSeatTableToTheEnd) {
     EXPECT_EQ(h.storage->UnbalancedAccounts(), 0);
 }
 
+TEST(ServerGameTest, AResumedSeatLearnsWhoLeftWhileItWasAway) {
+    ServerConfig c = Harness::TestConfig();
+    c.robotThinkMs = 1000;
+    Harness h(c);
+    TestClient a(h), b(h), d(h);
+    for (auto* x : {&a, &b, &d}) {
+        x->LoginGuest();
+        x->Join(1, 50);
+        x->Ready();
+    }
+    h.Advance(5.1);  // a robot takes the fourth seat
+    const Table* t = h.server->TableOf(a.Account());
+    ASSERT_TRUE(t && t->GetPhase() == Table::Phase::Playing);
+    int64_t account = d.Account();
+    std::string token = d.Token();
+    d.Disconnect();
+    int leaverSeat = t->SeatOf(b.Account());
+    b.Req(Actions::DeskLeave);
+
+    TestClient back(h);
+    ASSERT_TRUE(TestClient::Ok(back.Reconnect(account, token)));
+    JObjectPtr r = back.Req(Actions::DeskResume, nullptr);
+    ASSERT_TRUE(TestClient::Ok(r));
+    auto leaves = back.Pushes(Pushes::DeskOnPlayerLeave);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]["P"]["index"]->AsInt(), leaverSeat);
+    EXPECT_TRUE(leaves[0]["P"]["leave"]->AsBool());
+    EXPECT_EQ(h.storage->UnbalancedAccounts(), 0);
+}
+
+TEST(ServerGameTest, LoggingInElsewhereKeepsARunningSeatButNotAWaitingOne) {
+    Harness h;
+    TestClient a(h, "phone-a"), b(h, "phone-b");
+    a.LoginGuest();
+    b.LoginGuest();
+    a.Join(0, 50);
+    TestClient a2(h, "phone-a");
+    JObjectPtr waiting = a2.LoginGuest();
+    EXPECT_FALSE(waiting["P"]->AsObject()->ContainsKey("desk"));
+    EXPECT_EQ(h.server->TableOf(a2.Account()), nullptr) << "the old screen's waiting seat is gone";
+
+    a2.Join(0, 50);
+    b.Join(0, 50);
+    a2.Ready();
+    b.Ready();
+    ASSERT_EQ(h.server->TableOf(b.Account())->GetPhase(), Table::Phase::Playing);
+    TestClient b2(h, "phone-b");
+    JObjectPtr playing = b2.LoginGuest();
+    ASSERT_TRUE(playing["P"]["desk"]->GetObject());
+    EXPECT_TRUE(a2.Pushes(Pushes::DeskOnPlayerDisconnect).empty()) << "the seat never went offline";
+    EXPECT_TRUE(TestClient::Ok(b2.Req(Actions::DeskResume, nullptr)));
+}
+
 }  // namespace
 }  // namespace ludo::testing

@@ -136,5 +136,18 @@ TEST(ServerLobbyTest, JoiningAgainWhilePlayingIsRefused) {
     EXPECT_EQ(TestClient::Error(a.Req(Actions::DeskCreate, p)), h.texts.Error(Err::AlreadyPlaying));
 }
 
+TEST(ServerLobbyTest, JoiningAgainKeepsTheSeatOrMovesToTheNewStake) {
+    Harness h;
+    TestClient a(h);
+    a.LoginGuest();
+    JObjectPtr first = a.Join(1, 50);
+    JObjectPtr same = a.Join(1, 50);
+    EXPECT_EQ(same["P"]["id"]->AsString(), first["P"]["id"]->AsString());
+    EXPECT_EQ(same["P"]["players"]->Count(), 1);
+    JObjectPtr other = a.Join(1, 250);
+    EXPECT_NE(other["P"]["id"]->AsString(), first["P"]["id"]->AsString());
+    EXPECT_EQ(h.server->FindTable(first["P"]["id"]->AsString()), nullptr) << "the empty table is gone";
+}
+
 }  // namespace
 }  // namespace ludo::testing
