@@ -14,6 +14,7 @@
 #include "foundation/json/JToken.h"
 #include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
+#include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"
 #include "game/QuickStart.h"
 
@@ -46,6 +47,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             return 1;
         }
         Engine::SetPersistentDataPath(options.dataDir);
+        PlayerPrefs::SetDataDir(options.dataDir);
     }
     bool capture = !options.screenshot.empty();
     // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
@@ -87,9 +89,9 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        // Straight into a game when asked to, else the first screen.
+        // Straight into a game (by default two players against the computer), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
-        if (quick.requested) {
+        if (!options.sample) {
             if (!StartQuickGame(engine, quick)) {
                 std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
                 TimeSources::SetClock(nullptr);

@@ -35,6 +35,7 @@ const char* AppOptions::Usage() {
            "  --ai N | --local N      straight into a game against the computer / pass-and-play (2 to 4 players)\n"
            "  --color C               the local player's colour in that game (0 red, 1 green, 2 yellow, 3 blue)\n"
            "  --autoplay              the local seats play by themselves\n"
+           "  --sample                the engine's sample screen instead of the game\n"
            "  --help                  show this text\n"
            "Keys: Escape = back, F2 or S = shake the phone.\n";
 }
@@ -63,6 +64,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                 return fail("--after needs a number of seconds between 0 and 3600");
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WxH, for example 540x960");
+        } else if (a == "--sample") {
+            o.sample = true;
         } else if (a == "--data") {
             if (!value(v) || v.empty()) return fail("--data needs a folder");
             o.dataDir = v;

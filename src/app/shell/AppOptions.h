@@ -12,6 +12,7 @@ struct AppOptions {
     int width = 540;         // --size WxH
     int height = 960;
     std::string dataDir;     // --data DIR: user data (settings, caches)
+    bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool help = false;
 
     // Parses argv[1..]; nothing and a message in *error when an argument is not understood.

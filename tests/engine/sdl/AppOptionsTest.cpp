@@ -54,6 +54,10 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
     auto help = AppOptions::Parse({"--help"}, nullptr);
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->help);
+    auto sample = AppOptions::Parse({"--sample"}, nullptr);
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->sample);
+    EXPECT_FALSE(AppOptions::Parse({}, nullptr)->sample);
 }
 
 }  // namespace
