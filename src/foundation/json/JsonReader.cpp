@@ -462,6 +462,13 @@ bool JsonReader::Read() {
                 if (c == ',') {
                     ++pos_;
                     state_ = kObjAfterComma;
+                    // Compact text: the next name follows at once.
+                    if (pos_ < n && text_[pos_] == '"') {
+                        LexString('"');
+                        token_ = JsonToken::PropertyName;
+                        state_ = kObjAfterName;
+                        return true;
+                    }
                     continue;
                 }
                 if (c == '}') break;
