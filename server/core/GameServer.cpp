@@ -148,6 +148,12 @@ void GameServer::SendTo(int64_t account, const std::string& text) {
 }
 
 void GameServer::OnMessage(ConnId id, std::string_view text) {
+    double began = Now();
+    struct Timed {
+        GameServer& s;
+        double began;
+        ~Timed() { s.slowest_ = std::max(s.slowest_, Now() - began); }
+    } timed{*this, began};
     auto it = conns_.find(id);
     if (it == conns_.end()) return;  // dropped or killed: whatever it still sends is ignored
     Connection& c = it->second;
@@ -217,6 +223,24 @@ void GameServer::Tick() {
         Sweep(now);
     }
     AfterEvent();
+    slowest_ = std::max(slowest_, Now() - now);
+    if (now >= nextStatus_) Status(now);
+}
+
+// One line a minute for operators: load and the longest the thread was busy with one event.
+void GameServer::Status(double now) {
+    if (nextStatus_ > 0) {
+        int playing = 0;
+        for (auto& [id, t] : tables_)
+            if (t->GetPhase() == Table::Phase::Playing) ++playing;
+        Log::Info("status conns=" + std::to_string(conns_.size()) + " players=" + std::to_string(players_.size()) +
+                  " tables=" + std::to_string(tables_.size()) + " playing=" + std::to_string(playing) +
+                  " msgs=" + std::to_string(counters_.messages - statusMessages_) +
+                  " slowest_ms=" + std::to_string(int(slowest_ * 1000)));
+    }
+    statusMessages_ = counters_.messages;
+    slowest_ = 0;
+    nextStatus_ = now + 60;
 }
 
 double GameServer::NextDue() { return std::min(timers_.NextDue(), nextSweep_); }

@@ -100,6 +100,7 @@ private:
     void Refuse(const Request& r, std::string_view errKey, std::string_view exAction = {});
     Player* LoggedIn(const Request& r);
     void AfterEvent();
+    void Status(double now);
     void Sweep(double now);
 
     // Login
@@ -135,6 +136,9 @@ private:
     std::vector<int64_t> maybeGone_;
     int64_t tableSerial_ = 0;
     double nextSweep_ = 0;
+    double nextStatus_ = 0;
+    double slowest_ = 0;        // longest single event since the last status line, seconds
+    uint64_t statusMessages_ = 0;
     Counters counters_;
 };
 

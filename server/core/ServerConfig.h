@@ -20,7 +20,7 @@ struct ServerConfig {
     bool fullSync = true;             // fsync every commit
     int maxConnections = 20000;
     int maxMessageBytes = 32 * 1024;  // inbound text message limit
-    int maxQueuedBytes = 256 * 1024;  // outgoing bytes a connection may have waiting before it is dropped
+    int maxQueuedBytes = 64 * 1024;   // outgoing bytes a connection may have waiting before it is dropped
     double ratePerSecond = 20;        // sustained inbound messages per connection
     double rateBurst = 60;            // inbound messages a connection may send at once
     double probeAfter = 10;           // silence after which the server sends a Ping
