@@ -73,6 +73,7 @@ bool ParseUrl(const std::string& url, Options& o) {
 // What one thread's bots measured; merged at the end.
 struct Tally {
     std::vector<float> reqMs;
+    std::vector<float> reqAt;  // when each answer came, seconds since the start
     std::vector<float> pushMs;
     uint64_t requests = 0;
     uint64_t errors = 0;
@@ -98,6 +99,7 @@ struct Worker {
     double endAt = 0;     // no new games after this
     double hardEnd = 0;   // everything stops
     double rampStep = 0;  // seconds between two of this thread's bots connecting
+    double startAt = 0;
     int finishedBots = 0;
 };
 
@@ -267,6 +269,7 @@ private:
                 curAction_ = p.action;
                 float ms = float((Now() - p.sent) * 1000);
                 w_.tally.reqMs.push_back(ms);
+                w_.tally.reqAt.push_back(float(Now() - w_.startAt));
                 w_.tally.byAction[p.action].push_back(ms);
                 (this->*p.cb)(m);
             } else if (kind == MsgKind::Push) {
@@ -749,6 +752,7 @@ int main(int argc, char** argv) {
         w->random.Seed(TimeSources::Random().NextU64());
         w->endAt = start + o.seconds;
         w->hardEnd = start + o.seconds + o.grace;
+        w->startAt = start;
         double ramp = o.ramp >= 0 ? o.ramp : o.clients / 500.0;
         w->rampStep = ramp * o.threads / o.clients;
         boost::asio::ip::tcp::resolver r(w->io);
@@ -787,6 +791,7 @@ int main(int argc, char** argv) {
     int drops = 0, takeovers = 0;
     for (auto& w : workers) {
         all.reqMs.insert(all.reqMs.end(), w->tally.reqMs.begin(), w->tally.reqMs.end());
+        all.reqAt.insert(all.reqAt.end(), w->tally.reqAt.begin(), w->tally.reqAt.end());
         all.pushMs.insert(all.pushMs.end(), w->tally.pushMs.begin(), w->tally.pushMs.end());
         all.requests += w->tally.requests;
         all.errors += w->tally.errors;
@@ -809,6 +814,13 @@ int main(int argc, char** argv) {
         }
     }
     for (auto& [k, n] : all.errorKinds) std::cerr << "error " << k << ": " << n << "\n";
+    // The answer times by 30-second window, to tell the login rush from the steady game.
+    std::map<int, std::vector<float>> windows;
+    for (size_t i = 0; i < all.reqMs.size() && i < all.reqAt.size(); ++i)
+        windows[int(all.reqAt[i] / 30)].push_back(all.reqMs[i]);
+    for (auto& [wnd, v] : windows)
+        std::cerr << "window " << wnd * 30 << "-" << wnd * 30 + 30 << "s n=" << v.size()
+                  << " p50_ms=" << Percentile(v, 0.5) << " p99_ms=" << Percentile(v, 0.99) << "\n";
     for (auto& [k, v] : all.byAction)
         std::cerr << "latency " << k << " n=" << v.size() << " p50_ms=" << Percentile(v, 0.5)
                   << " p99_ms=" << Percentile(v, 0.99) << "\n";
