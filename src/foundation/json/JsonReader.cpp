@@ -404,8 +404,9 @@ bool JsonReader::Read() {
             }
             Incomplete();
         }
-        const char c = text_[pos_];
-        const Expect s = state_;
+        char c = text_[pos_];
+        Expect s = state_;
+    dispatch:
         switch (s) {
             case kTop:
             case kArrFirst:
@@ -437,6 +438,11 @@ bool JsonReader::Read() {
                 if (c == ',') {
                     ++pos_;
                     state_ = kArrAfterComma;
+                    if (pos_ < n && !kChars.space[static_cast<uint8_t>(text_[pos_])] && text_[pos_] != '/') {
+                        c = text_[pos_];
+                        s = kArrAfterComma;
+                        goto dispatch;
+                    }
                     continue;
                 }
                 if (c == ']') break;
@@ -455,6 +461,12 @@ bool JsonReader::Read() {
                 if (c == ':') {
                     ++pos_;
                     state_ = kObjAfterColon;
+                    // Compact text: the value follows at once.
+                    if (pos_ < n && !kChars.space[static_cast<uint8_t>(text_[pos_])] && text_[pos_] != '/') {
+                        c = text_[pos_];
+                        s = kObjAfterColon;
+                        goto dispatch;
+                    }
                     continue;
                 }
                 goto misplaced;
