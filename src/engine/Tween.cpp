@@ -90,7 +90,12 @@ void Tween::KillQuietly() {
     if (killed_) return;
     killed_ = true;
     playing_ = false;
+    if (parkedAt_ >= 0) ++manager_->parkedDead_;
     OnKilled();
+}
+
+void Tween::Wake() {
+    if (parkedAt_ >= 0) manager_->Wake(this);
 }
 
 void Tween::Kill(bool complete) {
@@ -111,6 +116,7 @@ void Tween::Complete() {
 
 void Tween::PlayForward() {
     if (killed_) return;
+    Wake();
     backwards_ = false;
     playing_ = true;
     lastTime_ = manager_->Now();
@@ -118,6 +124,7 @@ void Tween::PlayForward() {
 
 void Tween::PlayBackwards() {
     if (killed_) return;
+    Wake();
     backwards_ = true;
     playing_ = true;
     lastTime_ = manager_->Now();
@@ -131,6 +138,7 @@ void Tween::ApplyPosition(double absTime) {
 
 void Tween::Restart() {
     if (killed_) return;
+    Wake();
     if (begun_) {
         loop_ = 0;
         local_ = 0;
@@ -383,6 +391,7 @@ bool Sequence::Adopt(const TweenPtr& tween) {
     }
     tween->inSequence_ = true;
     tween->playing_ = true;
+    if (tween->parkedAt_ >= 0) ++manager_->parkedDead_;
     return true;
 }
 
@@ -493,13 +502,74 @@ void Sequence::OnKilled() {
 TweenManager::TweenManager(std::function<double()> now) : now_(std::move(now)) {}
 
 TweenManager::~TweenManager() {
-    for (auto& t : tweens_) t->KillQuietly();
+    for (auto& t : active_) t->KillQuietly();
+    for (auto& t : parked_) t->KillQuietly();
 }
 
 template <class T> std::shared_ptr<T> TweenManager::Track(std::shared_ptr<T> t) {
     t->lastTime_ = now_();
-    tweens_.push_back(t);
+    t->seq_ = ++seq_;
+    active_.push_back(t);
     return t;
+}
+
+void TweenManager::Wake(Tween* t) {
+    size_t at = static_cast<size_t>(t->parkedAt_);
+    TweenPtr keep = std::move(parked_[at]);
+    if (at + 1 != parked_.size()) {
+        parked_[at] = std::move(parked_.back());
+        parked_[at]->parkedAt_ = static_cast<int32_t>(at);
+    }
+    parked_.pop_back();
+    t->parkedAt_ = -1;
+    size_t pos = active_.size();
+    while (pos > 0 && active_[pos - 1]->seq_ > t->seq_) --pos;
+    // Had it stayed on the list, every Advance since it was set aside would have stamped it with its
+    // time; the running one has done so already when the tween comes before the one being stepped.
+    if (advancing_) {
+        t->lastTime_ = pos <= cursor_ ? advanceNow_ : lastNow_;
+        if (pos <= cursor_) ++cursor_;
+    } else if (serial_ > t->parkSerial_) {
+        t->lastTime_ = lastNow_;
+    }
+    active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(keep));
+}
+
+std::vector<TweenPtr> TweenManager::InOrder() const {
+    std::vector<TweenPtr> all;
+    all.reserve(active_.size() + parked_.size());
+    all.insert(all.end(), active_.begin(), active_.end());
+    all.insert(all.end(), parked_.begin(), parked_.end());
+    std::sort(all.begin(), all.end(), [](const TweenPtr& a, const TweenPtr& b) { return a->seq_ < b->seq_; });
+    return all;
+}
+
+void TweenManager::Sweep() {
+    // The dead go last, once both lists are whole again: their destructors may call back in here.
+    std::vector<TweenPtr> dead;
+    auto gone = [](const TweenPtr& t) { return t->killed_ || t->inSequence_; };
+    size_t w = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        if (gone(active_[i]))
+            dead.push_back(std::move(active_[i]));
+        else
+            active_[w++] = std::move(active_[i]);
+    }
+    active_.resize(w);
+    if (parkedDead_ > 0) {
+        parkedDead_ = 0;
+        w = 0;
+        for (size_t i = 0; i < parked_.size(); ++i) {
+            if (gone(parked_[i])) {
+                parked_[i]->parkedAt_ = -1;
+                dead.push_back(std::move(parked_[i]));
+            } else {
+                parked_[i]->parkedAt_ = static_cast<int32_t>(w);
+                parked_[w++] = std::move(parked_[i]);
+            }
+        }
+        parked_.resize(w);
+    }
 }
 
 namespace {
@@ -563,7 +633,7 @@ TweenPtr TweenManager::Fade(Component* c, float to, double d) {
     if (!t->fade_) Log::Error("Fade: the component has no opacity");
     t->SetTarget(c);
     t->SetTo(to);
-    componentTweens_.push_back(t);
+    RememberComponentTween(t);
     return Track(t);
 }
 TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
@@ -573,7 +643,7 @@ TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
     if (!t->tint_) Log::Error("ColorTo: the component has no colour");
     t->SetTarget(c);
     t->SetTo(to.r, to.g, to.b, to.a);
-    componentTweens_.push_back(t);
+    RememberComponentTween(t);
     return Track(t);
 }
 TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::function<void(float)> setter) {
@@ -593,32 +663,50 @@ SequencePtr TweenManager::NewSequence(const void* target) {
 int TweenManager::Kill(const void* target, bool complete) {
     if (!target) return 0;
     int n = 0;
-    for (size_t i = 0; i < tweens_.size(); ++i) {
-        Tween* t = tweens_[i].get();
-        if (t->killed_ || t->inSequence_ || t->target_ != target) continue;
-        t->Kill(complete);
-        ++n;
+    // In creation order, including tweens that the kill callbacks start for the same target.
+    for (uint64_t after = 0;;) {
+        uint64_t mark = seq_;
+        std::vector<TweenPtr> hits = InOrder();
+        std::erase_if(hits, [&](const TweenPtr& t) { return t->seq_ <= after || t->killed_ || t->inSequence_ || t->target_ != target; });
+        if (hits.empty()) break;
+        for (auto& t : hits) {
+            if (t->killed_ || t->inSequence_ || t->target_ != target) continue;
+            t->Kill(complete);
+            ++n;
+        }
+        after = mark;
     }
-    if (!advancing_) std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+    if (!advancing_) Sweep();
     return n;
 }
 
 void TweenManager::KillAll(bool complete) {
-    for (size_t i = 0; i < tweens_.size(); ++i)
-        if (!tweens_[i]->inSequence_) tweens_[i]->Kill(complete);
-    if (!advancing_) std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+    for (uint64_t after = 0;;) {
+        uint64_t mark = seq_;
+        std::vector<TweenPtr> all = InOrder();
+        std::erase_if(all, [&](const TweenPtr& t) { return t->seq_ <= after; });
+        if (all.empty()) break;
+        for (auto& t : all)
+            if (!t->inSequence_) t->Kill(complete);
+        after = mark;
+    }
+    if (!advancing_) Sweep();
 }
 
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
-    for (auto& t : tweens_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    for (auto& t : active_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    for (auto& t : parked_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
     return n;
 }
 
 void TweenManager::Advance(double now) {
     advancing_ = true;
-    for (size_t i = 0; i < tweens_.size(); ++i) {
-        Tween* t = tweens_[i].get();
+    ++serial_;
+    advanceNow_ = now;
+    // Tweens started or woken by callbacks join the pass (the size is read every time).
+    for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
+        Tween* t = active_[cursor_].get();
         if (t->killed_ || t->inSequence_) continue;
         double dt = now - t->lastTime_;
         t->lastTime_ = now;
@@ -626,11 +714,37 @@ void TweenManager::Advance(double now) {
         t->Step(dt, !t->backwards_, now);
     }
     advancing_ = false;
-    std::erase_if(tweens_, [](const TweenPtr& t) { return t->killed_ || t->inSequence_; });
+    lastNow_ = now;
+    std::vector<TweenPtr> dead;
+    size_t w = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        Tween* t = active_[i].get();
+        if (t->killed_ || t->inSequence_) {
+            dead.push_back(std::move(active_[i]));
+        } else if (!t->playing_) {
+            t->parkedAt_ = static_cast<int32_t>(parked_.size());
+            t->parkSerial_ = serial_;
+            parked_.push_back(std::move(active_[i]));
+        } else {
+            if (w != i) active_[w] = std::move(active_[i]);
+            ++w;
+        }
+    }
+    active_.resize(w);
+    if (parkedDead_ > 0) Sweep();
+}
+
+void TweenManager::RememberComponentTween(const TweenPtr& t) {
+    componentTweens_.push_back(t);
+    // Ended tweens are forgotten now and then: each entry holds its tween's memory.
+    if (componentTweens_.size() >= componentPruneAt_) {
+        std::erase_if(componentTweens_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
+        componentPruneAt_ = std::max<size_t>(64, componentTweens_.size() * 2);
+    }
 }
 
 void TweenManager::ForgetComponent(const Component* c) {
-    // Tweens inside sequences are not in tweens_, so component tweens are listed on their own.
+    // Tweens inside sequences are on neither list, so component tweens are listed on their own.
     std::erase_if(componentTweens_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
     for (auto& w : componentTweens_) {
         auto t = w.lock();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -75,7 +76,11 @@ public:
     // Jumps to the end (of the last loop; infinite loops end the current one) and runs the completion.
     void Complete();
     void Pause() { playing_ = false; }
-    void Play() { if (!killed_) playing_ = true; }
+    void Play() {
+        if (killed_) return;
+        Wake();
+        playing_ = true;
+    }
     void PlayForward();
     void PlayBackwards();
     // Back to the start values, then plays forward again (delay included).
@@ -112,6 +117,8 @@ protected:
     void KillQuietly();
     void ApplyPosition(double absTime);
     void Fire(const std::function<void()>& fn, double time);
+    // Puts a paused tween the manager set aside back on its frame list (before it plays again).
+    void Wake();
 
     TweenManager* manager_;
     Ease ease_ = Ease::OutQuad;
@@ -132,6 +139,11 @@ protected:
     bool begun_ = false;
     bool completed_ = false;
     bool inSequence_ = false;
+
+    // Manager bookkeeping: creation order, and the place in the list of paused tweens (-1: not there).
+    uint64_t seq_ = 0;
+    int32_t parkedAt_ = -1;
+    uint64_t parkSerial_ = 0;  // the Advance that set it aside
 
     std::function<void()> onStart_, onUpdate_, onStepComplete_, onComplete_, onRewind_, onKill_;
 
@@ -225,9 +237,25 @@ private:
     friend class Tween;
     friend class Sequence;
     template <class T> std::shared_ptr<T> Track(std::shared_ptr<T> t);
+    void Wake(Tween* t);
+    void RememberComponentTween(const TweenPtr& t);
+    // Every top-level tween in creation order, the way the frame list would hold them all.
+    std::vector<TweenPtr> InOrder() const;
+    void Sweep();
     std::function<double()> now_;
-    std::vector<TweenPtr> tweens_;
+    // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
+    // meets them, so a frame costs what plays, not what waits; Wake brings them back with the time
+    // they would have been given had they stayed.
+    std::vector<TweenPtr> active_;
+    std::vector<TweenPtr> parked_;
+    size_t parkedDead_ = 0;
     std::vector<std::weak_ptr<Tween>> componentTweens_;
+    size_t componentPruneAt_ = 64;
+    uint64_t seq_ = 0;
+    uint64_t serial_ = 0;    // Advance calls so far
+    double lastNow_ = 0;     // the time of the last finished Advance
+    double advanceNow_ = 0;  // the time of the running one
+    size_t cursor_ = 0;      // its position in active_
     bool advancing_ = false;
     int callbackDepth_ = 0;
     double callbackTime_ = 0;

@@ -181,6 +181,43 @@ TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
     }
 }
 
+TEST_F(Timing, APausedTweenPlayedAgainGoesOnFromTheFrameItWasWokenIn) {
+    // The tween waits paused through a whole frame, then plays again: from outside, or from the
+    // completion of another tween in a long frame. Woken by a tween made before it, it still gets its
+    // share of that frame; by one made after it, that frame is over for it already.
+    enum class Waker { None, MadeBefore, MadeAfter };
+    struct Case {
+        Waker waker;
+        float afterWake, oneFrameLater;
+    };
+    const Case cases[] = {
+        {Waker::None, 75, 100},
+        {Waker::MadeBefore, 75, 100},
+        {Waker::MadeAfter, 25, 50},
+    };
+    for (const Case& c : cases) {
+        HeadlessDriver dd;
+        TweenManager& tm = dd.GetEngine().Tweens();
+        Node* n = dd.GetEngine().CreateNode("N");
+        Node* w = dd.GetEngine().CreateNode("W");
+        TweenPtr t;
+        auto makeWaker = [&] { tm.LocalMove(w, {1, 0, 0}, 0.95)->OnComplete([&] { t->Play(); }); };
+        if (c.waker == Waker::MadeBefore) makeWaker();
+        t = tm.LocalMove(n, {100, 0, 0}, 1)->SetEase(Ease::Linear)->shared_from_this();
+        if (c.waker == Waker::MadeAfter) makeWaker();
+        dd.StepSeconds(0.25);
+        t->Pause();
+        dd.StepSeconds(0.5);
+        EXPECT_NEAR(n->LocalPosition().x, 25, 1e-3);
+        if (c.waker == Waker::None) t->Play();
+        dd.StepSeconds(0.5);
+        EXPECT_NEAR(n->LocalPosition().x, c.afterWake, 1e-3) << static_cast<int>(c.waker);
+        dd.StepSeconds(0.25);
+        EXPECT_NEAR(n->LocalPosition().x, c.oneFrameLater, 1e-3) << static_cast<int>(c.waker);
+        EXPECT_EQ(tm.ActiveCount(), c.oneFrameLater < 100 ? 1u : 0u) << static_cast<int>(c.waker);
+    }
+}
+
 TEST_F(Timing, ManyShortLoopsInOneLongFrameEndCorrectly) {
     Node* n = e.CreateNode("N");
     bool done = false;
