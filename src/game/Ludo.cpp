@@ -235,13 +235,31 @@ void Ludo::GameOver(int winIndex) {
 
 void Ludo::SetAllPieceLayer() {
     std::vector<Piece*>& order = layerOrder_;
-    order.assign(AllPieces.begin(), AllPieces.end());
-    // A stable insertion sort by row: sixteen pieces at most, mostly in order already.
-    for (size_t i = 1; i < order.size(); ++i) {
-        Piece* p = order[i];
-        size_t j = i;
-        for (; j > 0 && (order[j - 1]->Pos >> 4) > (p->Pos >> 4); --j) order[j] = order[j - 1];
-        order[j] = p;
+    // Stable by row: a counting sort over the sixteen rows of the board.
+    constexpr int kRows = 16;
+    size_t starts[kRows + 1] = {};
+    bool onBoard = true;
+    for (Piece* p : AllPieces) {
+        int row = p->Pos >> 4;
+        if (row < 0 || row >= kRows) {
+            onBoard = false;
+            break;
+        }
+        ++starts[row + 1];
+    }
+    if (onBoard) {
+        for (int r = 0; r < kRows; ++r) starts[r + 1] += starts[r];
+        order.resize(AllPieces.size());
+        for (Piece* p : AllPieces) order[starts[p->Pos >> 4]++] = p;
+    } else {
+        // A code off the grid (never on a real board): an insertion sort keeps the same order.
+        order.assign(AllPieces.begin(), AllPieces.end());
+        for (size_t i = 1; i < order.size(); ++i) {
+            Piece* p = order[i];
+            size_t j = i;
+            for (; j > 0 && (order[j - 1]->Pos >> 4) > (p->Pos >> 4); --j) order[j] = order[j - 1];
+            order[j] = p;
+        }
     }
     // Moving each piece to the front in this order leaves every parent's pieces first among its
     // children in reverse order, the other children after them as they were. Placing them there
@@ -531,21 +549,21 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 // ---------------------------------------------------------------- helpers
 
-std::vector<int> Ludo::SharedSquares() const {
-    std::vector<int> shared;
+Ludo::SquareList Ludo::SharedSquares() const {
+    SquareList shared;
     for (size_t i = 0; i < BoardPos.size(); ++i) {
         int v = BoardPos[i];
-        if (v == 0 || std::find(shared.begin(), shared.end(), v) != shared.end()) continue;
+        if (v == 0 || shared.Contains(v)) continue;
         for (size_t j = i + 1; j < BoardPos.size(); ++j)
             if (BoardPos[j] == v) {
-                shared.push_back(v);
+                shared.Add(v);
                 break;
             }
     }
     return shared;
 }
 
-void Ludo::LayoutStacks(const std::vector<int>& shared) {
+void Ludo::LayoutStacks(const SquareList& shared) {
     for (int code : shared) {
         int n = static_cast<int>(std::count(BoardPos.begin(), BoardPos.end(), code));
         int k = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +28,22 @@ struct AudioClip;
 // mirrors the server through the "Game" pushes.
 class Ludo : public Component {
 public:
+    // Square codes held by two or more slots of BoardPos: at most one per pair of slots.
+    class SquareList {
+    public:
+        void Add(int code) {
+            if (count_ < codes_.size()) codes_[count_++] = code;
+        }
+        bool Contains(int code) const { return std::find(begin(), end(), code) != end(); }
+        const int* begin() const { return codes_.data(); }
+        const int* end() const { return codes_.data() + count_; }
+        size_t size() const { return count_; }
+
+    private:
+        std::array<int, 16> codes_{};
+        size_t count_ = 0;
+    };
+
     // The game the screen shows; set before the screen opens.
     static GameInfoPtr Info;
     // The controller of the open game screen, or null.
@@ -115,9 +133,9 @@ public:
 
     // --- helpers shared by the pieces and players
     // The square codes held by two or more slots of BoardPos.
-    std::vector<int> SharedSquares() const;
+    SquareList SharedSquares() const;
     // Lays out every piece on each of the given square codes as a stack.
-    void LayoutStacks(const std::vector<int>& shared);
+    void LayoutStacks(const SquareList& shared);
     // The table as the rules see it.
     Rules::RulesState Snapshot() const;
     void PlaySfx(std::string_view clipPath);

@@ -31,7 +31,9 @@ void LudoRes::Bind() {
             p->Bind(s);
             PlayerUIs[static_cast<size_t>(s)] = p;
         }
-        homeAreas[static_cast<size_t>(s)] = n->Find("Board/imgBoard/Home" + std::to_string(s));
+        Node* home = n->Find("Board/imgBoard/Home" + std::to_string(s));
+        homeAreas[static_cast<size_t>(s)] = home;
+        homeImages_[static_cast<size_t>(s)] = home ? home->GetComponent<Image>() : nullptr;
     }
     if (Node* mode = n->Find("Mode")) imgMode = mode->GetComponent<Image>();
     if (Node* chat = n->Find("Chat")) btnChat = chat->GetComponent<Button>();
@@ -79,19 +81,22 @@ void LudoRes::SetHomeAlpha(int index, bool isEnable) {
     if (index < 0 || index >= 4) return;
     Node* area = homeAreas[static_cast<size_t>(index)];
     TweenPtr& tween = tweenAlphas[static_cast<size_t>(index)];
-    if (tween) {
-        tween->Kill();
-        tween = nullptr;
-    }
+    // One blink per area for the whole game: it waits paused between turns, and restarted from full
+    // opacity it plays exactly as a new one would.
+    if (tween) tween->Pause();
     if (!area) return;
-    Image* img = area->GetComponent<Image>();
+    Image* img = homeImages_[static_cast<size_t>(index)];
     if (img) img->SetAlpha(1);
     // The highlight is only drawn while it blinks.
     area->SetActive(isEnable);
     Engine* e = GetEngine();
     if (isEnable && img && e) {
-        tween = e->Tweens().Fade(img, BlinkLowAlpha, BlinkSeconds);
-        tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
+        if (tween && tween->IsActive()) {
+            tween->Restart();
+        } else {
+            tween = e->Tweens().Fade(img, BlinkLowAlpha, BlinkSeconds);
+            tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
+        }
     }
 }
 

@@ -57,6 +57,9 @@ public:
     void SetCheatShow(bool isShow);
     void SetChatEnable(bool isEnable);
     void ShowChatRedPoint(bool isShow);
+
+private:
+    std::array<Image*, 4> homeImages_{};
 };
 
 }  // namespace ludo

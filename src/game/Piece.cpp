@@ -193,10 +193,10 @@ void Piece::Move(int prvStep, int sq) {
 
     // Pieces left alone by this move leave their stack: every piece on the track whose square is
     // no longer shared (its own slot holds that square, so it is one of the slot values).
-    std::vector<int> shared = ludo->SharedSquares();
+    Ludo::SquareList shared = ludo->SharedSquares();
     for (Piece* p : ludo->AllPieces) {
         if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
-        if (std::find(shared.begin(), shared.end(), p->Pos) == shared.end()) p->ResetScaleAndMove();
+        if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
     }
 
     StopAnimations();
@@ -218,7 +218,7 @@ void Piece::Move(int prvStep, int sq) {
     if (next >= 0 && GetEngine()) hops_ = GetEngine()->Tasks().Run(GetNode(), next, std::move(hop));
 }
 
-void Piece::JumpTo(int sq, bool isLast, const std::vector<int>& shared) {
+void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
     Ludo* ludo = Ludo::Ins();
     if (isLast) {
         State = Rules::StateOfStep(Step);
@@ -244,7 +244,7 @@ void Piece::JumpTo(int sq, bool isLast, const std::vector<int>& shared) {
     if (isLast) OnMoveDone(shared);
 }
 
-void Piece::OnMoveDone(std::vector<int> shared) {
+void Piece::OnMoveDone(Ludo::SquareList shared) {
     Ludo* ludo = Ludo::Ins();
     if (!ludo || !MyPlayer) return;
     bool captured = MyPlayer->OnPlayDone(Index);

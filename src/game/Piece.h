@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Tasks.h"
 #include "engine/Tween.h"
+#include "game/Ludo.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo {
@@ -70,8 +71,8 @@ public:
     void ResetPulse();
 
 private:
-    void JumpTo(int sq, bool isLast, const std::vector<int>& shared);
-    void OnMoveDone(std::vector<int> shared);
+    void JumpTo(int sq, bool isLast, const Ludo::SquareList& shared);
+    void OnMoveDone(Ludo::SquareList shared);
     void AnimateContent(Vector3 scale, Vector3 pos);
     void ShowRings(bool show);
     void Reparent(Node* parent);

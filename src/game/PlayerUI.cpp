@@ -34,6 +34,7 @@ void PlayerUI::Bind(int index) {
     goDiceRoll = c->Find("Dice/Roll");
     goDiceValue = c->Find("Dice/Value");
     goTip = c->Find("Tip");
+    tipBob_ = goTip ? goTip->GetComponent<TweenAnimation>() : nullptr;
     goAD = c->Find("AD");
     goBot = c->Find("Bot");
     goFastChatFrame = c->Find("Bubble");
@@ -119,7 +120,7 @@ void PlayerUI::ShowTip(bool isShow) {
     bool was = goTip->ActiveSelf();
     goTip->SetActive(isShow);
     // The marker bobs only while it is shown.
-    if (auto* bob = goTip->GetComponent<TweenAnimation>()) {
+    if (TweenAnimation* bob = tipBob_) {
         if (isShow && !was)
             bob->Restart();
         else if (!isShow)

@@ -12,6 +12,7 @@ class Image;
 class Node;
 class SpriteAnimation;
 class Text;
+class TweenAnimation;
 
 // One player's panel: name, avatar, flag, die, turn marker, turn timer ring, robot mark and
 // speech bubble. Panel i belongs to player i; only its place on the screen follows the seat.
@@ -73,6 +74,7 @@ protected:
 
 private:
     std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_, atlasDice_;
+    TweenAnimation* tipBob_ = nullptr;  // the turn marker's bobbing
 };
 
 }  // namespace ludo
