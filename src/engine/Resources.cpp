@@ -223,6 +223,7 @@ const Sprite* Resources::FindSprite(std::string_view atlas, std::string_view spr
 }
 
 void Resources::ClearCache() {
+    ++generation_;
     atlases_.clear();
     clips_.clear();
     texts_.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,6 +91,8 @@ public:
     const Sprite* FindSprite(std::string_view atlas, std::string_view sprite, std::shared_ptr<const Atlas>* atlasOut = nullptr);
 
     void ClearCache();
+    // Goes up with every ClearCache: what was looked up before may be stale after a change.
+    uint64_t CacheGeneration() const { return generation_; }
 
 private:
     std::vector<std::string> Candidates(std::string_view path) const;
@@ -97,6 +100,7 @@ private:
     std::vector<std::string> overrides_;
     std::string prefix_;
     bool prefixFallback_ = true;
+    uint64_t generation_ = 0;
     std::map<std::string, std::shared_ptr<const Atlas>, std::less<>> atlases_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
     std::map<std::string, std::string, std::less<>> texts_;  // by resolved file

@@ -559,10 +559,34 @@ void SpriteAnimation::Play(std::string_view state) {
 void SpriteAnimation::Stop() { playing_ = -1; }
 
 void SpriteAnimation::Show(size_t frame) {
-    const State& s = states[static_cast<size_t>(playing_)];
+    const size_t state = static_cast<size_t>(playing_);
+    const State& s = states[state];
     if (frame == shown_ || frame >= s.frames.size()) return;
     shown_ = frame;
-    if (auto* img = GetComponent<Image>()) img->SetSprite(s.atlas, s.frames[frame]);
+    auto* img = GetComponent<Image>();
+    if (!img) return;
+    Engine* e = GetEngine();
+    if (!e) {
+        img->SetSprite(s.atlas, s.frames[frame]);
+        return;
+    }
+    const Resources& res = e->GetResources();
+    if (foundIn_ != &res || foundGeneration_ != res.CacheGeneration()) {
+        found_.clear();
+        foundIn_ = &res;
+        foundGeneration_ = res.CacheGeneration();
+    }
+    if (found_.size() < states.size()) found_.resize(states.size());
+    std::vector<Found>& f = found_[state];
+    if (f.size() < s.frames.size()) f.resize(s.frames.size());
+    Found& hit = f[frame];
+    // The same atlas object and sprite a lookup by name would give now (states may be edited).
+    if (hit.sprite && hit.atlas->Name() == s.atlas && hit.sprite->name == s.frames[frame]) {
+        img->SetSprite(hit.atlas, hit.sprite);
+        return;
+    }
+    img->SetSprite(s.atlas, s.frames[frame]);
+    hit = img->sprite_ ? Found{img->atlas_, img->sprite_} : Found{};
 }
 
 void SpriteAnimation::Update() {

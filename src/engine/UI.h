@@ -62,6 +62,7 @@ public:
     bool BuildCommand(DrawCommand& cmd, Engine& engine) override;
 
 private:
+    friend class SpriteAnimation;
     bool Resolve();
     std::string atlasName_, spriteName_, picture_;
     std::shared_ptr<const Atlas> atlas_;
@@ -359,6 +360,14 @@ protected:
 
 private:
     void Show(size_t frame);
+    // The sprites the frames were found to be, so that playing again needs no lookup by name.
+    struct Found {
+        std::shared_ptr<const Atlas> atlas;
+        const Sprite* sprite = nullptr;
+    };
+    std::vector<std::vector<Found>> found_;  // per state, per frame
+    const Resources* foundIn_ = nullptr;
+    uint64_t foundGeneration_ = 0;
     int playing_ = -1;
     double startTime_ = 0;
     size_t shown_ = static_cast<size_t>(-1);

@@ -204,6 +204,25 @@ TEST_F(Components, SpriteAnimationPlaysFramesAndEnds) {
     EXPECT_FALSE(anim->IsPlaying());
 }
 
+TEST_F(Components, SpriteAnimationReplaysShowWhatALookupByNameFindsNow) {
+    Node* n = e.CreateNode("Die");
+    auto* img = n->AddComponent<Image>();
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->states.push_back({"DiceRoll", "Sprites/diceValues", {"1", "2"}, 10, false});
+    anim->Play("DiceRoll");
+    anim->Play("DiceRoll");
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:1");
+    // After the cache is cleared the atlas is read again: the frames come from the new one.
+    e.GetResources().ClearCache();
+    anim->Play("DiceRoll");
+    auto reread = e.GetResources().LoadAtlas("Sprites/diceValues");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(img->GetSprite(), reread->Find("1"));
+    anim->states[0].frames = {"5", "6"};
+    anim->Play("DiceRoll");
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:5");
+}
+
 TEST_F(Components, AudioSourcesOneShotsLoopsAndVolume) {
     auto clip = e.GetResources().LoadClip("Audio/click");
     ASSERT_TRUE(clip);
