@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/Engine.h"
@@ -264,18 +265,24 @@ void Ludo::SetAllPieceLayer() {
     // Moving each piece to the front in this order leaves every parent's pieces first among its
     // children in reverse order, the other children after them as they were. Placing them there
     // directly gives the same arrangement with fewer moves.
+    // Each node and its parent are read once, in reverse order, for the passes below.
+    std::vector<std::pair<Node*, Node*>>& nodes = layerNodes_;
+    nodes.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Node* n = order[order.size() - 1 - i]->GetNode();
+        nodes[i] = {n, n->Parent()};
+    }
     Node* parents[8] = {};
     size_t parentCount = 0;
-    for (Piece* p : order) {
-        Node* parent = p->GetNode()->Parent();
+    for (size_t i = nodes.size(); i-- > 0;) {
+        Node* parent = nodes[i].second;
         if (!parent || std::find(parents, parents + parentCount, parent) != parents + parentCount) continue;
         if (parentCount < std::size(parents)) parents[parentCount++] = parent;
     }
     for (size_t k = 0; k < parentCount; ++k) {
         int at = 0;
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            Node* n = (*it)->GetNode();
-            if (n->Parent() != parents[k]) continue;
+        for (const auto& [n, parent] : nodes) {
+            if (parent != parents[k]) continue;
             if (parents[k]->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
             ++at;
         }
@@ -551,6 +558,24 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 Ludo::SquareList Ludo::SharedSquares() const {
     SquareList shared;
+    // Codes are cells of the 16 x 16 grid: counted in a table, listed in the order they first appear.
+    uint8_t seen[256] = {};
+    bool inGrid = true;
+    for (int v : BoardPos) {
+        if (v < 0 || v > 255) {
+            inGrid = false;
+            break;
+        }
+        if (seen[v] < 2) ++seen[v];
+    }
+    if (inGrid) {
+        for (int v : BoardPos)
+            if (v != 0 && seen[v] == 2) {
+                shared.Add(v);
+                seen[v] = 0;
+            }
+        return shared;
+    }
     for (size_t i = 0; i < BoardPos.size(); ++i) {
         int v = BoardPos[i];
         if (v == 0 || shared.Contains(v)) continue;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -20,6 +21,7 @@ class AI;
 class AudioSource;
 class Board;
 class LudoRes;
+class Node;
 class Piece;
 struct AudioClip;
 
@@ -148,6 +150,7 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
+    std::vector<std::pair<Node*, Node*>> layerNodes_;  // node and parent, last in layer order first
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 
