@@ -113,10 +113,15 @@ bool GameServer::OnOpen(ConnId id, std::string_view remote) {
 void GameServer::OnClose(ConnId id) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
+    double began = Now();
     Log::Info("conn closed id=" + std::to_string(id) + " account=" + std::to_string(it->second.account));
     Detach(it->second);
     conns_.erase(it);
     AfterEvent();
+    if (Now() - began > slowest_) {
+        slowest_ = Now() - began;
+        slowestWhat_ = "close";
+    }
 }
 
 void GameServer::Drop(ConnId id, std::string_view reason) {
@@ -152,7 +157,14 @@ void GameServer::OnMessage(ConnId id, std::string_view text) {
     struct Timed {
         GameServer& s;
         double began;
-        ~Timed() { s.slowest_ = std::max(s.slowest_, Now() - began); }
+        std::string what = "message";
+        ~Timed() {
+            double took = Now() - began;
+            if (took > s.slowest_) {
+                s.slowest_ = took;
+                s.slowestWhat_ = what;
+            }
+        }
     } timed{*this, began};
     auto it = conns_.find(id);
     if (it == conns_.end()) return;  // dropped or killed: whatever it still sends is ignored
@@ -208,6 +220,7 @@ void GameServer::OnMessage(ConnId id, std::string_view text) {
             transport_.Send(id, Wire::Fail(*reqId, texts_.Error(Err::BadRequest)));
             return;
         }
+        timed.what = *action;
         Dispatch(c, *reqId, *action, param);
     } catch (const JsonException&) {
         ++counters_.badMessages;
@@ -223,7 +236,10 @@ void GameServer::Tick() {
         Sweep(now);
     }
     AfterEvent();
-    slowest_ = std::max(slowest_, Now() - now);
+    if (Now() - now > slowest_) {
+        slowest_ = Now() - now;
+        slowestWhat_ = "timers";
+    }
     if (now >= nextStatus_) Status(now);
 }
 
@@ -236,7 +252,7 @@ void GameServer::Status(double now) {
         Log::Info("status conns=" + std::to_string(conns_.size()) + " players=" + std::to_string(players_.size()) +
                   " tables=" + std::to_string(tables_.size()) + " playing=" + std::to_string(playing) +
                   " msgs=" + std::to_string(counters_.messages - statusMessages_) +
-                  " slowest_ms=" + std::to_string(int(slowest_ * 1000)));
+                  " slowest_ms=" + std::to_string(int(slowest_ * 1000)) + " slowest=" + slowestWhat_);
     }
     statusMessages_ = counters_.messages;
     slowest_ = 0;

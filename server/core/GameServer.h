@@ -138,6 +138,7 @@ private:
     double nextSweep_ = 0;
     double nextStatus_ = 0;
     double slowest_ = 0;        // longest single event since the last status line, seconds
+    std::string slowestWhat_;
     uint64_t statusMessages_ = 0;
     Counters counters_;
 };

@@ -248,10 +248,17 @@ bool Storage::Exec(const char* sql) {
     return true;
 }
 
-bool Storage::Begin() { return st_->begin.Run(); }
+bool Storage::Begin() {
+    txStarted_ = TimeSources::Clock().Now();
+    return st_->begin.Run();
+}
 
 bool Storage::Commit() {
-    if (st_->commit.Run()) return true;
+    bool ok = st_->commit.Run();
+    // The server's one thread waits for every commit; a slow disk shows here first.
+    double ms = (TimeSources::Clock().Now() - txStarted_) * 1000;
+    if (ms >= 20) Log::Info("[DB] slow transaction ms=" + std::to_string(int(ms)));
+    if (ok) return true;
     Log::Error(std::string("[DB] commit failed: ") + sqlite3_errmsg(db_));
     Rollback();
     return false;

@@ -133,6 +133,7 @@ private:
     bool AddBalance(int64_t account, int64_t coin, int64_t diamond);
 
     sqlite3* db_ = nullptr;
+    double txStarted_ = 0;
     std::unique_ptr<Statements> st_;
     Options options_;
 };
