@@ -209,6 +209,7 @@ private:
         writing_ = false;
         pending_.clear();
         actionPending_ = false;
+        resuming_ = false;
         beast::error_code ec;
         beast::get_lowest_layer(*ws_).socket().close(ec);
     }
@@ -323,7 +324,7 @@ private:
         if (stage_ == Stage::Final) return;
         JObjectPtr desk = res->Find("desk") ? res["desk"]->GetObject() : nullptr;
         if (desk) {
-            Req(Actions::DeskResume, nullptr, &Bot::OnResume);
+            AskResume();
             stage_ = Stage::Playing;
             return;
         }
@@ -381,6 +382,7 @@ private:
 
     // ---- Game ----
     void OnPush(const std::string& a, const JObjectPtr& p) {
+        if (resuming_ && a.rfind("Game.", 0) == 0) return;
         if (a == Pushes::DeskOnPlayerJoin) {
             if (stage_ == Stage::Waiting) ++seats_;
         } else if (a == Pushes::DeskOnPlayerLeave || a == Pushes::DeskOnPlayerDisconnect) {
@@ -453,10 +455,18 @@ private:
         // Ask the server where the game stands and go on from there.
         timer_.cancel();
         actionPending_ = false;
+        AskResume();
+    }
+
+    // Game pushes that come before the answer are already part of the desk record it brings.
+    void AskResume() {
+        if (resuming_) return;
+        resuming_ = true;
         Req(Actions::DeskResume, nullptr, &Bot::OnResume);
     }
 
     void OnResume(const JObjectPtr& r) {
+        resuming_ = false;
         if (r->ContainsKey(MsgKey::Error)) {
             // The game ended meanwhile.
             stage_ = Stage::Lobby;
@@ -636,6 +646,7 @@ private:
     bool actionPending_ = false;
     bool robotForMe_ = false;
     bool uncertain_ = false;
+    bool resuming_ = false;
     bool done_ = false;
     double nextChat_ = 0;
     double chatSent_ = 0;
