@@ -43,6 +43,13 @@ std::string Decode(std::string_view text) {
     while (pad < 2 && clean[clean.size() - 1 - pad] == '=') ++pad;
     for (size_t i = 0; i < clean.size() - pad; ++i)
         if (!IsBase64Char(clean[i])) throw CryptoError("Invalid Base64 text: unexpected character");
+    // The bits after the last whole byte must be zero, or two texts would decode to the same bytes.
+    if (pad > 0) {
+        static constexpr std::string_view alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        size_t last = alphabet.find(clean[clean.size() - 1 - pad]);
+        if ((last & (pad == 1 ? 0x03u : 0x0Fu)) != 0) throw CryptoError("Invalid Base64 text: not canonical");
+    }
     std::string out(clean.size() / 4 * 3, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));

@@ -40,6 +40,14 @@ TEST(Base64, ToleratesLineBreaksAndRejectsAnythingElse) {
         EXPECT_THROW(Base64::Decode(bad), CryptoError) << bad;
 }
 
+TEST(Base64, RejectsStrayBitsAfterTheLastByte) {
+    // "Zg==" and "Zm8=" are "f" and "fo"; these differ only in the bits the padding leaves over.
+    EXPECT_EQ(Base64::Decode("Zg=="), "f");
+    EXPECT_EQ(Base64::Decode("Zm8="), "fo");
+    for (const char* bad : {"Zh==", "Zv==", "Zm9=", "Zm/="})
+        EXPECT_THROW(Base64::Decode(bad), CryptoError) << bad;
+}
+
 TEST(MD5, GivesLowercaseHex) {
     EXPECT_EQ(MD5::Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(MD5::Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
