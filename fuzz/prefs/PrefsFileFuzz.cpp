@@ -1,6 +1,8 @@
 // The settings file as found on disk: whatever it holds, reading must not crash; a file that is
 // accepted must keep every value through a write; a value set must read back. The digest line is a
 // wall for the fuzzer, so in one mode the harness seals the body with a correct trailer itself.
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +35,14 @@ const fs::path& Dir() {
         fs::create_directories(d);
         Log::SetSink([](Log::Level, std::string_view) {});
         PlayerPrefs::SetDataDir(d.string());
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Dir(), ec);
-        });
+        // libFuzzer may end without running exit handlers, so folders of finished runs go here.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("ludo-prefs-fuzz-", 0) != 0) continue;
+            long pid = std::strtol(name.c_str() + 16, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+        }
         return d;
     }();
     return dir;
