@@ -136,19 +136,21 @@ void Tween::ApplyPosition(double absTime) {
     Apply(mirrored ? d - local_ : local_, absTime);
 }
 
-void Tween::Restart() {
-    if (killed_) return;
-    Wake();
+void Tween::ResetToStart() {
+    loop_ = 0;
+    local_ = 0;
     if (begun_) {
-        loop_ = 0;
-        local_ = 0;
         ApplyPosition(manager_->Now());
         OnLoopRestart();
     }
-    loop_ = 0;
-    local_ = 0;
     delayElapsed_ = 0;
     completed_ = false;
+}
+
+void Tween::Restart() {
+    if (killed_) return;
+    Wake();
+    ResetToStart();
     backwards_ = false;
     playing_ = true;
     lastTime_ = manager_->Now();
@@ -156,16 +158,7 @@ void Tween::Restart() {
 
 void Tween::Rewind() {
     if (killed_) return;
-    if (begun_) {
-        loop_ = 0;
-        local_ = 0;
-        ApplyPosition(manager_->Now());
-        OnLoopRestart();
-    }
-    loop_ = 0;
-    local_ = 0;
-    delayElapsed_ = 0;
-    completed_ = false;
+    ResetToStart();
     playing_ = false;
 }
 

@@ -119,6 +119,8 @@ protected:
     void Fire(const std::function<void()>& fn, double time);
     // Puts a paused tween the manager set aside back on its frame list (before it plays again).
     void Wake();
+    // Back to the start of the first loop, showing the start value once the tween has begun.
+    void ResetToStart();
 
     TweenManager* manager_;
     Ease ease_ = Ease::OutQuad;

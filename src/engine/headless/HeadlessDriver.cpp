@@ -134,19 +134,9 @@ void HeadlessDriver::SetAcceleration(Vector3 g) {
     Step(1);
 }
 
-void HeadlessDriver::LoseFocus() {
-    InputEvent e;
-    e.type = InputEventType::FocusLost;
-    engine_->InjectEvent(e);
-    Step(1);
-}
+void HeadlessDriver::LoseFocus() { InjectAndStep(InputEventType::FocusLost); }
 
-void HeadlessDriver::GainFocus() {
-    InputEvent e;
-    e.type = InputEventType::FocusGained;
-    engine_->InjectEvent(e);
-    Step(1);
-}
+void HeadlessDriver::GainFocus() { InjectAndStep(InputEventType::FocusGained); }
 
 void HeadlessDriver::Resize(int width, int height) {
     ScreenInfo s = backend_.GetScreen();
@@ -154,18 +144,17 @@ void HeadlessDriver::Resize(int width, int height) {
     s.height = height;
     s.safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     backend_.SetScreen(s);
+    InjectAndStep(InputEventType::Resize);
+}
+
+void HeadlessDriver::InjectAndStep(InputEventType type) {
     InputEvent e;
-    e.type = InputEventType::Resize;
+    e.type = type;
     engine_->InjectEvent(e);
     Step(1);
 }
 
-void HeadlessDriver::RequestQuit() {
-    InputEvent e;
-    e.type = InputEventType::Quit;
-    engine_->InjectEvent(e);
-    Step(1);
-}
+void HeadlessDriver::RequestQuit() { InjectAndStep(InputEventType::Quit); }
 
 Node* HeadlessDriver::Find(std::string_view path) const { return engine_->Find(path); }
 

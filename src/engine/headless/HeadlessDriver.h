@@ -77,6 +77,9 @@ public:
     std::string Dump(std::string_view path = "") const;
 
 private:
+    // A bare event of `type`, then one frame for it to take effect.
+    void InjectAndStep(InputEventType type);
+
     HeadlessBackend backend_;
     ManualClock clock_;
     ManualUnixClock unix_;
