@@ -10,11 +10,12 @@ int main(int argc, char** argv) {
     ludo::sim::Options opts;
     std::string error;
     if (!ludo::sim::ParseArgs(argc, argv, &opts, &error)) {
-        std::fprintf(stderr, "ludo-sim: %s\nusage: ludo-sim --players N --games G --seed S [--frame SECONDS] [--max-rolls R]\n",
+        std::fprintf(stderr, "ludo-sim: %s\nusage: ludo-sim --players N --games G --seed S [--frame SECONDS] [--max-rolls R] [--scene-hash]\n",
                      error.c_str());
         return 2;
     }
     ludo::sim::Summary s = ludo::sim::Run(opts);
+    if (opts.sceneHash) std::printf("scene_hash=%016llx\n", static_cast<unsigned long long>(s.sceneHash));
     for (const std::string& f : s.faultLines) std::fprintf(stderr, "fault: %s\n", f.c_str());
     std::printf("%s\n", ludo::sim::SummaryLine(s).c_str());
     return s.faults > 0 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/Node.h"
+#include "engine/Resources.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
@@ -53,6 +54,51 @@ std::string CheckBoard(const Ludo& ludo) {
     return {};
 }
 
+// FNV-1a over the bits of everything a frame shows and every node's own state.
+class SceneHasher {
+public:
+    void Frame(const DrawList* list, const Node& root) {
+        if (list) {
+            Add(list->commands.size());
+            for (const DrawCommand& c : list->commands) {
+                Add(static_cast<int>(c.kind));
+                Add(c.center.x), Add(c.center.y), Add(c.size.x), Add(c.size.y), Add(c.rotation);
+                Add(c.flipX), Add(c.flipY), Add(c.grey), Add(c.clip);
+                Add(c.color.r), Add(c.color.g), Add(c.color.b), Add(c.color.a);
+                Add(c.clipRect.x), Add(c.clipRect.y), Add(c.clipRect.width), Add(c.clipRect.height);
+                Add(c.atlas ? std::string_view(c.atlas->ImagePath()) : std::string_view());
+                Add(c.spriteRect.x), Add(c.spriteRect.y), Add(c.spriteRect.width), Add(c.spriteRect.height);
+                Add(c.pictureFile), Add(static_cast<int>(c.fill)), Add(c.fillAmount), Add(c.fillClockwise);
+                Add(c.text), Add(c.fontSize), Add(static_cast<int>(c.align)), Add(c.wrap), Add(c.lineSpacing);
+            }
+        }
+        Walk(root);
+    }
+    uint64_t Value() const { return h_; }
+
+private:
+    void Walk(const Node& n) {
+        Add(std::string_view(n.Name()));
+        Add(n.ActiveSelf()), Add(n.ActiveInHierarchy());
+        Vector3 p = n.LocalPosition(), s = n.LocalScale();
+        Add(p.x), Add(p.y), Add(p.z), Add(s.x), Add(s.y), Add(s.z), Add(n.LocalRotation());
+        Vector2 a = n.AnchoredPosition(), d = n.SizeDelta();
+        Add(a.x), Add(a.y), Add(d.x), Add(d.y);
+        Add(n.ChildCount());
+        for (size_t i = 0; i < n.ChildCount(); ++i) Walk(*n.Child(i));
+    }
+    void Bytes(const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h_ = (h_ ^ b[i]) * 0x100000001b3ull;
+    }
+    template <class T> void Add(T v) { Bytes(&v, sizeof v); }
+    void Add(std::string_view s) {
+        Add(s.size());
+        Bytes(s.data(), s.size());
+    }
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
 }  // namespace
 
 Summary Run(const Options& opts) {
@@ -69,6 +115,8 @@ Summary Run(const Options& opts) {
     MonotonicClock& wall = TimeSources::Clock();
     const double start = wall.Now();
     HeadlessDriver driver(1080, 1920, opts.seed);
+    if (opts.sceneHash) driver.Backend().SetNeedsDrawList(true);
+    SceneHasher hasher;
     GameWatch watch;
     Ludo* ludo = nullptr;
 
@@ -123,6 +171,7 @@ Summary Run(const Options& opts) {
         int idleFrames = 0;
         while (watch.winner < 0 && watch.fault.empty()) {
             driver.StepSeconds(opts.frameSeconds);
+            if (opts.sceneHash) hasher.Frame(driver.Backend().LastFrame(), driver.GetEngine().Root());
             if (!lastError.empty()) watch.Fail("error: " + lastError);
             if (watch.rolls == lastRolls) {
                 if (++idleFrames * opts.frameSeconds > 120) watch.Fail("the game stopped without a winner");
@@ -145,6 +194,7 @@ Summary Run(const Options& opts) {
         }
     }
     sum.seconds = wall.Now() - start;
+    sum.sceneHash = hasher.Value();
     if (ludo) ludo->GetNode()->Destroy();
     driver.Step();
     Ludo::Info = nullptr;
@@ -173,6 +223,10 @@ std::string SummaryLine(const Summary& s) {
 bool ParseArgs(int argc, char** argv, Options* opts, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        if (a == "--scene-hash") {
+            opts->sceneHash = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             *error = "missing value after " + std::string(a);
             return false;

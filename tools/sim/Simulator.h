@@ -14,6 +14,9 @@ struct Options {
     double frameSeconds = 5;
     // Rolls after which a game counts as running away.
     int maxRolls = 4000;
+    // Fold the whole scene (draw list and node tree) after every frame into one hash, so that work
+    // on speed can show that it left every frame as it was.
+    bool sceneHash = false;
 };
 
 struct Summary {
@@ -23,6 +26,7 @@ struct Summary {
     std::vector<int> wins;  // per seat
     int faults = 0;
     std::vector<std::string> faultLines;  // one per fault, with its seed
+    uint64_t sceneHash = 0;               // with Options::sceneHash
 };
 
 // Plays opts.games games, game g from seed opts.seed + g.
@@ -31,7 +35,8 @@ Summary Run(const Options& opts);
 // The closing key=value line.
 std::string SummaryLine(const Summary& s);
 
-// Parses "--players N --games G --seed S [--frame F] [--max-rolls R]"; false with a message on a fault.
+// Parses "--players N --games G --seed S [--frame F] [--max-rolls R] [--scene-hash]"; false with a
+// message on a fault.
 bool ParseArgs(int argc, char** argv, Options* opts, std::string* error);
 
 }  // namespace ludo::sim
