@@ -66,9 +66,9 @@ public:
                 Add(c.flipX), Add(c.flipY), Add(c.grey), Add(c.clip);
                 Add(c.color.r), Add(c.color.g), Add(c.color.b), Add(c.color.a);
                 Add(c.clipRect.x), Add(c.clipRect.y), Add(c.clipRect.width), Add(c.clipRect.height);
-                Add(c.atlas ? std::string_view(c.atlas->ImagePath()) : std::string_view());
+                Add(FileName(c.atlas ? std::string_view(c.atlas->ImagePath()) : std::string_view()));
                 Add(c.spriteRect.x), Add(c.spriteRect.y), Add(c.spriteRect.width), Add(c.spriteRect.height);
-                Add(c.pictureFile), Add(static_cast<int>(c.fill)), Add(c.fillAmount), Add(c.fillClockwise);
+                Add(FileName(c.pictureFile)), Add(static_cast<int>(c.fill)), Add(c.fillAmount), Add(c.fillClockwise);
                 Add(c.text), Add(c.fontSize), Add(static_cast<int>(c.align)), Add(c.wrap), Add(c.lineSpacing);
             }
         }
@@ -91,6 +91,8 @@ private:
         const auto* b = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) h_ = (h_ ^ b[i]) * 0x100000001b3ull;
     }
+    // Builds keep their assets in different folders.
+    static std::string_view FileName(std::string_view path) { return path.substr(path.find_last_of('/') + 1); }
     template <class T> void Add(T v) { Bytes(&v, sizeof v); }
     void Add(std::string_view s) {
         Add(s.size());
