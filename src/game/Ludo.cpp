@@ -589,16 +589,21 @@ Ludo::SquareList Ludo::SharedSquares() const {
 }
 
 void Ludo::LayoutStacks(const SquareList& shared) {
+    if (shared.size() == 0) return;
+    // The pieces off their bases, in player order, gathered once for all the codes.
+    std::vector<Piece*>& out = stackCandidates_;
+    out.clear();
+    for (auto& player : Players)
+        for (Piece* p : player->MyPieces())
+            if (p->State != PieceState::Home) out.push_back(p);
     for (int code : shared) {
         int n = static_cast<int>(std::count(BoardPos.begin(), BoardPos.end(), code));
         int k = 0;
-        for (auto& player : Players) {
-            for (Piece* p : player->MyPieces()) {
-                if (p->State == PieceState::Home || p->Pos != code) continue;
-                const Offset3& o = Defines::PieceMovePos[static_cast<size_t>(k % 4)];
-                p->ScaleAndMove(Vector3(o.x, o.y, o.z), n);
-                ++k;
-            }
+        for (Piece* p : out) {
+            if (p->Pos != code) continue;
+            const Offset3& o = Defines::PieceMovePos[static_cast<size_t>(k % 4)];
+            p->ScaleAndMove(Vector3(o.x, o.y, o.z), n);
+            ++k;
         }
     }
 }

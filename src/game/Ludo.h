@@ -151,6 +151,7 @@ private:
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
     std::vector<std::pair<Node*, Node*>> layerNodes_;  // node and parent, last in layer order first
+    std::vector<Piece*> stackCandidates_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

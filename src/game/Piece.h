@@ -80,6 +80,9 @@ private:
     void Track(const TweenPtr& tween);
 
     TweenPtr contentScale_, contentMove_;
+    // The content was last seen resting at this scale and position, with no animation since.
+    bool contentResting_ = false;
+    Vector3 contentRestScale_, contentRestPos_;
     class Graphic* tapTarget_ = nullptr;
     std::vector<TweenPtr> moves_;
     TaskHandle hops_;
