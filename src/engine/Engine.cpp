@@ -102,9 +102,9 @@ void Engine::Tick() {
 void Engine::RunTimers(double now) {
     // Tasks and tweens may start each other; run until nothing more falls due in this frame.
     // Tweens are brought up to each task's moment first, so a task sees the scene as it is then.
-    std::function<void(double)> upTo = [this](double due) { tweens_->Advance(due); };
+    auto upTo = [](void* self, double due) { static_cast<Engine*>(self)->tweens_->Advance(due); };
     for (int round = 0; round < kMaxTimerRounds; ++round) {
-        tasks_->RunDue(now, upTo);
+        tasks_->RunDue(now, upTo, this);
         tweens_->Advance(now);
         if (!tasks_->HasDue(now)) break;
     }

@@ -10,8 +10,9 @@ namespace ludo {
 
 // ---------------------------------------------------------------- NodeRef
 
-NodeRef::NodeRef(Node* node) : life_(node ? node->life_ : nullptr) {}
-Node* NodeRef::Get() const { return life_ ? *life_ : nullptr; }
+NodeRef::NodeRef(Node* node) {
+    if (node) life_ = node->life_;
+}
 bool NodeRef::IsAlive() const {
     Node* n = Get();
     return n && !n->IsDestroyed();
@@ -56,10 +57,10 @@ void Component::Destroy() {
 
 // ---------------------------------------------------------------- Node
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<Node*>(this)) {}
+Node::Node(std::string name) : name_(std::move(name)), life_(this) {}
 
 Node::~Node() {
-    *life_ = nullptr;
+    life_.Clear();
     // Children and components go with the node; their hooks ran in the engine's destroy step.
     children_.clear();
     components_.clear();

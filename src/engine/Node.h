@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Life.h"
 #include "engine/Math.h"
 
 namespace ludo {
@@ -18,14 +19,14 @@ class NodeRef {
 public:
     NodeRef() = default;
     NodeRef(Node* node);  // NOLINT: implicit on purpose
-    Node* Get() const;
+    Node* Get() const { return life_.Get(); }
     // The node exists and has not been marked for destruction.
     bool IsAlive() const;
     explicit operator bool() const { return Get() != nullptr; }
     Node* operator->() const { return Get(); }
 
 private:
-    std::shared_ptr<Node*> life_;
+    LifeLink<Node> life_;
 };
 
 // One object of the scene: a named transform with a layout rectangle, ordered children and components.
@@ -175,7 +176,7 @@ private:
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::shared_ptr<Node*> life_;
+    LifeLink<Node> life_;
     std::shared_ptr<const LayoutSource> source_;
 
     bool activeSelf_ = true;

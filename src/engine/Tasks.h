@@ -1,8 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "engine/Life.h"
 
 namespace ludo {
 
@@ -18,8 +24,8 @@ public:
 
 private:
     friend class Scheduler;
-    TaskHandle(std::weak_ptr<Scheduler*> s, uint32_t slot, uint32_t gen) : sched_(std::move(s)), slot_(slot), gen_(gen) {}
-    std::weak_ptr<Scheduler*> sched_;
+    TaskHandle(LifeLink<Scheduler> s, uint32_t slot, uint32_t gen) : sched_(std::move(s)), slot_(slot), gen_(gen) {}
+    LifeLink<Scheduler> sched_;
     uint32_t slot_ = 0, gen_ = 0;
 };
 
@@ -35,7 +41,51 @@ public:
 
 private:
     friend class Scheduler;
-    std::weak_ptr<Scheduler*> sched_;
+    LifeLink<Scheduler> sched_;
+};
+
+// The callable of one task, kept where it was made: it runs in place, so nothing is moved or
+// allocated per run, and captures up to kInline bytes need no allocation at all.
+class TaskFn {
+public:
+    TaskFn() = default;
+    TaskFn(const TaskFn&) = delete;
+    TaskFn& operator=(const TaskFn&) = delete;
+    ~TaskFn() { Reset(); }
+
+    // F() returns the delay until the next run (double) or nothing (run once).
+    template <class F>
+    void Emplace(F&& f) {
+        using D = std::decay_t<F>;
+        Reset();
+        if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t)) {
+            ::new (static_cast<void*>(buf_)) D(std::forward<F>(f));
+            call_ = [](void* p) { return Invoke(*static_cast<D*>(p)); };
+            destroy_ = [](void* p) { static_cast<D*>(p)->~D(); };
+        } else {
+            ::new (static_cast<void*>(buf_)) D*(new D(std::forward<F>(f)));
+            call_ = [](void* p) { return Invoke(**static_cast<D**>(p)); };
+            destroy_ = [](void* p) { delete *static_cast<D**>(p); };
+        }
+    }
+    double operator()() { return call_(buf_); }
+    explicit operator bool() const { return call_ != nullptr; }
+    // Destroys the callable (and what it captured).
+    void Reset() {
+        if (!destroy_) return;
+        auto destroy = destroy_;
+        destroy_ = nullptr;
+        call_ = nullptr;
+        destroy(buf_);
+    }
+
+private:
+    static constexpr size_t kInline = 112;
+    template <class D>
+    static double Invoke(D& f);
+    alignas(std::max_align_t) unsigned char buf_[kInline];
+    double (*call_)(void*) = nullptr;
+    void (*destroy_)(void*) = nullptr;
 };
 
 // Timed tasks on the frame loop: the engine's coroutines. A task belongs to a node (cancelled when
@@ -45,6 +95,8 @@ private:
 // at or past t, and while it runs Engine::Time() reads t, so tasks and tweens it starts are measured
 // from t, not from the frame. A repeating task is due at t, t+n, t+2n...; a long frame runs it once per
 // period missed, in order. Tasks due at the same moment run in the order they were scheduled.
+//
+// The callables given to Run and After may be any function objects (lambdas, std::function).
 class Scheduler {
 public:
     // The step function of a general task: returns the delay until its next run, or a negative
@@ -58,11 +110,27 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // First run after `delay` seconds (0: next frame), then as the step function says.
-    TaskHandle Run(Node* owner, double delay, Step step);
-    TaskHandle Run(TaskOwner* owner, double delay, Step step);
-    TaskHandle After(Node* owner, double delay, std::function<void()> fn);
-    TaskHandle After(TaskOwner* owner, double delay, std::function<void()> fn);
-    TaskHandle NextFrame(Node* owner, std::function<void()> fn) { return After(owner, 0, std::move(fn)); }
+    template <class F>
+    TaskHandle Run(Node* owner, double delay, F&& step) {
+        return Add(owner, owner, delay, std::forward<F>(step));
+    }
+    template <class F>
+    TaskHandle Run(TaskOwner* owner, double delay, F&& step) {
+        if (owner) owner->sched_ = self_;
+        return Add(owner, nullptr, delay, std::forward<F>(step));
+    }
+    template <class F>
+    TaskHandle After(Node* owner, double delay, F&& fn) {
+        return Add(owner, owner, delay, Once<std::decay_t<F>>{std::forward<F>(fn)});
+    }
+    template <class F>
+    TaskHandle After(TaskOwner* owner, double delay, F&& fn) {
+        return Run(owner, delay, Once<std::decay_t<F>>{std::forward<F>(fn)});
+    }
+    template <class F>
+    TaskHandle NextFrame(Node* owner, F&& fn) {
+        return After(owner, 0, std::forward<F>(fn));
+    }
     // Every `interval` seconds; fn returns false to stop. With firstNow the first run happens at once,
     // inside this call (like the first step of a coroutine), otherwise after one interval.
     TaskHandle Every(Node* owner, double interval, std::function<bool()> fn, bool firstNow = false);
@@ -74,9 +142,9 @@ public:
     void CancelOwner(const void* owner);
     size_t RunningCount() const { return running_; }
 
-    // Engine side: runs every task due at or before `now`, in due order; `before(due)` runs first for
-    // each (the engine brings tweens up to that moment). Returns the number run.
-    size_t RunDue(double now, const std::function<void(double)>& before = nullptr);
+    // Engine side: runs every task due at or before `now`, in due order; `before(context, due)` runs
+    // first for each (the engine brings tweens up to that moment). Returns the number run.
+    size_t RunDue(double now, void (*before)(void* context, double due) = nullptr, void* context = nullptr);
     bool HasDue(double now) const;
     // The moment the running task was due (for Engine::Time()); valid while InTask().
     bool InTask() const { return inTask_; }
@@ -86,40 +154,70 @@ public:
 
 private:
     friend class TaskHandle;
+    template <class F>
+    struct Once {
+        F fn;
+        double operator()() {
+            fn();
+            return Stop;
+        }
+    };
     struct Task {
-        Step step;
+        TaskFn step;
         const void* owner = nullptr;
-        std::shared_ptr<Node*> nodeLife;  // set when a node owns the task
+        LifeLink<Node> nodeLife;  // set when a node owns the task
         double due = 0;
         uint64_t minFrame = 0;
         uint64_t seq = 0;
         uint64_t lastFrame = 0;  // frame of the last run and how often it ran in it (catch-up limit)
         uint32_t runsInFrame = 0;
         uint32_t gen = 1;
+        uint32_t slot = 0;
         bool alive = false;
+        bool running = false;  // its step is on the stack: the slot is freed when it returns
     };
     struct Entry {
         double due;
         uint64_t seq;
         uint32_t slot, gen;
     };
-    TaskHandle Add(const void* owner, Node* ownerNode, double delay, Step step);
+    template <class F>
+    TaskHandle Add(const void* owner, Node* ownerNode, double delay, F&& step) {
+        Task& t = Claim(owner, ownerNode, delay);
+        t.step.Emplace(std::forward<F>(step));
+        return Start(t);
+    }
+    Task& Claim(const void* owner, Node* ownerNode, double delay);
+    TaskHandle Start(Task& t);
     bool OwnerGone(const Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
     void Release(uint32_t slot);
-    void Push(uint32_t slot);
+    void Free(Task& t);
+    void Push(const Task& t);
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
     std::function<double()> now_;
     std::function<uint64_t()> frame_;
-    std::shared_ptr<Scheduler*> self_;
-    std::vector<Task> tasks_;
+    LifeLink<Scheduler> self_;
+    // Tasks keep their address for life, so a step may schedule or cancel tasks while it runs.
+    std::vector<std::unique_ptr<Task>> tasks_;
     std::vector<uint32_t> free_;
     std::vector<Entry> heap_;
+    std::vector<Entry> deferred_;  // due but made this frame: they wait for the next one
     uint64_t seq_ = 0;
     size_t running_ = 0;
     bool inTask_ = false;
     double taskTime_ = 0;
 };
+
+template <class D>
+double TaskFn::Invoke(D& f) {
+    if constexpr (std::is_void_v<std::invoke_result_t<D&>>) {
+        f();
+        return Scheduler::Stop;
+    } else {
+        return static_cast<double>(f());
+    }
+}
 
 }  // namespace ludo
