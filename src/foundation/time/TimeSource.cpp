@@ -48,8 +48,6 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 }  // namespace
 
 double RandomSource::Value() { return double(NextU64() >> 11) * 0x1.0p-53; }
@@ -62,18 +60,6 @@ int RandomSource::Range(int minInclusive, int maxExclusive) {
 
 void SeededRandom::Seed(uint64_t seed) {
     for (auto& s : s_) s = SplitMix(seed);
-}
-
-uint64_t SeededRandom::NextU64() {
-    uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-    uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = Rotl(s_[3], 45);
-    return result;
 }
 
 MonotonicClock& TimeSources::Clock() { return gClock ? *gClock : SystemClock(); }

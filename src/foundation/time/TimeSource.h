@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 namespace ludo {
@@ -64,12 +65,23 @@ private:
     int64_t nowMs_;
 };
 
-// Deterministic generator (splitmix64 seeding a xoshiro256** state).
-class SeededRandom : public RandomSource {
+// Deterministic generator (splitmix64 seeding a xoshiro256** state). Final, with the draw inline, so
+// that code holding one by its own type draws without a call (the game rules play whole games).
+class SeededRandom final : public RandomSource {
 public:
     explicit SeededRandom(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
-    uint64_t NextU64() override;
+    uint64_t NextU64() override {
+        uint64_t result = std::rotl(s_[1] * 5, 7) * 9;
+        uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = std::rotl(s_[3], 45);
+        return result;
+    }
 
 private:
     uint64_t s_[4];

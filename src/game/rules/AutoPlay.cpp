@@ -1,43 +1,90 @@
 #include "game/rules/AutoPlay.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "foundation/time/TimeSource.h"
 #include "game/rules/RulesCore.h"
 
 namespace ludo::Rules {
 
 namespace {
-// Inline into PlayGame too, which reads little of the step: the rest is never stored.
-[[gnu::always_inline]] inline PlayStep OneStep(RulesState& s, RandomSource& random) {
-    PlayStep step;
-    step.player = s.CurPlayerIndex;
+// The roll of the current player from NormalDices; true when it must choose.
+template <class T, class Random>
+[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, PlayStep& step, detail::PieceMasks& masks) {
+    step.player = t.Cur();
     int dice = detail::RollDiceCore(Defines::NormalDices, random);
-    detail::PieceMasks masks;
-    step.roll = detail::RollCore(s, dice, masks);
-    if (step.roll.kind != RollKind::Choose) return step;
-    // The roll moved nothing: one look at the board serves the choice and the capture test.
-    const detail::Occupancy occupancy(s);
-    step.choice = detail::BestPieceCore(s, step.player, dice, masks, occupancy);
-    step.move = detail::MoveCore(s, step.choice.piece, &occupancy);
-    return step;
+    step.roll = detail::RollCore(t, dice, masks);
+    return step.roll.kind == RollKind::Choose;
 }
-}  // namespace
 
-PlayStep PlayOneStep(RulesState& s, RandomSource& random) { return OneStep(s, random); }
+// The computer's choice for the roll and its move: a piece the roll offered, so the move needs no
+// more checks. The roll moved nothing, so one look at the board serves the choice and the capture
+// test; a LoopTable's own summary is always up to date.
+template <class T>
+[[gnu::always_inline]] inline void ChooseAndMove(T& t, PlayStep& step, detail::PieceMasks masks) {
+    const auto& look = t.Look();
+    const int dice = step.roll.dice;
+    step.choice = detail::BestPieceCore(t, step.player, dice, masks, look);
+    if constexpr (std::is_same_v<T, detail::LoopTable>)
+        step.move = detail::MovePlayed(t, step.player, step.choice.piece, dice, detail::kNoSummary);
+    else
+        step.move = detail::MovePlayed(t, step.player, step.choice.piece, dice, &look);
+}
 
-GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
+template <class T, class Random>
+GameSummary PlayOn(T& t, Random& random, int maxRolls) {
     GameSummary g;
-    while (s.Winner < 0 && g.rolls < maxRolls) {
-        PlayStep step = OneStep(s, random);
+    while (t.Winner() < 0 && g.rolls < maxRolls) {
+        PlayStep step;
+        detail::PieceMasks masks;
+        bool choose = RollStep(t, random, step, masks);
         if (!step.roll.accepted()) break;  // nobody left who can roll
         ++g.rolls;
+        if (!choose) continue;
+        ChooseAndMove(t, step, masks);
         if (step.move.ok) {
             ++g.moves;
             g.captures += step.move.captured.size();
         }
     }
-    g.winner = s.Winner;
-    g.finished = s.Winner >= 0;
+    g.winner = t.Winner();
+    g.finished = t.Winner() >= 0;
     return g;
+}
+
+// On the compact copy when the table fits it, which is every table a game reaches.
+template <class Random>
+GameSummary PlayTable(RulesState& s, Random& random, int maxRolls) {
+    if (!detail::LoopTable::Fits(s)) {
+        detail::StateTable t(s);
+        return PlayOn(t, random, maxRolls);
+    }
+    detail::LoopTable t(s);
+    GameSummary g = PlayOn(t, random, maxRolls);
+    t.WriteBack(s);
+    return g;
+}
+}  // namespace
+
+PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
+    detail::StateTable t(s);
+    PlayStep step;
+    detail::PieceMasks masks;
+    if (RollStep(t, random, step, masks)) ChooseAndMove(t, step, masks);
+    return step;
+}
+
+GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
+    if (typeid(random) == typeid(SeededRandom)) {
+        // Drawn inline from a copy of the generator, whose state then lives apart from the table.
+        auto& seeded = static_cast<SeededRandom&>(random);
+        SeededRandom local = seeded;
+        GameSummary g = PlayTable(s, local, maxRolls);
+        seeded = local;
+        return g;
+    }
+    return PlayTable(s, random, maxRolls);
 }
 
 namespace {

@@ -6,12 +6,12 @@ namespace ludo::Rules {
 
 BestPiece GetBestPiece(const RulesState& s, int player, int dice) {
     if (!IsValidPlayer(s, player)) return {};
-    return detail::BestPieceCore(s, player, dice, detail::MasksOf(s.Players[static_cast<size_t>(player)], dice),
+    return detail::BestPieceCore(detail::ReadTable(s), player, dice, detail::MasksOf(s.Players[static_cast<size_t>(player)], dice),
                                  detail::Occupancy(s));
 }
 
 BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movable) {
-    return detail::BestPieceCore(s, player, dice, movable, detail::Occupancy(s));
+    return detail::BestPieceCore(detail::ReadTable(s), player, dice, movable, detail::Occupancy(s));
 }
 
 std::string BestPieceLogLine(const BestPiece& choice) {

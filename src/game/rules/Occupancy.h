@@ -3,8 +3,9 @@
 // for one to four cells per roll; gathering the sixteen cells once and matching them side by side
 // costs less than walking the table for every question.
 //
-// Internal to the rules library. The summary is taken from the state at construction and is not
-// kept up to date: take a new one after any change to Step or Pos.
+// Internal to the rules library. Scalar- and VectorOccupancy are taken from the state at
+// construction and are not kept up to date: take a new one after any change to Step or Pos.
+// CellOccupancy is kept up to date by its owner.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,39 @@ using Occupancy = VectorOccupancy;
 #else
 using Occupancy = ScalarOccupancy;
 #endif
+
+// The summary a loop over many rolls keeps itself, through Moved after each change to a piece's
+// Step or Pos: a mask per cell code, so that every question is one load. Holding reads `cell` as
+// the byte it is, like VectorOccupancy; cells outside 0..255 are held where the packs put them.
+class CellOccupancy {
+public:
+    explicit CellOccupancy(const RulesState& s) {
+        for (size_t i = 0; i < slot_.size(); ++i) {
+            const RulesPiece& p = s.Players[i / PiecesPerPlayer].Pieces[i % PiecesPerPlayer];
+            Place(i, p.Pos, p.Step > 0);
+        }
+    }
+    PieceMask Holding(int cell) const { return cells_[static_cast<unsigned>(cell) & 255u]; }
+    PieceMask OnTrack() const { return onTrack_; }
+    // Piece `slot` (4 * player + piece) now holds `pos`, on the track or in its base.
+    void Moved(int slot, int pos, bool onTrack) {
+        const auto i = static_cast<size_t>(slot) & (slot_.size() - 1);
+        cells_[slot_[i]] = static_cast<uint16_t>(cells_[slot_[i]] & ~(1u << i));
+        Place(i, pos, onTrack);
+    }
+
+private:
+    void Place(size_t i, int pos, bool onTrack) {
+        const auto cell = static_cast<uint8_t>(pos < 0 ? 0 : pos > 255 ? 255 : pos);
+        slot_[i] = cell;
+        cells_[cell] = static_cast<uint16_t>(cells_[cell] | (1u << i));
+        onTrack_ = (onTrack_ & ~(PieceMask{1} << i)) | (static_cast<PieceMask>(onTrack) << i);
+    }
+
+    std::array<uint16_t, 256> cells_{};
+    std::array<uint8_t, MaxPlayers * PiecesPerPlayer> slot_{};  // the cell each piece is counted on
+    PieceMask onTrack_ = 0;
+};
 
 // One player's pieces for a roll: bit k of `movable` when piece k may move (CanMove), of `inBase`
 // when it is on step 0.

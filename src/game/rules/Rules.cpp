@@ -83,14 +83,15 @@ CaptureList FindCaptures(const RulesState& s, PieceRef mover) {
     if (!IsValidPiece(s, mover)) return {};
     const RulesPiece& m = PieceOf(s, mover);
     CaptureList out;
-    CapturesAt(s, mover, m.Step, m.Pos, nullptr, out);
+    CapturesAt(ReadTable(s), mover, m.Step, m.Pos, kNoSummary, out);
     return out;
 }
 
 bool PlacePiece(RulesState& s, PieceRef p, int step) {
     if (!IsValidPiece(s, p) || step < 0 || step >= TrackLength) return false;
     if (step == 0) {
-        ResetToHome(s, p);
+        StateTable t(s);
+        ResetToHome(t, p);
         return true;
     }
     RulesPiece& piece = PieceOf(s, p);
@@ -115,7 +116,8 @@ MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice) {
     int from = PieceOf(s, p).Step;
     bool ahead = from == 0 ? step == 1 : (step > from && step < TrackLength);
     if (!ahead || from >= FinishStep) return r;
-    MoveChecked(s, p, step, dice, r, nullptr);
+    StateTable t(s);
+    MoveChecked(t, p, step, dice, r, kNoSummary);
     return r;
 }
 
@@ -124,7 +126,8 @@ MoveResult ApplyMove(RulesState& s, PieceRef p, int dice) {
     if (!IsValidPiece(s, p) || PlayerOf(s, p.player).IsRemoved) return r;
     int target = CanMove(PieceOf(s, p).Step, dice) ? MoveTarget(PieceOf(s, p).Step, dice) : -1;
     if (target < 0) return r;
-    MoveChecked(s, p, target, dice, r, nullptr);
+    StateTable t(s);
+    MoveChecked(t, p, target, dice, r, kNoSummary);
     return r;
 }
 
@@ -140,9 +143,10 @@ void StartGame(RulesState& s, int firstPlayer) {
 }
 
 void RestartGame(RulesState& s, int firstPlayer) {
+    StateTable t(s);
     for (int pl = 0; pl < s.PlayerCount; ++pl) {
         RulesPlayer& p = PlayerOf(s, pl);
-        for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(s, {pl, k});
+        for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(t, {pl, k});
         p.State = GameState::NotStart;
         p.CurDice = 0;
         p.Dice6Times = 0;
@@ -157,20 +161,28 @@ void RemovePlayer(RulesState& s, int player) {
     RulesPlayer& pl = PlayerOf(s, player);
     if (pl.IsRemoved) return;
     pl.IsRemoved = true;
-    for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(s, {player, k});
+    StateTable t(s);
+    for (int k = 0; k < PiecesPerPlayer; ++k) ResetToHome(t, {player, k});
     if (pl.State == GameState::Start || pl.State == GameState::MyTurn) pl.State = GameState::End;
 }
 
-int NextPlayerIndex(const RulesState& s, int from) { return NextPlayerIndexCore(s, from); }
+int NextPlayerIndex(const RulesState& s, int from) { return NextPlayerIndexCore(ReadTable(s), from); }
 
-int NextTurn(RulesState& s) { return NextTurnCore(s); }
+int NextTurn(RulesState& s) {
+    StateTable t(s);
+    return NextTurnCore(t);
+}
 
 RollOutcome Roll(RulesState& s, int dice) {
     PieceMasks masks;
-    return RollCore(s, dice, masks);
+    StateTable t(s);
+    return RollCore(t, dice, masks);
 }
 
-MoveResult Move(RulesState& s, int piece) { return MoveCore(s, piece, nullptr); }
+MoveResult Move(RulesState& s, int piece) {
+    StateTable t(s);
+    return MoveCore(t, piece, kNoSummary);
+}
 
 int RollDice(DiceTable table, RandomSource& random) { return RollDiceCore(table, random); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The rule bodies that run on every roll. They are inline so that a whole game played in one loop
 // (PlayGame) makes no calls between roll, choice and move; Rules.cpp and ComputerPlayer.cpp define
-// the public functions as exactly these. Internal to the rules library.
+// the public functions as exactly these, on a StateTable. PlayGame runs them on a LoopTable
+// (RulesTables.h). Internal to the rules library.
 //
 // Tables mirrored from the game may hold any values, so arithmetic on a field that is not yet known
 // to be in range is done unsigned: it must not overflow, even where its result is masked off.
@@ -15,6 +16,7 @@
 #include "game/rules/ComputerPlayer.h"
 #include "game/rules/Occupancy.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RulesTables.h"
 
 namespace ludo::Rules::detail {
 
@@ -27,15 +29,28 @@ inline const RulesPiece& PieceOf(const RulesState& s, PieceRef p) {
     return PlayerOf(s, p.player).Pieces[static_cast<size_t>(p.piece)];
 }
 
+template <class T>
+inline bool ValidPlayer(const T& t, int player) {
+    return player >= 0 && player < MaxPlayers && player < t.Count();
+}
+template <class T>
+inline bool ValidPiece(const T& t, PieceRef p) {
+    return ValidPlayer(t, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
+}
+
+// The cell of `step` (0..57) on a track turned `turns` quarters.
+inline int CellOf(int turns, int step) { return kTurnedRoads[static_cast<size_t>(turns)][static_cast<size_t>(step)]; }
+
 // Back to the base: step 0, and the seat's step-0 square as the cell it holds there.
-inline void ResetToHome(RulesState& s, PieceRef p) {
-    RulesPiece& piece = PieceOf(s, p);
-    piece.Step = 0;
-    piece.Pos = PieceSquare(0, PlayerOf(s, p.player).MyPosIndex, s.PlayerCount);
+template <class T>
+inline void ResetToHome(T& t, PieceRef p) {
+    t.Put(p.player, p.piece, 0, CellOf(t.Turns(p.player), 0));
 }
 
 // Uniform index in [0, size): the high word of a 64 x 64-bit product (no division on the hot path).
-inline size_t DrawIndex(RandomSource& random, size_t size) {
+// `Random` is RandomSource, or a final generator whose draw is inline.
+template <class Random>
+inline size_t DrawIndex(Random& random, size_t size) {
     return static_cast<size_t>((static_cast<unsigned __int128>(random.NextU64()) * size) >> 64);
 }
 
@@ -44,8 +59,9 @@ inline int Popcount4(unsigned mask) {
     return bits[mask & 15u];
 }
 
-inline int NextPlayerIndexCore(const RulesState& s, int from) {
-    int n = s.PlayerCount;
+template <class T>
+[[gnu::always_inline]] inline int NextPlayerIndexCore(const T& t, int from) {
+    int n = t.Count();
     if (n <= 0 || n > MaxPlayers) return -1;
     if (from < 0 || from >= n) from = ((from % n) + n) % n;
     // Bounded walk: with every player removed there is nobody to give the turn to.
@@ -53,28 +69,31 @@ inline int NextPlayerIndexCore(const RulesState& s, int from) {
     for (int i = 0; i < n; ++i) {
         int up = c + 1;
         c = up & -static_cast<int>(up < n);  // wraps to 0 without a branch
-        if (!PlayerOf(s, c).IsRemoved) return c;
+        if (!t.Removed(c)) return c;
     }
     return -1;
 }
 
-inline int NextTurnCore(RulesState& s) {
-    if (!IsValidPlayer(s, s.CurPlayerIndex) || s.Winner >= 0) return -1;
-    RulesPlayer& cur = PlayerOf(s, s.CurPlayerIndex);
-    if (cur.State != GameState::Win) cur.State = GameState::End;
-    int next = NextPlayerIndexCore(s, s.CurPlayerIndex);
+template <class T>
+[[gnu::always_inline]] inline int NextTurnCore(T& t) {
+    const int cur = t.Cur();
+    if (!ValidPlayer(t, cur) || t.Winner() >= 0) return -1;
+    if (t.Turn(cur) != GameState::Win) t.SetTurn(cur, GameState::End);
+    int next = NextPlayerIndexCore(t, cur);
     if (next < 0) return -1;
-    s.CurPlayerIndex = next;
-    PlayerOf(s, next).State = GameState::Start;
+    t.SetCur(next);
+    t.SetTurn(next, GameState::Start);
     return next;
 }
 
-inline void PassTurn(RulesState& s, RulesPlayer& player) {
-    player.State = GameState::End;
-    NextTurnCore(s);
+template <class T>
+[[gnu::always_inline]] inline void PassTurn(T& t, int player) {
+    t.SetTurn(player, GameState::End);
+    NextTurnCore(t);
 }
 
-inline int RollDiceCore(DiceTable table, RandomSource& random) {
+template <class Random>
+inline int RollDiceCore(DiceTable table, Random& random) {
     if (table.empty()) return 0;
     return table[DrawIndex(random, table.size())];
 }
@@ -85,60 +104,54 @@ constexpr bool IsCaptureStep(int step) {
     return (static_cast<unsigned>(step) < 64u) & static_cast<bool>((kCaptureSteps >> (static_cast<unsigned>(step) & 63u)) & 1u);
 }
 
+// For the callers that have no summary of the board from before the move: the table is read as it
+// is (a LoopTable's own summary is always up to date).
+inline constexpr const Occupancy* kNoSummary = nullptr;
+
 // The capture rule on the cell `pos` just taken by `mover` on `moverStep`, into `out` (empty).
 // `before`, when given, is the occupancy from before the move (the mover's own entry in it is stale
 // and is ignored); otherwise the table as it is now, mover included, is read.
-[[gnu::always_inline]] inline void CapturesAt(const RulesState& s, PieceRef mover, int moverStep, int pos,
-                                              const Occupancy* before, CaptureList& out) {
+template <class T, class Before>
+[[gnu::always_inline]] inline void CapturesAt(const T& t, PieceRef mover, int moverStep, int pos,
+                                              const Before* before, CaptureList& out) {
     // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
     if (!IsCaptureStep(moverStep)) return;
-    const PieceMask moverBit = 1u << (PiecesPerPlayer * mover.player + mover.piece);
-    PieceMask here;
-    if (before) {
-        here = (before->Holding(pos) & before->OnTrack() & ~moverBit) | moverBit;
-    } else if (IsBoardByte(pos)) {
-        const Occupancy now(s);
-        here = now.Holding(pos) & now.OnTrack();
-    } else {
-        // Only a table written from outside holds such a cell; read it as it stands.
-        const ScalarOccupancy now(s);
-        here = now.Holding(pos) & now.OnTrack();
-    }
-    here &= PlayersMask(s.PlayerCount);
-    // Exactly two pieces: the lowest and the highest bit are the first and the last slot.
-    PieceMask rest = here & (here - 1);
-    if (!((rest != 0) & ((rest & (rest - 1)) == 0))) [[likely]]
+    const PieceMask moverBit = 1u << SlotOf(mover);
+    PieceMask here = before ? (before->Holding(pos) & before->OnTrack() & ~moverBit) | moverBit : t.OnTrackHolding(pos);
+    here &= t.InPlay();
+    // The mover is always among them, so exactly two pieces are the mover and one other (the first
+    // or the last slot), which is captured when it belongs to another player.
+    const PieceMask other = here & ~moverBit;
+    if ((other == 0) | ((other & (other - 1)) != 0)) [[likely]]
         return;
-    int firstSlot = std::countr_zero(here), lastSlot = std::countr_zero(rest);
-    PieceRef first{firstSlot / PiecesPerPlayer, firstSlot % PiecesPerPlayer};
-    PieceRef last{lastSlot / PiecesPerPlayer, lastSlot % PiecesPerPlayer};
-    if (first.player != mover.player) out.push_back(first);
-    if (last.player != mover.player) out.push_back(last);
+    const int slot = std::countr_zero(other);
+    if (slot / PiecesPerPlayer == mover.player) return;
+    out.push_back({slot / PiecesPerPlayer, slot % PiecesPerPlayer});
 }
 
-// The move itself, on input already checked: the piece may go from its step to `step`.
-[[gnu::always_inline]] inline void MoveChecked(RulesState& s, PieceRef p, int step, int dice, MoveResult& r,
-                                               const Occupancy* before) {
+// The move itself, on input already checked: the piece may go from its step to `step`. `before` as
+// for CapturesAt.
+template <class T, class Before>
+[[gnu::always_inline]] inline void MoveChecked(T& t, PieceRef p, int step, int dice, MoveResult& r,
+                                               const Before* before) {
     if (step < 1 || step >= TrackLength) return;  // callers check; r stays refused
-    RulesPlayer& owner = PlayerOf(s, p.player);
-    RulesPiece& piece = owner.Pieces[static_cast<size_t>(p.piece)];
     r.ok = true;
-    r.from = piece.Step;
+    r.from = t.Step(p.player, p.piece);
     r.to = step;
-    piece.Step = step;
-    piece.Pos = PieceSquare(step, owner.MyPosIndex, s.PlayerCount);
+    const int pos = CellOf(t.Turns(p.player), step);
+    t.Put(p.player, p.piece, step, pos);
     r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
-    r.pos = piece.Pos;
+    r.pos = pos;
     r.finished = step == FinishStep;
-    if (r.finished && IsAllPieceEnd(s, p.player)) {
+    if (r.finished && t.AllFinished(p.player)) {
         // The game is over at once; a move onto the finish never lands on anybody.
         r.won = true;
-        if (s.Winner < 0) s.Winner = p.player;
-        owner.State = GameState::Win;
+        if (t.Winner() < 0) t.SetWinner(p.player);
+        t.SetTurn(p.player, GameState::Win);
         return;
     }
-    CapturesAt(s, p, step, piece.Pos, before, r.captured);
-    for (const PieceRef& c : r.captured) ResetToHome(s, c);
+    CapturesAt(t, p, step, pos, before, r.captured);
+    for (const PieceRef& c : r.captured) ResetToHome(t, c);
     r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
 }
 
@@ -151,146 +164,206 @@ inline MoveResult Refused(PieceRef p, int dice) {
 }
 
 // `masks` receives the current player's MasksOf for the roll when the roll is accepted.
-inline RollOutcome RollCore(RulesState& s, int dice, PieceMasks& masks) {
+template <class T>
+[[gnu::always_inline]] inline RollOutcome RollCore(T& t, int dice, PieceMasks& masks) {
     RollOutcome out;
-    out.player = s.CurPlayerIndex;
+    const int cur = t.Cur();
+    out.player = cur;
     out.dice = dice;
-    out.nextPlayer = s.CurPlayerIndex;
-    if (s.Winner >= 0 || !IsValidPlayer(s, s.CurPlayerIndex) || !IsValidDice(dice)) return out;
-    RulesPlayer& p = PlayerOf(s, s.CurPlayerIndex);
-    if (p.IsRemoved || p.State != GameState::Start) return out;
+    out.nextPlayer = cur;
+    if (t.Winner() >= 0 || !ValidPlayer(t, cur) || !IsValidDice(dice)) return out;
+    if (t.Removed(cur) || t.Turn(cur) != GameState::Start) return out;
 
-    p.State = GameState::MyTurn;
-    p.CurDice = dice;
-    masks = MasksOf(p, dice);
+    t.SetTurn(cur, GameState::MyTurn);
+    t.SetDice(cur, dice);
+    masks = t.Masks(cur, dice);
     out.movable = static_cast<uint8_t>(masks.movable);
     out.movableCount = Popcount4(masks.movable);
     // Sixes in a row: one more on a 6; any other roll clears them, except when every piece is
     // still in the base (the count is carried over then). Selected, not branched: the roll is random.
+    const int had = t.Sixes(cur);
     const int sixMask = -static_cast<int>(dice == 6), keepMask = -static_cast<int>(masks.inBase == 0xFu);
-    const int sixes = (static_cast<int>(static_cast<unsigned>(p.Dice6Times) + 1u) & sixMask) | (p.Dice6Times & keepMask & ~sixMask);
+    const int sixes = (static_cast<int>(static_cast<unsigned>(had) + 1u) & sixMask) | (had & keepMask & ~sixMask);
     const bool thirdSix = (sixMask != 0) & (sixes == 3);
-    p.Dice6Times = thirdSix ? 0 : sixes;
+    t.SetSixes(cur, thirdSix ? 0 : sixes);
     if (thirdSix) [[unlikely]] {
         out.kind = RollKind::ThirdSix;
         out.movable = 0;
         out.movableCount = 0;
-        PassTurn(s, p);
-        out.nextPlayer = s.CurPlayerIndex;
+        PassTurn(t, cur);
+        out.nextPlayer = t.Cur();
         return out;
     }
     if (out.movable == 0) {
         out.kind = RollKind::NoMove;
-        PassTurn(s, p);
-        out.nextPlayer = s.CurPlayerIndex;
+        PassTurn(t, cur);
+        out.nextPlayer = t.Cur();
         return out;
     }
     out.kind = RollKind::Choose;
     return out;
 }
 
-inline MoveResult MoveCore(RulesState& s, int piece, const Occupancy* before) {
-    PieceRef ref{s.CurPlayerIndex, piece};
-    MoveResult r = Refused(ref, 0);
-    if (s.Winner >= 0 || !IsValidPiece(s, ref)) return r;
-    RulesPlayer& p = PlayerOf(s, s.CurPlayerIndex);
-    r.dice = p.CurDice;
-    if (p.State != GameState::MyTurn || p.IsRemoved) return r;
-    int from = p.Pieces[static_cast<size_t>(piece)].Step;
-    if (!CanMove(from, p.CurDice)) return r;
-    MoveChecked(s, ref, MoveTarget(from, p.CurDice), p.CurDice, r, before);
+// The current player `cur` moves `piece` with its roll `dice`: the roll is in play (MyTurn) and the
+// piece may move with it, as MoveCore checks and as every piece the roll offered can.
+template <class T, class Before>
+[[gnu::always_inline]] inline MoveResult MovePlayed(T& t, int cur, int piece, int dice, const Before* before) {
+    PieceRef ref{cur, piece};
+    MoveResult r = Refused(ref, dice);
+    MoveChecked(t, ref, MoveTarget(t.Step(cur, piece), dice), dice, r, before);
     if (r.won) {
         r.nextPlayer = -1;
     } else if (r.extraTurn) {
-        p.State = GameState::Start;
-        r.nextPlayer = s.CurPlayerIndex;
+        t.SetTurn(cur, GameState::Start);
+        r.nextPlayer = cur;
     } else {
-        PassTurn(s, p);
-        r.nextPlayer = s.CurPlayerIndex;
+        PassTurn(t, cur);
+        r.nextPlayer = t.Cur();
     }
     return r;
+}
+
+template <class T, class Before>
+[[gnu::always_inline]] inline MoveResult MoveCore(T& t, int piece, const Before* before) {
+    const int cur = t.Cur();
+    PieceRef ref{cur, piece};
+    if (t.Winner() >= 0 || !ValidPiece(t, ref)) return Refused(ref, 0);
+    const int dice = t.Dice(cur);
+    if (t.Turn(cur) != GameState::MyTurn || t.Removed(cur) || !CanMove(t.Step(cur, piece), dice)) return Refused(ref, dice);
+    return MovePlayed(t, cur, piece, dice, before);
 }
 
 // What a target step means to the brain, as bits 0 (the finish), 4 (a ring cell where a capture
 // is possible) and 8 (a safe cell). On a safe cell every piece is Safe and no base holds that
 // cell, and nobody else ever enters a player's home column: only the other ring cells can capture.
-constexpr std::array<uint16_t, 64> TargetKinds() {
-    std::array<uint16_t, 64> t{};
-    for (int target = 0; target < 64; ++target) {
-        unsigned bits = 0;
-        if (target == FinishStep) bits |= 1u;
-        if (target < RingLength && !IsSafeStep(target)) bits |= 1u << 4;
-        if (IsSafeStep(target)) bits |= 1u << 8;
-        t[static_cast<size_t>(target)] = static_cast<uint16_t>(bits);
-    }
-    return t;
+constexpr unsigned TargetKind(int target) {
+    unsigned bits = 0;
+    if (target == FinishStep) bits |= 1u;
+    if (target < RingLength && !IsSafeStep(target)) bits |= 1u << 4;
+    if (IsSafeStep(target)) bits |= 1u << 8;
+    return bits;
 }
-inline constexpr auto kTargetKinds = TargetKinds();
 
-// The cell of each target step per number of quarter turns, padded to 64 so that any step + dice
-// of a piece not offered can be looked up (its answer is masked off).
-constexpr std::array<std::array<int, 64>, 4> TargetCells() {
-    std::array<std::array<int, 64>, 4> t{};
+// Per number of quarter turns and target step: the target's cell in bits 0..7 and its TargetKind
+// from bit 16. Padded to 64 steps so that any step + dice of a piece not offered can be looked up
+// (its answer is masked off); the padding's cell reads as 255, never a cell of the track.
+constexpr std::array<std::array<uint32_t, 64>, 4> TargetInfo() {
+    std::array<std::array<uint32_t, 64>, 4> t{};
     for (size_t turns = 0; turns < 4; ++turns)
-        for (size_t step = 0; step < 64; ++step) t[turns][step] = step < TrackLength ? kTurnedRoads[turns][step] : -1;
+        for (size_t step = 0; step < 64; ++step) {
+            const auto cell = step < TrackLength ? static_cast<uint32_t>(kTurnedRoads[turns][step]) : 255u;
+            t[turns][step] = cell | TargetKind(static_cast<int>(step)) << 16;
+        }
     return t;
 }
-inline constexpr auto kTargetCells = TargetCells();
+inline constexpr auto kTargetInfo = TargetInfo();
+
+// Bytes 0..3 of `keys` kept where bit k of `among` is set.
+inline constexpr std::array<uint32_t, 16> kByteMasks = [] {
+    std::array<uint32_t, 16> m{};
+    for (unsigned among = 0; among < 16; ++among)
+        for (unsigned k = 0; k < 4; ++k)
+            if (among & (1u << k)) m[among] |= 0xFFu << (8 * k);
+    return m;
+}();
+
+struct FurthestPair {
+    int a, b;
+};
+// The index (low two bits) of the largest byte of `keys` among `a` and among `b`; 0 for an empty set.
+inline FurthestPair Furthest(uint32_t keys, unsigned a, unsigned b) {
+    const uint64_t both = (keys & kByteMasks[a & 15u]) | uint64_t{keys & kByteMasks[b & 15u]} << 32;
+#if defined(__SSE2__)
+    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(both));
+    v = _mm_max_epu8(v, _mm_srli_epi32(v, 16));
+    v = _mm_max_epu8(v, _mm_srli_epi32(v, 8));
+    const auto top = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+#else
+    uint64_t top = 0;
+    for (int k = 0; k < 4; ++k) {
+        top = std::max(top & 0xFFu, (both >> (8 * k)) & 0xFFu) |
+              std::max(top & (0xFFull << 32), (both >> (8 * k)) & (0xFFull << 32));
+    }
+#endif
+    return {static_cast<int>(top & 3u), static_cast<int>((top >> 32) & 3u)};
+}
+
+// Bit k set when 16-bit lane k of `lanes` has exactly one bit set.
+inline unsigned SingleBitLanes(uint64_t lanes) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(lanes));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rest = _mm_and_si128(v, _mm_sub_epi16(v, _mm_set1_epi16(1)));  // lowest bit cleared
+    const __m128i one = _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(rest, zero));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, zero))) & 15u;
+#else
+    unsigned one = 0;
+    for (int k = 0; k < 4; ++k) {
+        const auto lane = static_cast<unsigned>(lanes >> (16 * k)) & 0xFFFFu;
+        one |= static_cast<unsigned>(lane != 0 && (lane & (lane - 1)) == 0) << k;
+    }
+    return one;
+#endif
+}
+
+// A choice as one word, so that choosing between rules is a select rather than a branch.
+inline constexpr uint64_t PackChoice(int piece, BestPieceRule rule) {
+    return static_cast<uint32_t>(piece) | uint64_t{static_cast<uint32_t>(rule)} << 32;
+}
+inline constexpr uint64_t PickChoice(bool take, uint64_t yes, uint64_t no) {
+    return no ^ ((no ^ yes) & (0u - uint64_t{take}));
+}
 
 // For a valid `player`, with `masks` its MasksOf for `dice` and `masks.movable` narrowed to the
-// pieces offered.
-inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, PieceMasks masks, const Occupancy& occupancy) {
-    BestPiece none;
-    const RulesPlayer& me = s.Players[static_cast<size_t>(player)];
+// pieces offered. `occupancy` answers Holding for the cells of the track.
+template <class T, class Occ>
+[[gnu::always_inline]] inline BestPiece BestPieceCore(const T& t, int player, int dice, PieceMasks masks,
+                                                      const Occ& occupancy) {
     const unsigned offered = masks.movable;
-    if (offered == 0) return none;
+    if (offered == 0) return {};
     if (dice == 6 && (offered & masks.inBase)) return {std::countr_zero(offered & masks.inBase), BestPieceRule::SixFromBase};
     if ((offered & (offered - 1)) == 0) return {std::countr_zero(offered), BestPieceRule::Single};
 
     // From here every offered piece is on the track (1..56) and the roll a die face: targets 2..57.
-    // The rest is worked out for all four pieces at once, without branching on the position.
-    const auto& cells = kTargetCells[static_cast<size_t>(SeatTurns(me.MyPosIndex, s.PlayerCount))];
+    // The rest is worked out for all four pieces at once, without branching on the position, on
+    // the steps as bytes taken mod 64 (StepBytes): no byte below overflows into the next.
+    constexpr uint32_t ones = 0x01010101u;
+    const uint32_t steps = t.StepBytes(player);
+    const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x3F3F3F3Fu;
+    const auto& info = kTargetInfo[static_cast<size_t>(t.Turns(player))];
     // Opponents count by the cell they hold, pieces in a base included.
-    const PieceMask opponents = PlayersMask(s.PlayerCount) & ~PlayerPieces(player);
-    std::array<int, PiecesPerPlayer> steps{};
-    unsigned kinds = 0, lone = 0;
+    const PieceMask opponents = t.InPlay() & ~PlayerPieces(player);
+    unsigned kinds = 0;
+    uint64_t there = 0;  // lane k: the opponents on piece k's target
     for (int k = 0; k < PiecesPerPlayer; ++k) {
-        int step = me.Pieces[static_cast<size_t>(k)].Step;
-        steps[static_cast<size_t>(k)] = step;
-        unsigned target = (static_cast<unsigned>(step) + static_cast<unsigned>(dice)) & 63u;  // exact for offered pieces
-        kinds |= unsigned{kTargetKinds[target]} << k;
-        PieceMask there = occupancy.Holding(cells[target]) & opponents;
-        lone |= static_cast<unsigned>((there ^ (there - 1)) > there - 1) << k;  // exactly one bit
+        const uint32_t target = info[(targets >> (8 * k)) & 0xFFu];
+        kinds |= (target >> 16) << k;
+        there |= uint64_t{occupancy.Holding(static_cast<int>(target & 0xFFu)) & opponents} << (16 * k);
     }
     const unsigned finish = kinds & offered;
-    const unsigned capture = (kinds >> 4) & lone & offered;
+    const unsigned capture = (kinds >> 4) & SingleBitLanes(there) & offered;
     // The walk stops at the first piece that finishes or captures.
     const unsigned stop = finish | capture;
     const int first = std::countr_zero(stop | 0x10u) & 3;
-    // The piece furthest along among `among`, ties to the later one: the largest step * 4 + index.
-    auto furthest = [&](unsigned among) {
-        int best = -1;
-        for (int k = 0; k < PiecesPerPlayer; ++k) {
-            unsigned in = 0u - ((among >> k) & 1u);  // all ones for a piece in `among`
-            unsigned key = static_cast<unsigned>(steps[static_cast<size_t>(k)]) * 4u + static_cast<unsigned>(k) + 1u;
-            best = std::max(best, static_cast<int>(key & in) - 1);
-        }
-        return best & 3;
-    };
+    // The furthest piece among the safe ones and among all offered: byte k of `keys` is step * 4 + k
+    // (at most 255), the largest step winning and a tie going to the later piece.
     const unsigned safe = (kinds >> 8) & offered;
-    const int safest = furthest(safe), runner = furthest(offered);
+    const auto [safest, runner] = Furthest(steps * 4u + 0x03020100u, safe, offered);
     // Which rule decides is as random as the roll: choose by selection rather than by branches.
-    BestPiece best{runner, BestPieceRule::Furthest};
-    best = safe ? BestPiece{safest, BestPieceRule::Safe} : best;
-    best = stop ? BestPiece{first, (finish >> first) & 1u ? BestPieceRule::Finish : BestPieceRule::Capture} : best;
-    return best;
+    uint64_t best = PackChoice(runner, BestPieceRule::Furthest);
+    best = PickChoice(safe != 0, PackChoice(safest, BestPieceRule::Safe), best);
+    static_assert(static_cast<int>(BestPieceRule::Capture) - 1 == static_cast<int>(BestPieceRule::Finish));
+    const auto stopRule = static_cast<BestPieceRule>(static_cast<unsigned>(BestPieceRule::Capture) - ((finish >> first) & 1u));
+    best = PickChoice(stop != 0, PackChoice(first, stopRule), best);
+    return {static_cast<int>(static_cast<uint32_t>(best)), static_cast<BestPieceRule>(best >> 32)};
 }
 
-inline BestPiece BestPieceCore(const RulesState& s, int player, int dice, uint8_t movable, const Occupancy& occupancy) {
-    if (!IsValidPlayer(s, player)) return {};
-    PieceMasks masks = MasksOf(s.Players[static_cast<size_t>(player)], dice);
+template <class T, class Occ>
+inline BestPiece BestPieceCore(const T& t, int player, int dice, uint8_t movable, const Occ& occupancy) {
+    if (!ValidPlayer(t, player)) return {};
+    PieceMasks masks = t.Masks(player, dice);
     masks.movable &= movable;
-    return BestPieceCore(s, player, dice, masks, occupancy);
+    return BestPieceCore(t, player, dice, masks, occupancy);
 }
 
 }  // namespace ludo::Rules::detail

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "foundation/time/TimeSource.h"
@@ -191,6 +192,96 @@ TEST(AutoPlay, SeededGamesPlayTheRecordedMoves) {
                 }
         }
         EXPECT_EQ(d.h, c.digest) << std::hex << "0x" << d.h;
+    }
+}
+
+// Every field of a table, for comparing two tables with a readable difference.
+std::string TableText(const RulesState& s) {
+    std::ostringstream out;
+    out << "count " << s.PlayerCount << " cur " << s.CurPlayerIndex << " winner " << s.Winner << "\n";
+    for (const RulesPlayer& p : s.Players) {
+        out << "seat " << p.MyPosIndex << " state " << static_cast<int>(p.State) << " dice " << p.CurDice << " sixes "
+            << p.Dice6Times << (p.IsRemoved ? " removed" : "") << " pieces";
+        for (const RulesPiece& piece : p.Pieces) out << " " << piece.Step << "@" << piece.Pos;
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A source of the same numbers that is not a SeededRandom, so that PlayGame draws through the interface.
+class ForwardingRandom : public RandomSource {
+public:
+    explicit ForwardingRandom(uint64_t seed) : inner_(seed) {}
+    uint64_t NextU64() override { return inner_.NextU64(); }
+
+private:
+    SeededRandom inner_;
+};
+
+// PlayGame plays a whole game in one loop, on its own copy of the table; it must end exactly where
+// rolling PlayOneStep until the game is over does, and draw exactly the same numbers.
+TEST(AutoPlay, PlayGameEndsWherePlayingStepByStepEnds) {
+    struct Case {
+        const char* name;
+        int players, myIndex;
+        int maxRolls;
+        void (*setUp)(RulesState&);
+    };
+    const Case cases[] = {
+        {"two players", 2, 0, 100000, nullptr},
+        {"two players seen by client 1", 2, 1, 100000, nullptr},
+        {"three players", 3, 2, 100000, nullptr},
+        {"four players", 4, 0, 100000, nullptr},
+        {"four players seen by client 3", 4, 3, 100000, nullptr},
+        {"cut short", 4, 1, 37, nullptr},
+        {"a player left", 4, 0, 100000, [](RulesState& s) { RemovePlayer(s, 2); }},
+        {"mid-game position", 4, 0, 100000, [](RulesState& s) {
+             const int steps[] = {5, 20, 33, 0, 14, 40, 2, 0, 27, 8, 0, 51, 30, 45, 12, 56};
+             BoardFromSteps(s, steps);
+             s.Players[1].Dice6Times = 2;
+         }},
+        {"cells written from outside", 3, 0, 100000, [](RulesState& s) {
+             s.Players[0].Pieces[1].Pos = -7;       // a base cell no seat has
+             s.Players[2].Pieces[3].Pos = 300;
+             s.Players[3].Pieces[0] = {12, 256 + 22};  // the unused slot, its low byte a track cell
+         }},
+        {"a step beyond the track in an unused slot", 2, 0, 100000, [](RulesState& s) { s.Players[3].Pieces[2].Step = 70; }},
+    };
+    for (const Case& c : cases) {
+        for (uint64_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            RulesState start = *NewGame(c.players, static_cast<int>(seed % static_cast<uint64_t>(c.players)), c.myIndex);
+            StartGame(start);
+            if (c.setUp) c.setUp(start);
+
+            RulesState stepped = start;
+            SeededRandom steppedRandom(seed);
+            GameSummary expected;
+            while (stepped.Winner < 0 && expected.rolls < c.maxRolls) {
+                PlayStep step = PlayOneStep(stepped, steppedRandom);
+                if (!step.roll.accepted()) break;
+                ++expected.rolls;
+                if (step.move.ok) ++expected.moves;
+                expected.captures += step.move.captured.size();
+            }
+            const uint64_t nextDraw = steppedRandom.NextU64();
+
+            for (bool seeded : {true, false}) {
+                SCOPED_TRACE(seeded ? "seeded source" : "other source");
+                RulesState played = start;
+                SeededRandom seededRandom(seed);
+                ForwardingRandom otherRandom(seed);
+                RandomSource& random = seeded ? static_cast<RandomSource&>(seededRandom) : otherRandom;
+                GameSummary g = PlayGame(played, random, c.maxRolls);
+                EXPECT_EQ(TableText(played), TableText(stepped));
+                EXPECT_EQ(g.rolls, expected.rolls);
+                EXPECT_EQ(g.moves, expected.moves);
+                EXPECT_EQ(g.captures, expected.captures);
+                EXPECT_EQ(g.winner, stepped.Winner);
+                EXPECT_EQ(g.finished, stepped.Winner >= 0);
+                EXPECT_EQ(random.NextU64(), nextDraw);
+            }
+        }
     }
 }
 

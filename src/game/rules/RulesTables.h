@@ -1,0 +1,197 @@
+#pragma once
+// The two forms of a table that the rule bodies (RulesCore.h) are written over. Both answer the same
+// questions with the same values; they differ in layout only.
+//  - StateTable is the RulesState itself, as the game, the server and the tools hold it.
+//  - LoopTable is a compact copy for a loop over many rolls (PlayGame): per-player fields side by
+//    side, steps as bytes, and a CellOccupancy that its own moves keep up to date. Written back once
+//    at the end.
+// Internal to the rules library.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "game/rules/Occupancy.h"
+#include "game/rules/Rules.h"
+
+namespace ludo::Rules::detail {
+
+inline int SlotOf(PieceRef p) { return PiecesPerPlayer * p.player + p.piece; }
+
+// `S` is RulesState, or const RulesState for the rules that only read.
+template <class S>
+class StateTableOf {
+public:
+    explicit StateTableOf(S& s) : s_(s) {}
+
+    int Count() const { return s_.PlayerCount; }
+    // The slots of the players in play (PlayersMask).
+    PieceMask InPlay() const { return PlayersMask(s_.PlayerCount); }
+    int Cur() const { return s_.CurPlayerIndex; }
+    void SetCur(int player) { s_.CurPlayerIndex = player; }
+    int Winner() const { return s_.Winner; }
+    void SetWinner(int player) { s_.Winner = player; }
+
+    bool Removed(int player) const { return P(player).IsRemoved; }
+    GameState Turn(int player) const { return P(player).State; }
+    void SetTurn(int player, GameState state) { P(player).State = state; }
+    int Dice(int player) const { return P(player).CurDice; }
+    void SetDice(int player, int dice) { P(player).CurDice = dice; }
+    int Sixes(int player) const { return P(player).Dice6Times; }
+    void SetSixes(int player, int sixes) { P(player).Dice6Times = sixes; }
+    // Quarter turns of the player's track (SeatTurns).
+    int Turns(int player) const { return SeatTurns(P(player).MyPosIndex, s_.PlayerCount); }
+
+    int Step(int player, int piece) const { return P(player).Pieces[static_cast<size_t>(piece)].Step; }
+    void Put(int player, int piece, int step, int pos) {
+        RulesPiece& p = P(player).Pieces[static_cast<size_t>(piece)];
+        p.Step = step;
+        p.Pos = pos;
+    }
+    // The player's four steps as bytes 0..3, each taken mod 64.
+    uint32_t StepBytes(int player) const {
+        uint32_t w = 0;
+        for (size_t k = 0; k < PiecesPerPlayer; ++k) w |= (static_cast<uint32_t>(P(player).Pieces[k].Step) & 63u) << (8 * k);
+        return w;
+    }
+    PieceMasks Masks(int player, int dice) const { return MasksOf(P(player), dice); }
+    bool AllFinished(int player) const {
+        for (const RulesPiece& p : P(player).Pieces)
+            if (p.Step != FinishStep) return false;
+        return true;
+    }
+    // Pieces off their base on `cell`, the table as it is now.
+    PieceMask OnTrackHolding(int cell) const {
+        if (IsBoardByte(cell)) {
+            const Occupancy now(s_);
+            return now.Holding(cell) & now.OnTrack();
+        }
+        // Only a table written from outside holds such a cell; read it as it stands.
+        const ScalarOccupancy now(s_);
+        return now.Holding(cell) & now.OnTrack();
+    }
+    // A summary of the board as it is now, for the questions of one roll.
+    Occupancy Look() const { return Occupancy(s_); }
+
+private:
+    auto& P(int player) const { return s_.Players[static_cast<size_t>(player)]; }
+    S& s_;
+};
+using StateTable = StateTableOf<RulesState>;
+using ReadTable = StateTableOf<const RulesState>;
+
+class LoopTable {
+public:
+    // Whether `s` fits the compact form: every step of every slot in 0..57. Everything else is kept
+    // exactly as it is, whatever its value.
+    static bool Fits(const RulesState& s) {
+        for (const RulesPlayer& p : s.Players)
+            for (const RulesPiece& piece : p.Pieces)
+                if (static_cast<unsigned>(piece.Step) >= static_cast<unsigned>(TrackLength)) return false;
+        return true;
+    }
+
+    // `s` must fit.
+    explicit LoopTable(const RulesState& s) : occ_(s), count_(s.PlayerCount), cur_(s.CurPlayerIndex), winner_(s.Winner), inPlay_(PlayersMask(s.PlayerCount)) {
+        for (size_t pl = 0; pl < MaxPlayers; ++pl) {
+            const RulesPlayer& p = s.Players[pl];
+            turn_[pl] = p.State;
+            dice_[pl] = p.CurDice;
+            sixes_[pl] = p.Dice6Times;
+            turns_[pl] = SeatTurns(p.MyPosIndex, s.PlayerCount);
+            removed_[pl] = p.IsRemoved;
+            for (size_t k = 0; k < PiecesPerPlayer; ++k) {
+                steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
+                pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
+            }
+        }
+    }
+
+    // Into the table it was made from (seats and removals never change here).
+    void WriteBack(RulesState& s) const {
+        s.CurPlayerIndex = cur_;
+        s.Winner = winner_;
+        for (size_t pl = 0; pl < MaxPlayers; ++pl) {
+            RulesPlayer& p = s.Players[pl];
+            p.State = turn_[pl];
+            p.CurDice = dice_[pl];
+            p.Dice6Times = sixes_[pl];
+            for (size_t k = 0; k < PiecesPerPlayer; ++k) {
+                p.Pieces[k].Step = steps_[PiecesPerPlayer * pl + k];
+                p.Pieces[k].Pos = pos_[PiecesPerPlayer * pl + k];
+            }
+        }
+    }
+
+    int Count() const { return count_; }
+    PieceMask InPlay() const { return inPlay_; }
+    int Cur() const { return cur_; }
+    void SetCur(int player) { cur_ = player; }
+    int Winner() const { return winner_; }
+    void SetWinner(int player) { winner_ = player; }
+
+    bool Removed(int player) const { return removed_[Index(player)]; }
+    GameState Turn(int player) const { return turn_[Index(player)]; }
+    void SetTurn(int player, GameState state) { turn_[Index(player)] = state; }
+    int Dice(int player) const { return dice_[Index(player)]; }
+    void SetDice(int player, int dice) { dice_[Index(player)] = dice; }
+    int Sixes(int player) const { return sixes_[Index(player)]; }
+    void SetSixes(int player, int sixes) { sixes_[Index(player)] = sixes; }
+    int Turns(int player) const { return turns_[Index(player)]; }
+
+    int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
+    // `step` in 0..57.
+    void Put(int player, int piece, int step, int pos) {
+        const size_t slot = Slot(player, piece);
+        steps_[slot] = static_cast<uint8_t>(step);
+        pos_[slot] = pos;
+        occ_.Moved(static_cast<int>(slot), pos, step > 0);
+    }
+
+    // MasksOf on the player's four step bytes at once. Every byte is below 0x80, so adding a
+    // constant below 0x80 to each never carries into the next: the top bit of a byte then says
+    // whether the step is above 0x7F minus that constant.
+    PieceMasks Masks(int player, int dice) const {
+        const uint32_t w = Word(player);
+        constexpr uint32_t ones = 0x01010101u, tops = 0x80808080u;
+        const uint32_t onTrack = (w + 0x7Fu * ones) & tops;  // step >= 1
+        // step + dice <= 57, that is step < 58 - dice; nothing passes without a die face.
+        const uint32_t face = 0u - static_cast<uint32_t>(IsValidDice(dice));
+        const uint32_t bias = static_cast<uint32_t>(0x7F - FinishStep) + static_cast<uint32_t>(dice);
+        const uint32_t fits = ~(w + bias * ones) & tops & face;
+        const uint32_t inBase = ~onTrack & tops;
+        const uint32_t freed = inBase & (0u - static_cast<uint32_t>(dice == 6));
+        return {Tops((onTrack & fits) | freed), Tops(inBase)};
+    }
+    uint32_t StepBytes(int player) const { return Word(player); }  // steps are 0..57 here
+    bool AllFinished(int player) const { return Word(player) == 0x01010101u * FinishStep; }
+    PieceMask OnTrackHolding(int cell) const { return occ_.Holding(cell) & occ_.OnTrack(); }
+    // Always up to date.
+    const CellOccupancy& Look() const { return occ_; }
+
+private:
+    // Callers pass valid indexes; unsigned arithmetic spares the sign extensions.
+    static size_t Index(int player) { return static_cast<unsigned>(player); }
+    static size_t Slot(int player, int piece) {
+        return static_cast<unsigned>(player) * PiecesPerPlayer + static_cast<unsigned>(piece);
+    }
+    uint32_t Word(int player) const {
+        uint32_t w;
+        std::memcpy(&w, steps_.data() + Slot(player, 0), sizeof w);
+        return w;
+    }
+    // The top bits of the four bytes as bits 0..3, byte 0 first: one multiply moves each to its
+    // place among bits 28..31 with nothing else landing there.
+    static unsigned Tops(uint32_t x) { return static_cast<unsigned>((uint64_t{x} * 0x00204081u) >> 28) & 15u; }
+
+    alignas(16) std::array<uint8_t, MaxPlayers * PiecesPerPlayer> steps_{};
+    std::array<int, MaxPlayers * PiecesPerPlayer> pos_{};
+    CellOccupancy occ_;
+    std::array<GameState, MaxPlayers> turn_{};
+    std::array<int, MaxPlayers> dice_{}, sixes_{}, turns_{};
+    std::array<bool, MaxPlayers> removed_{};
+    int count_, cur_, winner_;
+    PieceMask inPlay_;
+};
+
+}  // namespace ludo::Rules::detail
