@@ -59,6 +59,7 @@ private:
     bool wantsUpdate_ = false;
     bool destroyed_ = false;
     int updateSlot_ = -1;
+    int startSlot_ = -1;  // place in the engine's list of components waiting for Start
     Role role_ = RoleNone;
 };
 

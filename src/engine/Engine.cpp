@@ -110,7 +110,7 @@ void Engine::RunTimers(double now) {
     }
 }
 
-void Engine::OnComponentLive(Component* c, bool live) {
+void Engine::OnRoleLive(Component* c, bool live) {
     if (c->role_ == Component::RoleCanvas) liveCanvases_ += live ? 1 : -1;
     if (c->role_ == Component::RoleLayout) {
         if (live)
@@ -118,24 +118,6 @@ void Engine::OnComponentLive(Component* c, bool live) {
         else
             std::erase(layoutComponents_, c);
     }
-    if (live) {
-        if (c->wantsUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int>(updaters_.size());
-            updaters_.push_back(c);
-        }
-        if (!c->started_) startComponents_.push_back(c);
-    } else {
-        if (c->updateSlot_ >= 0) {
-            updaters_[c->updateSlot_] = nullptr;
-            c->updateSlot_ = -1;
-        }
-        // A detached node may be freed before the next frame: forget it now.
-        if (!c->started_) std::replace(startComponents_.begin(), startComponents_.end(), c, static_cast<Component*>(nullptr));
-    }
-}
-
-void Engine::RequestStart(Component* c) {
-    if (!c->started_) startComponents_.push_back(c);
 }
 
 void Engine::RunUpdates() {
@@ -143,7 +125,9 @@ void Engine::RunUpdates() {
     size_t n = startComponents_.size();
     for (size_t i = 0; i < n && i < startComponents_.size(); ++i) {
         Component* c = startComponents_[i];
-        if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
+        if (!c) continue;
+        c->startSlot_ = -1;
+        if (c->started_ || !c->live_ || c->destroyed_) continue;
         c->started_ = true;
         try {
             c->Start();
@@ -151,8 +135,19 @@ void Engine::RunUpdates() {
             Log::Error(std::string("Start failed: ") + ex.what());
         }
     }
-    startComponents_.erase(startComponents_.begin(), startComponents_.begin() + static_cast<long>(std::min(n, startComponents_.size())));
-    std::erase_if(startComponents_, [](Component* c) { return !c || c->started_; });
+    // What was queued meanwhile waits for the next frame, in its order.
+    size_t w = 0;
+    for (size_t i = std::min(n, startComponents_.size()); i < startComponents_.size(); ++i) {
+        Component* c = startComponents_[i];
+        if (!c) continue;
+        if (c->started_) {
+            c->startSlot_ = -1;
+            continue;
+        }
+        c->startSlot_ = static_cast<int>(w);
+        startComponents_[w++] = c;
+    }
+    startComponents_.resize(w);
 
     size_t count = updaters_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -165,7 +160,7 @@ void Engine::RunUpdates() {
         }
     }
     // Drop the holes left by components that stopped being live.
-    size_t w = 0;
+    w = 0;
     for (size_t i = 0; i < updaters_.size(); ++i) {
         Component* c = updaters_[i];
         if (!c) continue;
@@ -228,7 +223,7 @@ void Engine::RunDestroys() {
             }
             if (c->awoken_) c->OnDestroy();
             tweens_->ForgetComponent(c);
-            std::replace(startComponents_.begin(), startComponents_.end(), c, static_cast<Component*>(nullptr));
+            ForgetStart(c);
             for (auto& r : n->roleComp_)
                 if (r == c) r = nullptr;
             if (focused_ && focusedNode_.Get() == n && dynamic_cast<TextReceiver*>(c) == focused_) focused_ = nullptr;
@@ -272,7 +267,7 @@ void Engine::RunDestroys() {
                             Log::Error(std::string("OnDestroy failed: ") + ex.what());
                         }
                     }
-                    std::replace(startComponents_.begin(), startComponents_.end(), c.get(), static_cast<Component*>(nullptr));
+                    ForgetStart(c.get());
                 }
             if (top->parent_) {
                 std::unique_ptr<Node> dead = top->Detach();

@@ -157,6 +157,12 @@ private:
         Node* node;
         float alpha;
     };
+    void OnRoleLive(Component* c, bool live);
+    void ForgetStart(Component* c) {
+        if (c->startSlot_ < 0) return;
+        startComponents_[static_cast<size_t>(c->startSlot_)] = nullptr;
+        c->startSlot_ = -1;
+    }
     void ProcessInput();
     void DispatchEvent(const InputEvent& e);
     void HandlePointer(const InputEvent& e);
@@ -232,5 +238,30 @@ private:
     Signal<> quitRequested_;
     Signal<const ScreenInfo&> screenChanged_;
 };
+
+// Called on every activity change of every component: the common case stays inline.
+inline void Engine::OnComponentLive(Component* c, bool live) {
+    if (c->role_ == Component::RoleCanvas || c->role_ == Component::RoleLayout) OnRoleLive(c, live);
+    if (live) {
+        if (c->wantsUpdate_ && c->updateSlot_ < 0) {
+            c->updateSlot_ = static_cast<int>(updaters_.size());
+            updaters_.push_back(c);
+        }
+        RequestStart(c);
+    } else {
+        if (c->updateSlot_ >= 0) {
+            updaters_[static_cast<size_t>(c->updateSlot_)] = nullptr;
+            c->updateSlot_ = -1;
+        }
+        // A detached node may be freed before the next frame: forget it now.
+        ForgetStart(c);
+    }
+}
+
+inline void Engine::RequestStart(Component* c) {
+    if (c->started_ || c->startSlot_ >= 0) return;
+    c->startSlot_ = static_cast<int>(startComponents_.size());
+    startComponents_.push_back(c);
+}
 
 }  // namespace ludo

@@ -82,7 +82,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
         children_.push_back(std::move(child));
     else
         children_.insert(children_.begin() + index, std::move(child));
-    raw->MarkDirty();
+    raw->MarkLayoutDirty();
     ++version_;
     raw->SetEngineRecursive(engine_);
     raw->RefreshActive(activeInHierarchy_);
@@ -101,7 +101,7 @@ std::unique_ptr<Node> Node::Detach() {
     parent_ = nullptr;
     SetEngineRecursive(nullptr);
     RefreshActive(true);
-    MarkDirty();
+    MarkLayoutDirty();
     return self;
 }
 
@@ -130,7 +130,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
         if (engine_) RefreshActive(false);
         SetEngineRecursive(newParent->engine_);
     }
-    MarkDirty();
+    MarkLayoutDirty();
     if (worldPositionStays) {
         Vector3 ps = newParent->LossyScale();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
@@ -156,10 +156,13 @@ void Node::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
     if (from == to) return;
+    // Shift the ones in between by one place; plain pointer moves, nothing is freed.
+    Node* moving = s[static_cast<size_t>(from)].release();
     if (from < to)
-        std::rotate(s.begin() + from, s.begin() + from + 1, s.begin() + to + 1);
+        for (int i = from; i < to; ++i) s[static_cast<size_t>(i)].reset(s[static_cast<size_t>(i) + 1].release());
     else
-        std::rotate(s.begin() + to, s.begin() + from, s.begin() + from + 1);
+        for (int i = from; i > to; --i) s[static_cast<size_t>(i)].reset(s[static_cast<size_t>(i) - 1].release());
+    s[static_cast<size_t>(to)].reset(moving);
     ++parent_->version_;
 }
 
@@ -199,14 +202,25 @@ std::string Node::Path() const {
 
 // ---------------------------------------------------------------- activity
 
+namespace {
+// Component loops of activity walks in progress (their hooks may be running).
+thread_local int t_hookWalks = 0;
+struct HookWalk {
+    HookWalk() { ++t_hookWalks; }
+    ~HookWalk() { --t_hookWalks; }
+    HookWalk(const HookWalk&) = delete;
+    HookWalk& operator=(const HookWalk&) = delete;
+};
+}  // namespace
+
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     ++version_;
-    if (parent_)
-        RefreshActive(parent_->activeInHierarchy_);
-    else
-        RefreshActive(true);
+    // Outside any hook every inactive subtree is settled (no live component in it), so a walk may
+    // pass over one. A hook may run while part of the tree is half way through a change: then the
+    // whole walk runs, so that hooks keep their order.
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true, t_hookWalks == 0);
 }
 
 void Node::SetEngineRecursive(Engine* engine) {
@@ -216,12 +230,14 @@ void Node::SetEngineRecursive(Engine* engine) {
 
 // Recomputes activeInHierarchy below a parent whose state is parentActive, running hooks for
 // components that become live or stop being live (parents first, components in order).
-void Node::RefreshActive(bool parentActive) {
+void Node::RefreshActive(bool parentActive, bool prune) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     bool was = activeInHierarchy_;
+    if (prune && !now && !was) return;  // stays inactive, and so does everything below
     activeInHierarchy_ = now;
     if (was != now) ++version_;
-    if (engine_) {
+    if (engine_ && !components_.empty()) {
+        HookWalk walk;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroyed_) continue;
@@ -243,7 +259,7 @@ void Node::RefreshActive(bool parentActive) {
             if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_, prune);
 }
 
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
@@ -277,6 +293,17 @@ void Node::Destroy() {
 
 // ---------------------------------------------------------------- transform
 
+void Node::MarkLayoutDirty() {
+    InvalidateReference();
+    MarkDirty();
+}
+
+void Node::InvalidateReference() {
+    if (!refValid_) return;  // the subtree below an unknown reference is unknown already
+    refValid_ = false;
+    for (auto& c : children_) c->InvalidateReference();
+}
+
 void Node::MarkDirty() {
     ++version_;
     if (dirty_) return;  // a dirty node's subtree is dirty already
@@ -301,6 +328,8 @@ void Node::UpdateWorld() const {
     Vector2 ps = ParentSize();
     size_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     Vector2 ref = AnchorReference();
+    ref_ = ref;
+    refValid_ = true;
     Affine2 local = Affine2::TRS(ref + anchored_, rotation_, {scale_.x, scale_.y});
     if (parent_) {
         world_ = parent_->world_ * local;
@@ -314,13 +343,16 @@ void Node::UpdateWorld() const {
     dirty_ = false;
 }
 
-Vector3 Node::LocalPosition() const {
-    Vector2 ref = AnchorReference();
-    return {ref.x + anchored_.x, ref.y + anchored_.y, z_};
+Vector2 Node::Reference() const {
+    if (!refValid_) {
+        ref_ = AnchorReference();
+        refValid_ = true;
+    }
+    return ref_;
 }
 
 void Node::SetLocalPosition(Vector3 p) {
-    Vector2 ref = AnchorReference();
+    Vector2 ref = Reference();
     Vector2 a{p.x - ref.x, p.y - ref.y};
     if (a == anchored_ && p.z == z_) return;
     anchored_ = a;
@@ -380,19 +412,19 @@ void Node::SetAnchors(Vector2 min, Vector2 max) {
     if (min == anchorMin_ && max == anchorMax_) return;
     anchorMin_ = min;
     anchorMax_ = max;
-    MarkDirty();
+    MarkLayoutDirty();
 }
 
 void Node::SetPivot(Vector2 pivot) {
     if (pivot == pivot_) return;
     pivot_ = pivot;
-    MarkDirty();
+    MarkLayoutDirty();
 }
 
 void Node::SetSizeDelta(Vector2 size) {
     if (size == sizeDelta_) return;
     sizeDelta_ = size;
-    MarkDirty();
+    MarkLayoutDirty();
 }
 
 void Node::SetAnchoredPosition(Vector2 pos) {

@@ -79,7 +79,10 @@ public:
     void SetActive(bool active);
 
     // --- transform
-    Vector3 LocalPosition() const;
+    Vector3 LocalPosition() const {
+        Vector2 ref = Reference();
+        return {ref.x + anchored_.x, ref.y + anchored_.y, z_};
+    }
     void SetLocalPosition(Vector3 p);
     Vector3 Position() const;  // world
     void SetPosition(Vector3 p);
@@ -163,12 +166,18 @@ private:
     friend class Scheduler;
 
     Component* AttachComponent(std::unique_ptr<Component> c);
+    // World matrix out of date (this node and everything below).
     void MarkDirty();
+    // Also the anchor reference: the size, anchors or pivot here or above changed, or the parent did.
+    void MarkLayoutDirty();
+    void InvalidateReference();
+    // Where the anchors put the pivot in the parent (cached: tweens and games read positions a lot).
+    Vector2 Reference() const;
     void UpdateWorld() const;
     Vector2 AnchorReference() const;
     Vector2 ParentSize() const;
     void SetEngineRecursive(Engine* engine);
-    void RefreshActive(bool parentActive);
+    void RefreshActive(bool parentActive, bool prune = false);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     std::string name_;
@@ -195,6 +204,8 @@ private:
     mutable float worldZ_ = 0;
     mutable float worldRot_ = 0;
     mutable Vector2 size_{};
+    mutable Vector2 ref_{};
+    mutable bool refValid_ = false;
     uint32_t version_ = 0;
 
     Component* roleComp_[6] = {};
