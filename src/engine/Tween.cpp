@@ -59,6 +59,185 @@ bool ParseEase(std::string_view name, Ease* out) {
     return false;
 }
 
+// ---------------------------------------------------------------- property tweens
+
+namespace {
+
+enum class Prop { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump, WorldJump, Alpha, Tint, Float };
+
+class PropertyTween final : public Tween {
+public:
+    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m, true), prop_(prop), node_(node) {
+        duration_ = duration;
+        if (node) life_ = NodeRef(node);
+    }
+    using Tween::From;
+    Tween* From(float a, float b, float c, float d) override {
+        from_[0] = a, from_[1] = b, from_[2] = c, from_[3] = d;
+        hasFrom_ = true;
+        return this;
+    }
+    void SetTo(float a, float b = 0, float c = 0, float d = 0) { to_[0] = a, to_[1] = b, to_[2] = c, to_[3] = d; }
+
+    Prop prop_;
+    bool hasFrom_ = false;
+    bool gone_ = false;
+    Node* node_;
+    NodeRef life_;
+    mutable uint64_t epoch_ = ~0ull;
+    float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
+    float height_ = 0;
+    int jumps_ = 1;
+    Component* comp_ = nullptr;
+    Fadeable* fade_ = nullptr;
+    Colorable* tint_ = nullptr;
+    std::function<void(float)> setter_;
+
+    bool Gone() const {
+        if (gone_) return true;
+        if (!node_) return false;
+        if (!life_.Get()) return true;
+        // Walking up the ancestors is only needed after something was marked for destruction.
+        if (epoch_ == Node::DestroyEpoch()) return false;
+        epoch_ = Node::DestroyEpoch();
+        return !life_.IsAlive();
+    }
+    void Capture() {
+        if (hasFrom_) return;
+        switch (prop_) {
+            case Prop::LocalPos:
+            case Prop::LocalJump: Read(node_->LocalPosition()); break;
+            case Prop::WorldPos:
+            case Prop::WorldJump: Read(node_->Position()); break;
+            case Prop::Anchored: { Vector2 a = node_->AnchoredPosition(); from_[0] = a.x, from_[1] = a.y; break; }
+            case Prop::Scale: Read(node_->LocalScale()); break;
+            case Prop::Rotation: from_[0] = node_->LocalRotation(); break;
+            case Prop::Size: { Vector2 s = node_->SizeDelta(); from_[0] = s.x, from_[1] = s.y; break; }
+            case Prop::Alpha: from_[0] = fade_ ? fade_->Alpha() : 0; break;
+            case Prop::Tint: {
+                Color c = tint_ ? tint_->GetColor() : Color();
+                from_[0] = c.r, from_[1] = c.g, from_[2] = c.b, from_[3] = c.a;
+                break;
+            }
+            case Prop::Float: break;
+        }
+    }
+    void Set(double local, bool check) {
+        if (check && Gone()) return;
+        float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
+        if (local >= duration_) p = 1;
+        float e = ease_ == Ease::Linear ? (p <= 0 ? 0.f : p >= 1 ? 1.f : p) : EaseValue(ease_, p);
+        auto at = [&](int i) { return Lerp(from_[i], to_[i], e); };
+        switch (prop_) {
+            case Prop::LocalPos: node_->SetLocalPosition({at(0), at(1), at(2)}); break;
+            case Prop::WorldPos: node_->SetPosition({at(0), at(1), at(2)}); break;
+            case Prop::Anchored: node_->SetAnchoredPosition({at(0), at(1)}); break;
+            case Prop::Scale: node_->SetLocalScale({at(0), at(1), at(2)}); break;
+            case Prop::Rotation: node_->SetLocalRotation(at(0)); break;
+            case Prop::Size: node_->SetSizeDelta({at(0), at(1)}); break;
+            case Prop::LocalJump:
+            case Prop::WorldJump: {
+                // Horizontal progress follows the ease; each hop is a parabola in plain time.
+                float hops = p * static_cast<float>(jumps_);
+                float f = p >= 1 ? 0.f : hops - std::floor(hops);
+                float y = at(1) + 4 * height_ * f * (1 - f);
+                if (prop_ == Prop::LocalJump)
+                    node_->SetLocalPosition({at(0), y, at(2)});
+                else
+                    node_->SetPosition({at(0), y, at(2)});
+                break;
+            }
+            case Prop::Alpha: if (fade_) fade_->SetAlpha(at(0)); break;
+            case Prop::Tint: if (tint_) tint_->SetColor({at(0), at(1), at(2), at(3)}); break;
+            case Prop::Float: if (setter_) setter_(at(0)); break;
+        }
+    }
+
+protected:
+    void Apply(double local, double) override { Set(local, true); }
+
+private:
+    void Read(Vector3 p) { from_[0] = p.x, from_[1] = p.y, from_[2] = p.z; }
+};
+
+PropertyTween* AsProperty(Tween* t) { return static_cast<PropertyTween*>(t); }
+const PropertyTween* AsProperty(const Tween* t) { return static_cast<const PropertyTween*>(t); }
+
+// A game makes and drops thousands of short tweens: their memory goes round a free list per thread
+// instead of through the heap. Sanitizer builds use the heap, so that a stale handle is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUDO_TWEEN_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUDO_TWEEN_POOL 0
+#endif
+#endif
+#ifndef LUDO_TWEEN_POOL
+#define LUDO_TWEEN_POOL 1
+#endif
+
+constexpr size_t kBlockBytes = 384;
+constexpr size_t kPoolCap = 512;  // blocks kept per thread
+
+struct FreeBlocks {
+    struct Block {
+        Block* next;
+    };
+    Block* head = nullptr;
+    size_t count = 0;
+    ~FreeBlocks() {
+        while (head) {
+            Block* b = head;
+            head = b->next;
+            ::operator delete(b);
+        }
+        closed = true;
+    }
+    static thread_local bool closed;  // after this thread's list is gone, blocks go straight back
+};
+thread_local bool FreeBlocks::closed = false;
+thread_local FreeBlocks freeBlocks;
+
+void* TakeBlock(size_t bytes) {
+    if (LUDO_TWEEN_POOL && bytes <= kBlockBytes) {
+        if (!FreeBlocks::closed) {
+            FreeBlocks& fb = freeBlocks;
+            if (FreeBlocks::Block* b = fb.head) {
+                fb.head = b->next;
+                --fb.count;
+                return b;
+            }
+        }
+        return ::operator new(kBlockBytes);
+    }
+    return ::operator new(bytes);
+}
+
+void GiveBlock(void* p, size_t bytes) {
+    if (LUDO_TWEEN_POOL && bytes <= kBlockBytes && !FreeBlocks::closed) {
+        FreeBlocks& fb = freeBlocks;
+        if (fb.count < kPoolCap) {
+            auto* b = static_cast<FreeBlocks::Block*>(p);
+            b->next = fb.head;
+            fb.head = b;
+            ++fb.count;
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
+template <class T> struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) {}  // NOLINT: rebinding
+    T* allocate(size_t n) { return static_cast<T*>(TakeBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { GiveBlock(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- Tween
 
 Tween* Tween::SetLoops(int loops, LoopType type) {
@@ -67,10 +246,22 @@ Tween* Tween::SetLoops(int loops, LoopType type) {
     return this;
 }
 
-double Tween::FullDuration() const { return delay_ + LoopDuration() * (loops_ < 0 ? 1 : loops_); }
+double Tween::FullDuration() const { return delay_ + duration_ * (loops_ < 0 ? 1 : loops_); }
 
-void Tween::Fire(const std::function<void()>& fn, double time) {
-    if (!fn) return;
+void Tween::Begin() {
+    if (property_) AsProperty(this)->Capture();
+}
+
+bool Tween::TargetGone() const { return property_ && AsProperty(this)->Gone(); }
+
+void Tween::Show(double local, double absTime, bool check) {
+    if (property_)
+        AsProperty(this)->Set(local, check);
+    else
+        Apply(local, absTime);
+}
+
+void Tween::FireNow(const std::function<void()>& fn, double time) {
     auto keep = shared_from_this();
     std::function<void()> f = fn;  // the callback may replace itself
     TweenManager* m = manager_;
@@ -91,7 +282,7 @@ void Tween::KillQuietly() {
     killed_ = true;
     playing_ = false;
     if (parkedAt_ >= 0) ++manager_->parkedDead_;
-    OnKilled();
+    if (!property_) OnKilled();
 }
 
 void Tween::Wake() {
@@ -103,14 +294,14 @@ void Tween::Kill(bool complete) {
     if (complete) Complete();
     if (killed_) return;
     KillQuietly();
-    Fire(onKill_, manager_->Now());
+    if (Has(&Callbacks::onKill)) FireNow(cb_->onKill, manager_->Now());
 }
 
 void Tween::Complete() {
     if (killed_ || completed_) return;
     double now = manager_->Now();
     if (loops_ < 0) loops_ = loop_ + 1;
-    double remaining = (delay_ - delayElapsed_) + LoopDuration() * loops_ - Position();
+    double remaining = (delay_ - delayElapsed_) + duration_ * loops_ - Position();
     Step(std::max(remaining, 0.0), true, now);
 }
 
@@ -131,17 +322,16 @@ void Tween::PlayBackwards() {
 }
 
 void Tween::ApplyPosition(double absTime) {
-    double d = LoopDuration();
     bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
-    Apply(mirrored ? d - local_ : local_, absTime);
+    Show(mirrored ? duration_ - local_ : local_, absTime, true);
 }
 
-void Tween::ResetToStart() {
+void Tween::ResetToStart(double now) {
     loop_ = 0;
     local_ = 0;
     if (begun_) {
-        ApplyPosition(manager_->Now());
-        OnLoopRestart();
+        ApplyPosition(now);
+        if (!property_) OnLoopRestart();
     }
     delayElapsed_ = 0;
     completed_ = false;
@@ -150,16 +340,33 @@ void Tween::ResetToStart() {
 void Tween::Restart() {
     if (killed_) return;
     Wake();
-    ResetToStart();
+    double now = manager_->Now();
+    ResetToStart(now);
     backwards_ = false;
     playing_ = true;
-    lastTime_ = manager_->Now();
+    lastTime_ = now;
 }
 
 void Tween::Rewind() {
     if (killed_) return;
-    ResetToStart();
+    ResetToStart(manager_->Now());
     playing_ = false;
+}
+
+bool Tween::Glide(double dt, double endTime) {
+    if (!property_ || backwards_ || !begun_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
+    const double d = duration_;
+    if (!(dt < d - local_ - kTimeEps)) return false;
+    PropertyTween* p = AsProperty(this);
+    if (p->Gone()) {
+        KillQuietly();
+        return true;
+    }
+    local_ += dt;
+    bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
+    p->Set(mirrored ? d - local_ : local_, false);
+    if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+    return true;
 }
 
 void Tween::Step(double dt, bool forward, double endTime) {
@@ -168,10 +375,13 @@ void Tween::Step(double dt, bool forward, double endTime) {
         KillQuietly();
         return;
     }
-    const double d = LoopDuration();
+    const double d = duration_;
+    // Until a callback runs or something is shown, the target is as just checked.
+    bool fresh = true;
     auto apply = [&](int loop, double local, double at) {
         bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
-        Apply(mirrored ? d - local : local, at);
+        Show(mirrored ? d - local : local, at, !fresh);
+        fresh = false;
     };
     if (forward) {
         if (completed_) return;
@@ -187,16 +397,19 @@ void Tween::Step(double dt, bool forward, double endTime) {
         if (!begun_) {
             begun_ = true;
             Begin();
-            Fire(onStart_, endTime - dt);
-            if (killed_) return;
+            if (Has(&Callbacks::onStart)) {
+                fresh = false;
+                FireNow(cb_->onStart, endTime - dt);
+                if (killed_) return;
+            }
         }
         if (d <= 0) {
             loop_ = 0;
             local_ = 0;
-            Apply(0, endTime - dt);
+            apply(0, 0, endTime - dt);
             completed_ = true;
-            Fire(onStepComplete_, endTime - dt);
-            Fire(onComplete_, endTime - dt);
+            Fire(&Callbacks::onStepComplete, endTime - dt);
+            Fire(&Callbacks::onComplete, endTime - dt);
             if (autoKill_ && !inSequence_) KillQuietly();
             return;
         }
@@ -214,18 +427,18 @@ void Tween::Step(double dt, bool forward, double endTime) {
             local_ = d;
             double at = endTime - dt;
             apply(loop_, d, at);
-            Fire(onStepComplete_, at);
+            Fire(&Callbacks::onStepComplete, at);
             if (killed_) return;
             if (loops_ >= 0 && loop_ + 1 >= loops_) {
                 completed_ = true;
-                if (onUpdate_) Fire(onUpdate_, at);
-                Fire(onComplete_, at);
+                Fire(&Callbacks::onUpdate, at);
+                Fire(&Callbacks::onComplete, at);
                 if (autoKill_ && !inSequence_) KillQuietly();
                 return;
             }
             ++loop_;
             local_ = 0;
-            if (loopType_ == LoopType::Restart) OnLoopRestart();
+            if (loopType_ == LoopType::Restart && !property_) OnLoopRestart();
             // A very long pause: whole loops are skipped instead of played one by one.
             if (++skipped_ > 1000 || (loops_ < 0 && dt > d * 1000)) {
                 double whole = std::floor(dt / d);
@@ -240,7 +453,7 @@ void Tween::Step(double dt, bool forward, double endTime) {
                 break;
             }
         }
-        if (onUpdate_ && !killed_) Fire(onUpdate_, endTime);
+        if (!killed_) Fire(&Callbacks::onUpdate, endTime);
         return;
     }
     // backward
@@ -265,115 +478,12 @@ void Tween::Step(double dt, bool forward, double endTime) {
         apply(loop_, 0, endTime - dt);
         if (loop_ == 0) {
             if (!inSequence_) playing_ = false;
-            Fire(onRewind_, endTime - dt);
+            Fire(&Callbacks::onRewind, endTime - dt);
             break;
         }
     }
-    if (onUpdate_ && !killed_) Fire(onUpdate_, endTime);
+    if (!killed_) Fire(&Callbacks::onUpdate, endTime);
 }
-
-// ---------------------------------------------------------------- property tweens
-
-namespace {
-
-enum class Prop { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump, WorldJump, Alpha, Tint, Float };
-
-class PropertyTween final : public Tween {
-public:
-    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m), prop_(prop), node_(node), duration_(duration) {
-        if (node) life_ = NodeRef(node);
-    }
-    using Tween::From;
-    Tween* From(float a, float b, float c, float d) override {
-        from_[0] = a, from_[1] = b, from_[2] = c, from_[3] = d;
-        hasFrom_ = true;
-        return this;
-    }
-    void SetTo(float a, float b = 0, float c = 0, float d = 0) { to_[0] = a, to_[1] = b, to_[2] = c, to_[3] = d; }
-
-    Prop prop_;
-    Node* node_;
-    NodeRef life_;
-    Component* comp_ = nullptr;
-    Fadeable* fade_ = nullptr;
-    Colorable* tint_ = nullptr;
-    std::function<void(float)> setter_;
-    double duration_;
-    float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
-    bool hasFrom_ = false;
-    bool gone_ = false;
-    mutable uint64_t epoch_ = ~0ull;
-    float height_ = 0;
-    int jumps_ = 1;
-
-protected:
-    double LoopDuration() const override { return duration_; }
-    bool TargetGone() const override {
-        if (gone_) return true;
-        if (!node_) return false;
-        if (!life_.Get()) return true;
-        // Walking up the ancestors is only needed after something was marked for destruction.
-        if (epoch_ == Node::DestroyEpoch()) return false;
-        epoch_ = Node::DestroyEpoch();
-        return !life_.IsAlive();
-    }
-    void Begin() override {
-        if (hasFrom_) return;
-        switch (prop_) {
-            case Prop::LocalPos:
-            case Prop::LocalJump: Read(node_->LocalPosition()); break;
-            case Prop::WorldPos:
-            case Prop::WorldJump: Read(node_->Position()); break;
-            case Prop::Anchored: { Vector2 a = node_->AnchoredPosition(); from_[0] = a.x, from_[1] = a.y; break; }
-            case Prop::Scale: Read(node_->LocalScale()); break;
-            case Prop::Rotation: from_[0] = node_->LocalRotation(); break;
-            case Prop::Size: { Vector2 s = node_->SizeDelta(); from_[0] = s.x, from_[1] = s.y; break; }
-            case Prop::Alpha: from_[0] = fade_ ? fade_->Alpha() : 0; break;
-            case Prop::Tint: {
-                Color c = tint_ ? tint_->GetColor() : Color();
-                from_[0] = c.r, from_[1] = c.g, from_[2] = c.b, from_[3] = c.a;
-                break;
-            }
-            case Prop::Float: break;
-        }
-    }
-    void Apply(double local, double) override {
-        if (TargetGone()) return;
-        float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
-        if (local >= duration_) p = 1;
-        float e = EaseValue(ease_, p);
-        float v[4];
-        for (int i = 0; i < 4; ++i) v[i] = Lerp(from_[i], to_[i], e);
-        switch (prop_) {
-            case Prop::LocalPos: node_->SetLocalPosition({v[0], v[1], v[2]}); break;
-            case Prop::WorldPos: node_->SetPosition({v[0], v[1], v[2]}); break;
-            case Prop::Anchored: node_->SetAnchoredPosition({v[0], v[1]}); break;
-            case Prop::Scale: node_->SetLocalScale({v[0], v[1], v[2]}); break;
-            case Prop::Rotation: node_->SetLocalRotation(v[0]); break;
-            case Prop::Size: node_->SetSizeDelta({v[0], v[1]}); break;
-            case Prop::LocalJump:
-            case Prop::WorldJump: {
-                // Horizontal progress follows the ease; each hop is a parabola in plain time.
-                float hops = p * static_cast<float>(jumps_);
-                float f = p >= 1 ? 0.f : hops - std::floor(hops);
-                float y = v[1] + 4 * height_ * f * (1 - f);
-                if (prop_ == Prop::LocalJump)
-                    node_->SetLocalPosition({v[0], y, v[2]});
-                else
-                    node_->SetPosition({v[0], y, v[2]});
-                break;
-            }
-            case Prop::Alpha: if (fade_) fade_->SetAlpha(v[0]); break;
-            case Prop::Tint: if (tint_) tint_->SetColor({v[0], v[1], v[2], v[3]}); break;
-            case Prop::Float: if (setter_) setter_(v[0]); break;
-        }
-    }
-
-private:
-    void Read(Vector3 p) { from_[0] = p.x, from_[1] = p.y, from_[2] = p.z; }
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------- Sequence
 
@@ -495,28 +605,34 @@ void Sequence::OnKilled() {
 TweenManager::TweenManager(std::function<double()> now) : now_(std::move(now)) {}
 
 TweenManager::~TweenManager() {
-    for (auto& t : active_) t->KillQuietly();
-    for (auto& t : parked_) t->KillQuietly();
+    std::vector<Tween*> all = std::move(active_);
+    all.insert(all.end(), parked_.begin(), parked_.end());
+    parked_.clear();
+    for (Tween* t : all) t->parkedAt_ = -1;
+    for (Tween* t : all) t->KillQuietly();
+    dead_.insert(dead_.end(), all.begin(), all.end());
+    ReleaseDead();
 }
 
 template <class T> std::shared_ptr<T> TweenManager::Track(std::shared_ptr<T> t) {
     t->lastTime_ = now_();
     t->seq_ = ++seq_;
-    active_.push_back(t);
+    active_.push_back(t.get());
+    t->self_ = t;
     return t;
 }
 
 void TweenManager::Wake(Tween* t) {
     size_t at = static_cast<size_t>(t->parkedAt_);
-    TweenPtr keep = std::move(parked_[at]);
     if (at + 1 != parked_.size()) {
-        parked_[at] = std::move(parked_.back());
+        parked_[at] = parked_.back();
         parked_[at]->parkedAt_ = static_cast<int32_t>(at);
     }
     parked_.pop_back();
     t->parkedAt_ = -1;
-    size_t pos = active_.size();
-    while (pos > 0 && active_[pos - 1]->seq_ > t->seq_) --pos;
+    // The list is in creation order.
+    auto it = std::upper_bound(active_.begin(), active_.end(), t->seq_, [](uint64_t seq, const Tween* a) { return seq < a->seq_; });
+    size_t pos = static_cast<size_t>(it - active_.begin());
     // Had it stayed on the list, every Advance since it was set aside would have stamped it with its
     // time; the running one has done so already when the tween comes before the one being stepped.
     if (advancing_) {
@@ -525,49 +641,62 @@ void TweenManager::Wake(Tween* t) {
     } else if (serial_ > t->parkSerial_) {
         t->lastTime_ = lastNow_;
     }
-    active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(keep));
+    active_.insert(it, t);
 }
 
 std::vector<TweenPtr> TweenManager::InOrder() const {
     std::vector<TweenPtr> all;
     all.reserve(active_.size() + parked_.size());
-    all.insert(all.end(), active_.begin(), active_.end());
-    all.insert(all.end(), parked_.begin(), parked_.end());
+    for (Tween* t : active_) all.push_back(t->self_);
+    for (Tween* t : parked_) all.push_back(t->self_);
     std::sort(all.begin(), all.end(), [](const TweenPtr& a, const TweenPtr& b) { return a->seq_ < b->seq_; });
     return all;
 }
 
+void TweenManager::ReleaseDead() {
+    if (dead_.empty()) return;
+    // The lists are whole again by now: destructors may call back in here.
+    std::vector<Tween*> dead;
+    dead.swap(dead_);
+    for (Tween* t : dead) {
+        TweenPtr hold = std::move(t->self_);
+    }
+    dead.clear();
+    if (dead_.capacity() < dead.capacity()) dead_.swap(dead);
+}
+
 void TweenManager::Sweep() {
-    // The dead go last, once both lists are whole again: their destructors may call back in here.
-    std::vector<TweenPtr> dead;
-    auto gone = [](const TweenPtr& t) { return t->killed_ || t->inSequence_; };
+    auto gone = [](const Tween* t) { return t->killed_ || t->inSequence_; };
     size_t w = 0;
     for (size_t i = 0; i < active_.size(); ++i) {
         if (gone(active_[i]))
-            dead.push_back(std::move(active_[i]));
+            dead_.push_back(active_[i]);
         else
-            active_[w++] = std::move(active_[i]);
+            active_[w++] = active_[i];
     }
     active_.resize(w);
     if (parkedDead_ > 0) {
         parkedDead_ = 0;
         w = 0;
         for (size_t i = 0; i < parked_.size(); ++i) {
-            if (gone(parked_[i])) {
-                parked_[i]->parkedAt_ = -1;
-                dead.push_back(std::move(parked_[i]));
+            Tween* t = parked_[i];
+            if (gone(t)) {
+                t->parkedAt_ = -1;
+                dead_.push_back(t);
             } else {
-                parked_[i]->parkedAt_ = static_cast<int32_t>(w);
-                parked_[w++] = std::move(parked_[i]);
+                t->parkedAt_ = static_cast<int32_t>(w);
+                parked_[w++] = t;
             }
         }
         parked_.resize(w);
     }
+    ReleaseDead();
 }
 
 namespace {
 std::shared_ptr<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, double d) {
-    auto t = std::make_shared<PropertyTween>(m, prop, node, d);
+    static_assert(sizeof(PropertyTween) + 64 <= kBlockBytes, "property tweens fit a pooled block");
+    auto t = std::allocate_shared<PropertyTween>(PoolAllocator<PropertyTween>(), m, prop, node, d);
     t->SetTarget(node);
     return t;
 }
@@ -647,7 +776,8 @@ TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::fu
     return Track(t);
 }
 SequencePtr TweenManager::NewSequence(const void* target) {
-    auto s = std::make_shared<Sequence>(this);
+    static_assert(sizeof(Sequence) + 64 <= kBlockBytes, "sequences fit a pooled block");
+    auto s = std::allocate_shared<Sequence>(PoolAllocator<Sequence>(), this);
     s->SetTarget(target);
     s->SetEase(Ease::Linear);
     return Track(s);
@@ -688,43 +818,49 @@ void TweenManager::KillAll(bool complete) {
 
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
-    for (auto& t : active_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
-    for (auto& t : parked_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    for (const Tween* t : active_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    for (const Tween* t : parked_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
     return n;
 }
 
 void TweenManager::Advance(double now) {
-    advancing_ = true;
     ++serial_;
+    if (active_.empty() && parkedDead_ == 0) {
+        lastNow_ = now;
+        return;
+    }
+    advancing_ = true;
     advanceNow_ = now;
     // Tweens started or woken by callbacks join the pass (the size is read every time).
     for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
-        Tween* t = active_[cursor_].get();
+        Tween* t = active_[cursor_];
         if (t->killed_ || t->inSequence_) continue;
         double dt = now - t->lastTime_;
         t->lastTime_ = now;
         if (!t->playing_ || dt <= 0) continue;
-        t->Step(dt, !t->backwards_, now);
+        if (!t->Glide(dt, now)) t->Step(dt, !t->backwards_, now);
     }
     advancing_ = false;
     lastNow_ = now;
-    std::vector<TweenPtr> dead;
+    // A paused tween is set aside only once it has waited a while: most are played again soon.
+    constexpr uint32_t kParkAfter = 8;
     size_t w = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        Tween* t = active_[i].get();
+    for (size_t i = 0, n = active_.size(); i < n; ++i) {
+        Tween* t = active_[i];
         if (t->killed_ || t->inSequence_) {
-            dead.push_back(std::move(active_[i]));
-        } else if (!t->playing_) {
+            dead_.push_back(t);
+        } else if (!t->playing_ && ++t->pausedPasses_ >= kParkAfter) {
             t->parkedAt_ = static_cast<int32_t>(parked_.size());
             t->parkSerial_ = serial_;
-            parked_.push_back(std::move(active_[i]));
+            parked_.push_back(t);
         } else {
-            if (w != i) active_[w] = std::move(active_[i]);
-            ++w;
+            if (t->playing_) t->pausedPasses_ = 0;
+            active_[w++] = t;
         }
     }
     active_.resize(w);
     if (parkedDead_ > 0) Sweep();
+    ReleaseDead();
 }
 
 void TweenManager::RememberComponentTween(const TweenPtr& t) {

@@ -64,12 +64,12 @@ public:
     Tween* From(Vector3 v) { return From(v.x, v.y, v.z); }
     Tween* From(Vector2 v) { return From(v.x, v.y); }
 
-    Tween* OnStart(std::function<void()> fn) { onStart_ = std::move(fn); return this; }
-    Tween* OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return this; }
-    Tween* OnStepComplete(std::function<void()> fn) { onStepComplete_ = std::move(fn); return this; }
-    Tween* OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return this; }
-    Tween* OnRewind(std::function<void()> fn) { onRewind_ = std::move(fn); return this; }
-    Tween* OnKill(std::function<void()> fn) { onKill_ = std::move(fn); return this; }
+    Tween* OnStart(std::function<void()> fn) { Cb().onStart = std::move(fn); return this; }
+    Tween* OnUpdate(std::function<void()> fn) { Cb().onUpdate = std::move(fn); return this; }
+    Tween* OnStepComplete(std::function<void()> fn) { Cb().onStepComplete = std::move(fn); return this; }
+    Tween* OnComplete(std::function<void()> fn) { Cb().onComplete = std::move(fn); return this; }
+    Tween* OnRewind(std::function<void()> fn) { Cb().onRewind = std::move(fn); return this; }
+    Tween* OnKill(std::function<void()> fn) { Cb().onKill = std::move(fn); return this; }
 
     // Stops the tween; with complete, it first jumps to its end value and runs its completion.
     void Kill(bool complete = false);
@@ -92,37 +92,60 @@ public:
     bool IsPlaying() const { return !killed_ && playing_; }
     bool IsComplete() const { return completed_; }
     bool IsBackwards() const { return backwards_; }
-    double Duration() const { return LoopDuration(); }
+    double Duration() const { return duration_; }
     // Position in the timeline, 0 .. Duration() * loops (delay excluded).
-    double Position() const { return loop_ * LoopDuration() + local_; }
+    double Position() const { return loop_ * duration_ + local_; }
     const void* Target() const { return target_; }
 
 protected:
-    explicit Tween(TweenManager* manager) : manager_(manager) {}
-    virtual double LoopDuration() const = 0;
-    // Capture start values.
-    virtual void Begin() {}
+    // Property tweens (the many short ones) are dispatched without virtual calls on the hot paths.
+    explicit Tween(TweenManager* manager, bool property = false) : manager_(manager), property_(property) {}
+    double LoopDuration() const { return duration_; }
     // Show the state at `local` (0..LoopDuration(), already mirrored for yoyo). absTime is the engine
     // time that `local` corresponds to (for callbacks inside sequences).
     virtual void Apply(double local, double absTime) = 0;
     // A new Restart-type loop begins (sequences reset their steps).
     virtual void OnLoopRestart() {}
-    // True when what the tween animates has been destroyed.
-    virtual bool TargetGone() const { return false; }
     virtual void OnKilled() {}
+    // Capture start values.
+    void Begin();
+    // True when what the tween animates has been destroyed.
+    bool TargetGone() const;
+    // Apply, for a property tween without checking its target again when `check` is off.
+    void Show(double local, double absTime, bool check);
+
+    // Most tweens have no callbacks, so they are kept apart and made on first use.
+    struct Callbacks {
+        std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onRewind, onKill;
+    };
+    using Callback = std::function<void()> Callbacks::*;
+    Callbacks& Cb() {
+        if (!cb_) cb_ = std::make_unique<Callbacks>();
+        return *cb_;
+    }
+    bool Has(Callback which) const { return cb_ && static_cast<bool>((*cb_).*which); }
+    void Fire(Callback which, double time) {
+        if (Has(which)) FireNow((*cb_).*which, time);
+    }
 
     double FullDuration() const;  // delay + all loops; infinite loops count once
     // Moves the timeline by dt (>0 forward, <0 backward) ending at engine time `endTime`.
     void Step(double dt, bool forward, double endTime);
+    // Step for the common case of a property tween moving on inside its loop; false when it is not that.
+    bool Glide(double dt, double endTime);
     void KillQuietly();
     void ApplyPosition(double absTime);
-    void Fire(const std::function<void()>& fn, double time);
+    void Fire(const std::function<void()>& fn, double time) {
+        if (fn) FireNow(fn, time);
+    }
+    void FireNow(const std::function<void()>& fn, double time);
     // Puts a paused tween the manager set aside back on its frame list (before it plays again).
     void Wake();
     // Back to the start of the first loop, showing the start value once the tween has begun.
-    void ResetToStart();
+    void ResetToStart(double now);
 
     TweenManager* manager_;
+    double duration_ = 0;  // one loop
     Ease ease_ = Ease::OutQuad;
     double delay_ = 0;
     double delayElapsed_ = 0;
@@ -141,13 +164,17 @@ protected:
     bool begun_ = false;
     bool completed_ = false;
     bool inSequence_ = false;
+    const bool property_;
 
     // Manager bookkeeping: creation order, and the place in the list of paused tweens (-1: not there).
     uint64_t seq_ = 0;
     int32_t parkedAt_ = -1;
     uint64_t parkSerial_ = 0;  // the Advance that set it aside
+    uint32_t pausedPasses_ = 0;  // Advance calls it has waited through on the frame list
+    // The manager's hold while the tween is on one of its lists, so the lists can be plain pointers.
+    std::shared_ptr<Tween> self_;
 
-    std::function<void()> onStart_, onUpdate_, onStepComplete_, onComplete_, onRewind_, onKill_;
+    std::unique_ptr<Callbacks> cb_;
 
     friend class TweenManager;
     friend class Sequence;
@@ -174,7 +201,6 @@ public:
     Sequence* InsertCallback(double at, std::function<void()> fn);
 
 protected:
-    double LoopDuration() const override { return duration_; }
     void Apply(double local, double absTime) override;
     void OnLoopRestart() override;
     void OnKilled() override;
@@ -191,7 +217,6 @@ private:
     bool Adopt(const TweenPtr& tween);
     void AddItem(Item item);
     std::vector<Item> items_;
-    double duration_ = 0;
     double lastAppendStart_ = 0;
     double seqLocal_ = 0;
     uint64_t order_ = 0;
@@ -244,12 +269,15 @@ private:
     // Every top-level tween in creation order, the way the frame list would hold them all.
     std::vector<TweenPtr> InOrder() const;
     void Sweep();
+    // Lets go of the tweens gathered in dead_, which are off both lists.
+    void ReleaseDead();
     std::function<double()> now_;
     // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
     // meets them, so a frame costs what plays, not what waits; Wake brings them back with the time
-    // they would have been given had they stayed.
-    std::vector<TweenPtr> active_;
-    std::vector<TweenPtr> parked_;
+    // they would have been given had they stayed. Each listed tween holds itself (self_).
+    std::vector<Tween*> active_;
+    std::vector<Tween*> parked_;
+    std::vector<Tween*> dead_;  // reused, so that a pass that ends tweens allocates nothing
     size_t parkedDead_ = 0;
     std::vector<std::weak_ptr<Tween>> componentTweens_;
     size_t componentPruneAt_ = 64;
