@@ -108,21 +108,21 @@ public:
     explicit CellOccupancy(const RulesState& s) {
         for (size_t i = 0; i < slot_.size(); ++i) {
             const RulesPiece& p = s.Players[i / PiecesPerPlayer].Pieces[i % PiecesPerPlayer];
-            Place(i, p.Pos, p.Step > 0);
+            Place(i, Saturated(p.Pos), p.Step > 0);
         }
     }
     PieceMask Holding(int cell) const { return cells_[static_cast<unsigned>(cell) & 255u]; }
     PieceMask OnTrack() const { return onTrack_; }
-    // Piece `slot` (4 * player + piece) now holds `pos`, on the track or in its base.
-    void Moved(int slot, int pos, bool onTrack) {
+    // Piece `slot` (4 * player + piece) now holds `cell` (IsBoardByte), on the track or in its base.
+    void Moved(int slot, int cell, bool onTrack) {
         const auto i = static_cast<size_t>(slot) & (slot_.size() - 1);
         cells_[slot_[i]] = static_cast<uint16_t>(cells_[slot_[i]] & ~(1u << i));
-        Place(i, pos, onTrack);
+        Place(i, static_cast<uint8_t>(cell), onTrack);
     }
 
 private:
-    void Place(size_t i, int pos, bool onTrack) {
-        const auto cell = static_cast<uint8_t>(pos < 0 ? 0 : pos > 255 ? 255 : pos);
+    static uint8_t Saturated(int pos) { return static_cast<uint8_t>(pos < 0 ? 0 : pos > 255 ? 255 : pos); }
+    void Place(size_t i, uint8_t cell, bool onTrack) {
         slot_[i] = cell;
         cells_[cell] = static_cast<uint16_t>(cells_[cell] | (1u << i));
         onTrack_ = (onTrack_ & ~(PieceMask{1} << i)) | (static_cast<PieceMask>(onTrack) << i);

@@ -127,8 +127,9 @@ constexpr bool CanMove(int step, int dice) {
 // apply the six rule of the base (CanMove does).
 constexpr int MoveTarget(int step, int dice) {
     if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
-    if (step == 0) return 1;
-    return step + dice < TrackLength ? step + dice : -1;
+    // Selected rather than branched: leaving the base is as random as the roll.
+    const int to = step == 0 ? 1 : step + dice;
+    return to < TrackLength ? to : -1;
 }
 
 // Current state of a piece as the board shows it between rolls (Home, Normal, Safe, End).

@@ -114,18 +114,22 @@ inline constexpr const Occupancy* kNoSummary = nullptr;
 template <class T, class Before>
 [[gnu::always_inline]] inline void CapturesAt(const T& t, PieceRef mover, int moverStep, int pos,
                                               const Before* before, CaptureList& out) {
-    // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
-    if (!IsCaptureStep(moverStep)) return;
     const PieceMask moverBit = 1u << SlotOf(mover);
-    PieceMask here = before ? (before->Holding(pos) & before->OnTrack() & ~moverBit) | moverBit : t.OnTrackHolding(pos);
-    here &= t.InPlay();
-    // The mover is always among them, so exactly two pieces are the mover and one other (the first
-    // or the last slot), which is captured when it belongs to another player.
-    const PieceMask other = here & ~moverBit;
-    if ((other == 0) | ((other & (other - 1)) != 0)) [[likely]]
+    PieceMask other;
+    if constexpr (T::kSummaryIsCheap) {
+        // One load: cheaper than a branch on the step, which is as random as the roll.
+        other = t.OnTrackHolding(pos) & (0u - PieceMask{IsCaptureStep(moverStep)});
+    } else {
+        // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
+        if (!IsCaptureStep(moverStep)) return;
+        other = before ? before->Holding(pos) & before->OnTrack() : t.OnTrackHolding(pos);
+    }
+    // Exactly two pieces there: the mover, always among them, and one other (the first or the last
+    // slot), captured when it belongs to another player.
+    other &= t.InPlay() & ~moverBit;
+    if (((other & ~PlayerPieces(mover.player)) == 0) | ((other & (other - 1)) != 0)) [[likely]]
         return;
     const int slot = std::countr_zero(other);
-    if (slot / PiecesPerPlayer == mover.player) return;
     out.push_back({slot / PiecesPerPlayer, slot % PiecesPerPlayer});
 }
 

@@ -22,6 +22,9 @@ inline int SlotOf(PieceRef p) { return PiecesPerPlayer * p.player + p.piece; }
 template <class S>
 class StateTableOf {
 public:
+    // OnTrackHolding takes a look at the whole table.
+    static constexpr bool kSummaryIsCheap = false;
+
     explicit StateTableOf(S& s) : s_(s) {}
 
     int Count() const { return s_.PlayerCount; }
@@ -82,6 +85,8 @@ using ReadTable = StateTableOf<const RulesState>;
 
 class LoopTable {
 public:
+    static constexpr bool kSummaryIsCheap = true;  // one load
+
     // Whether `s` fits the compact form: every step of every slot in 0..57. Everything else is kept
     // exactly as it is, whatever its value.
     static bool Fits(const RulesState& s) {
@@ -145,7 +150,7 @@ public:
         const size_t slot = Slot(player, piece);
         steps_[slot] = static_cast<uint8_t>(step);
         pos_[slot] = pos;
-        occ_.Moved(static_cast<int>(slot), pos, step > 0);
+        occ_.Moved(static_cast<int>(slot), pos, step > 0);  // every cell the rules put a piece on is a board byte
     }
 
     // MasksOf on the player's four step bytes at once. Every byte is below 0x80, so adding a
