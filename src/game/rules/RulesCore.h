@@ -248,16 +248,18 @@ constexpr unsigned TargetKind(int target) {
     return bits;
 }
 
-// Per number of quarter turns and target step: the target's cell in bits 0..7 and its TargetKind
-// from bit 16. Padded to 64 steps so that any step + dice of a piece not offered can be looked up
-// (its answer is masked off); the padding's cell reads as 255, never a cell of the track.
-constexpr std::array<std::array<uint32_t, 64>, 4> TargetInfo() {
-    std::array<std::array<uint32_t, 64>, 4> t{};
+// Per number of quarter turns, piece k and target step: the target's cell in bits 0..7 and its
+// TargetKind shifted by k from bit 8, so that the entries of the four pieces or together into their
+// kinds. Padded to 64 steps so that any step + dice of a piece not offered can be looked up (its
+// answer is masked off); the padding's cell reads as 255, never a cell of the track.
+constexpr std::array<std::array<std::array<uint32_t, 64>, PiecesPerPlayer>, 4> TargetInfo() {
+    std::array<std::array<std::array<uint32_t, 64>, PiecesPerPlayer>, 4> t{};
     for (size_t turns = 0; turns < 4; ++turns)
-        for (size_t step = 0; step < 64; ++step) {
-            const auto cell = step < TrackLength ? static_cast<uint32_t>(kTurnedRoads[turns][step]) : 255u;
-            t[turns][step] = cell | TargetKind(static_cast<int>(step)) << 16;
-        }
+        for (size_t k = 0; k < PiecesPerPlayer; ++k)
+            for (size_t step = 0; step < 64; ++step) {
+                const auto cell = step < TrackLength ? static_cast<uint32_t>(kTurnedRoads[turns][step]) : 255u;
+                t[turns][k][step] = cell | TargetKind(static_cast<int>(step)) << (8 + k);
+            }
     return t;
 }
 inline constexpr auto kTargetInfo = TargetInfo();
@@ -292,19 +294,23 @@ inline FurthestPair Furthest(uint32_t keys, unsigned a, unsigned b) {
     return {static_cast<int>(top & 3u), static_cast<int>((top >> 32) & 3u)};
 }
 
-// Bit k set when 16-bit lane k of `lanes` has exactly one bit set.
-inline unsigned SingleBitLanes(uint64_t lanes) {
+// Bit k set when `masks[k] & among` has exactly one bit set (masks of 16 bits).
+inline unsigned SingleBitLanes(const std::array<PieceMask, PiecesPerPlayer>& masks, PieceMask among) {
 #if defined(__SSE2__)
-    const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(lanes));
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(masks[0]));
+    v = _mm_insert_epi16(v, static_cast<int>(masks[1]), 1);
+    v = _mm_insert_epi16(v, static_cast<int>(masks[2]), 2);
+    v = _mm_insert_epi16(v, static_cast<int>(masks[3]), 3);
+    v = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(among)));
     const __m128i zero = _mm_setzero_si128();
     const __m128i rest = _mm_and_si128(v, _mm_sub_epi16(v, _mm_set1_epi16(1)));  // lowest bit cleared
     const __m128i one = _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(rest, zero));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, zero))) & 15u;
 #else
     unsigned one = 0;
-    for (int k = 0; k < 4; ++k) {
-        const auto lane = static_cast<unsigned>(lanes >> (16 * k)) & 0xFFFFu;
-        one |= static_cast<unsigned>(lane != 0 && (lane & (lane - 1)) == 0) << k;
+    for (size_t k = 0; k < PiecesPerPlayer; ++k) {
+        const PieceMask m = masks[k] & among & 0xFFFFu;
+        one |= static_cast<unsigned>(m != 0 && (m & (m - 1)) == 0) << k;
     }
     return one;
 #endif
@@ -335,17 +341,17 @@ template <class T, class Occ>
     const uint32_t steps = t.StepBytes(player);
     const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x3F3F3F3Fu;
     const auto& info = kTargetInfo[static_cast<size_t>(t.Turns(player))];
-    // Opponents count by the cell they hold, pieces in a base included.
-    const PieceMask opponents = t.InPlay() & ~PlayerPieces(player);
-    unsigned kinds = 0;
-    uint64_t there = 0;  // lane k: the opponents on piece k's target
-    for (int k = 0; k < PiecesPerPlayer; ++k) {
-        const uint32_t target = info[(targets >> (8 * k)) & 0xFFu];
-        kinds |= (target >> 16) << k;
-        there |= uint64_t{occupancy.Holding(static_cast<int>(target & 0xFFu)) & opponents} << (16 * k);
+    uint32_t entries = 0;
+    std::array<PieceMask, PiecesPerPlayer> there{};  // who holds each piece's target
+    for (size_t k = 0; k < PiecesPerPlayer; ++k) {
+        const uint32_t entry = info[k][(targets >> (8 * k)) & 0xFFu];
+        entries |= entry;
+        there[k] = occupancy.Holding(static_cast<int>(entry & 0xFFu));
     }
+    const unsigned kinds = entries >> 8;
     const unsigned finish = kinds & offered;
-    const unsigned capture = (kinds >> 4) & SingleBitLanes(there) & offered;
+    // Opponents count by the cell they hold, pieces in a base included.
+    const unsigned capture = (kinds >> 4) & SingleBitLanes(there, t.InPlay() & ~PlayerPieces(player)) & offered;
     // The walk stops at the first piece that finishes or captures.
     const unsigned stop = finish | capture;
     const int first = std::countr_zero(stop | 0x10u) & 3;
