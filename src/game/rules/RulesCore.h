@@ -331,8 +331,15 @@ template <class T, class Occ>
                                                       const Occ& occupancy) {
     const unsigned offered = masks.movable;
     if (offered == 0) return {};
-    if (dice == 6 && (offered & masks.inBase)) return {std::countr_zero(offered & masks.inBase), BestPieceRule::SixFromBase};
-    if ((offered & (offered - 1)) == 0) return {std::countr_zero(offered), BestPieceRule::Single};
+    // A 6 brings the first piece offered in the base out; a lone piece offered moves. Both are as
+    // random as the roll: one branch for the two, and a select between them.
+    const unsigned fromBase = offered & masks.inBase & (0u - static_cast<unsigned>(dice == 6));
+    const bool single = (offered & (offered - 1)) == 0;
+    if ((fromBase != 0) | single) {
+        const uint64_t quick = PickChoice(fromBase != 0, PackChoice(std::countr_zero(fromBase | 0x10u) & 3, BestPieceRule::SixFromBase),
+                                          PackChoice(std::countr_zero(offered), BestPieceRule::Single));
+        return {static_cast<int>(static_cast<uint32_t>(quick)), static_cast<BestPieceRule>(quick >> 32)};
+    }
 
     // From here every offered piece is on the track (1..56) and the roll a die face: targets 2..57.
     // The rest is worked out for all four pieces at once, without branching on the position, on
