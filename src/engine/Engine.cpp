@@ -52,6 +52,7 @@ Engine::~Engine() {
         for (auto& c : n->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            ++n->componentVersion_;
             if (c->live_) {
                 c->live_ = false;
                 c->OnDisable();
@@ -216,6 +217,7 @@ void Engine::RunDestroys() {
             auto it = std::find_if(n->components_.begin(), n->components_.end(), [c = c](auto& p) { return p.get() == c; });
             if (it == n->components_.end() || c->destroyed_) continue;
             c->destroyed_ = true;
+            ++n->componentVersion_;
             if (c->live_) {
                 c->live_ = false;
                 OnComponentLive(c, false);
@@ -251,6 +253,7 @@ void Engine::RunDestroys() {
                 for (auto& c : n->components_) {
                     if (c->destroyed_) continue;
                     c->destroyed_ = true;
+                    ++n->componentVersion_;
                     if (c->live_) {
                         c->live_ = false;
                         OnComponentLive(c.get(), false);

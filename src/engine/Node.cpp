@@ -48,6 +48,9 @@ void Component::Destroy() {
     }
     // Not in a live scene: no hooks have run, remove it now.
     auto& list = node_->components_;
+    for (auto& r : node_->roleComp_)
+        if (r == this) r = nullptr;
+    ++node_->componentVersion_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == this) {
             list.erase(it);
@@ -268,6 +271,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));
     ++version_;
+    ++componentVersion_;
     if (engine_ && activeInHierarchy_) {
         raw->awoken_ = true;
         raw->Awake();

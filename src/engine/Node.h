@@ -137,6 +137,8 @@ public:
         return nullptr;
     }
     size_t ComponentCount() const { return components_.size(); }
+    // Changes whenever a component is added, removed or marked destroyed (lets lookups be kept).
+    uint32_t ComponentVersion() const { return componentVersion_; }
     Component* ComponentAt(size_t i) const { return components_[i].get(); }
 
     // Destroyed at the end of the current frame (at once when the node is in no live scene).
@@ -207,6 +209,7 @@ private:
     mutable Vector2 ref_{};
     mutable bool refValid_ = false;
     uint32_t version_ = 0;
+    uint32_t componentVersion_ = 0;
 
     Component* roleComp_[6] = {};
     static inline uint64_t destroyEpoch_ = 0;  // first graphic, canvas, fade group, mask, layout of the node

@@ -15,6 +15,7 @@ void Image::SetPicture(std::string file) {
 }
 
 void Image::SetSprite(std::string atlas, std::string sprite) {
+    fromSprite_ = false;
     picture_.clear();
     atlasName_ = std::move(atlas);
     spriteName_ = std::move(sprite);
@@ -24,16 +25,21 @@ void Image::SetSprite(std::string atlas, std::string sprite) {
     if (GetEngine()) Resolve();
 }
 
-void Image::SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite) {
+void Image::SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite) {
+    // Frame animations and dice faces set the same sprite again and again.
+    if (fromSprite_ && atlas_ == atlas && spriteArg_ == sprite) return;
     picture_.clear();
     atlasName_ = atlas ? atlas->Name() : std::string();
     spriteName_ = sprite ? sprite->name : std::string();
-    atlas_ = std::move(atlas);
+    atlas_ = atlas;
     sprite_ = atlas_ ? sprite : nullptr;
+    spriteArg_ = sprite;
     resolved_ = true;
+    fromSprite_ = true;
 }
 
 void Image::ClearSprite() {
+    fromSprite_ = false;
     picture_.clear();
     atlasName_.clear();
     spriteName_.clear();
@@ -563,7 +569,7 @@ void SpriteAnimation::Show(size_t frame) {
     const State& s = states[state];
     if (frame == shown_ || frame >= s.frames.size()) return;
     shown_ = frame;
-    auto* img = GetComponent<Image>();
+    Image* img = TargetImage();
     if (!img) return;
     Engine* e = GetEngine();
     if (!e) {
@@ -587,6 +593,17 @@ void SpriteAnimation::Show(size_t frame) {
     }
     img->SetSprite(s.atlas, s.frames[frame]);
     hit = img->sprite_ ? Found{img->atlas_, img->sprite_} : Found{};
+}
+
+Image* SpriteAnimation::TargetImage() {
+    Node* n = GetNode();
+    if (!n) return nullptr;
+    if (!imageKnown_ || imageAt_ != n->ComponentVersion()) {
+        image_ = n->GetComponent<Image>();
+        imageAt_ = n->ComponentVersion();
+        imageKnown_ = true;
+    }
+    return image_;
 }
 
 void SpriteAnimation::Update() {

@@ -47,7 +47,7 @@ public:
     // Looks the sprite up now when the node is in a live scene, else on first draw. Unknown names
     // log an error and draw nothing until a valid sprite is set.
     void SetSprite(std::string atlas, std::string sprite);
-    void SetSprite(std::shared_ptr<const Atlas> atlas, const Sprite* sprite);
+    void SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite);
     void ClearSprite();
     // Shows a whole picture file (a downloaded avatar, a generated code) instead of a sprite.
     void SetPicture(std::string file);
@@ -67,7 +67,9 @@ private:
     std::string atlasName_, spriteName_, picture_;
     std::shared_ptr<const Atlas> atlas_;
     const Sprite* sprite_ = nullptr;
+    const Sprite* spriteArg_ = nullptr;
     bool resolved_ = true;
+    bool fromSprite_ = false;  // the names came from atlas_ and spriteArg_ as they stand
 };
 
 // UTF-8 text. Given a key (SetKey), shows the localised text of the key (Engine::Localize).
@@ -360,6 +362,7 @@ protected:
 
 private:
     void Show(size_t frame);
+    Image* TargetImage();
     // The sprites the frames were found to be, so that playing again needs no lookup by name.
     struct Found {
         std::shared_ptr<const Atlas> atlas;
@@ -368,6 +371,9 @@ private:
     std::vector<std::vector<Found>> found_;  // per state, per frame
     const Resources* foundIn_ = nullptr;
     uint64_t foundGeneration_ = 0;
+    Image* image_ = nullptr;  // the node's Image as of imageAt_ (the node's component version)
+    uint32_t imageAt_ = 0;
+    bool imageKnown_ = false;
     int playing_ = -1;
     double startTime_ = 0;
     size_t shown_ = static_cast<size_t>(-1);

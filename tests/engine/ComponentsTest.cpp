@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -221,6 +222,46 @@ TEST_F(Components, SpriteAnimationReplaysShowWhatALookupByNameFindsNow) {
     anim->states[0].frames = {"5", "6"};
     anim->Play("DiceRoll");
     EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:5");
+}
+
+TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {
+    auto atlas = e.GetResources().LoadAtlas("Sprites/diceValues");
+    ASSERT_TRUE(atlas);
+    const Sprite* one = atlas->Find("1");
+    Node* n = e.CreateNode("Die");
+    auto* img = n->AddComponent<Image>();
+    // Setting the same sprite again must undo whatever was set in between.
+    const std::pair<const char*, std::function<void()>> between[] = {
+        {"by name", [&] { img->SetSprite("Sprites/diceValues", "2"); }},
+        {"picture", [&] { img->SetPicture("avatar.png"); }},
+        {"cleared", [&] { img->ClearSprite(); }},
+    };
+    for (const auto& [what, change] : between) {
+        img->SetSprite(atlas, one);
+        change();
+        img->SetSprite(atlas, one);
+        EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:1") << what;
+        EXPECT_EQ(img->GetSprite(), one) << what;
+    }
+    // An animation draws on whichever Image the node has now.
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->states.push_back({"Roll", "Sprites/diceValues", {"3", "4"}, 10, false});
+    anim->Play("Roll");
+    img->Destroy();
+    d.Step(1);
+    auto* fresh = n->AddComponent<Image>();
+    anim->Play("Roll");
+    EXPECT_EQ(fresh->GetSprite(), atlas->Find("3"));
+}
+
+TEST_F(Components, ComponentRemovedBeforeTheNodeEntersTheScene) {
+    auto detached = Node::Create("Loose");
+    detached->AddComponent<Image>()->Destroy();  // not in a scene: gone at once
+    EXPECT_EQ(detached->ComponentCount(), 0u);
+    e.Root().AddChild(std::move(detached));
+    d.Backend().SetNeedsDrawList(true);
+    d.Step(1);
+    EXPECT_EQ(e.DrawCount(), 0u);  // nothing left to draw
 }
 
 TEST_F(Components, AudioSourcesOneShotsLoopsAndVolume) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,105 @@ TEST_F(Scene, AnchorsStretchAndFollowTheParent) {
     EXPECT_NEAR(bar->LocalPosition().y, 500, 1e-3);
 }
 
+TEST_F(Scene, LocalPositionFollowsEveryChangeAbove) {
+    Node* area = e.CreateNode("Area");
+    area->SetSize({1000, 2000});
+    Node* mid = area->CreateChild("Mid");
+    mid->SetAnchors({0, 0}, {1, 1});
+    mid->SetSizeDelta({0, 0});
+    Node* leaf = mid->CreateChild("Leaf");
+    leaf->SetAnchors({1, 1}, {1, 1});
+    leaf->SetAnchoredPosition({-10, -20});
+    // Each step reads the position first, so a reading kept from before a change would show.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector2 expected;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, {490, 980}},
+        {"grandparent resized", [&] { area->SetSize({800, 1000}); }, {390, 480}},
+        {"parent pivot", [&] { mid->SetPivot({0, 0}); }, {790, 980}},
+        {"parent anchors", [&] { mid->SetAnchors({0, 0}, {0.5f, 1}); }, {390, 980}},
+        {"own anchors", [&] { leaf->SetAnchors({0, 0}, {1, 0}); }, {190, -20}},
+        {"own pivot", [&] { leaf->SetPivot({1, 1}); }, {390, -20}},
+        {"new parent", [&] { leaf->SetParent(area); }, {390, -520}},
+        {"moved", [&] { leaf->SetLocalPosition({5, 6, 7}); }, {5, 6}},
+    };
+    for (const Step& s : steps) {
+        (void)leaf->LocalPosition();
+        (void)leaf->Position();
+        s.change();
+        Vector3 p = leaf->LocalPosition();
+        EXPECT_NEAR(p.x, s.expected.x, 1e-3) << s.what;
+        EXPECT_NEAR(p.y, s.expected.y, 1e-3) << s.what;
+    }
+    EXPECT_EQ(leaf->LocalPosition().z, 7);
+    EXPECT_NEAR(leaf->AnchoredPosition().x, 5 - 400, 1e-3);
+    EXPECT_NEAR(leaf->AnchoredPosition().y, 6 + 500, 1e-3);
+}
+
+// Hooks that change activity while a change is on its way down the tree.
+class Toggler : public Recorder {
+public:
+    using Recorder::Recorder;
+    std::function<void()> onEnable, onDisable;
+
+protected:
+    void OnEnable() override {
+        Recorder::OnEnable();
+        if (onEnable) onEnable();
+    }
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (onDisable) onDisable();
+    }
+};
+
+TEST_F(Scene, ActivityChangesFromHooksKeepTheirOrder) {
+    // Top > Mid > Leaf, plus a sleeping Side under Top; each with a hook recorder.
+    Node* top = e.CreateNode("Top");
+    Node* mid = top->CreateChild("Mid");
+    Node* leaf = mid->CreateChild("Leaf");
+    Node* side = top->CreateChild("Side");
+    auto* t = top->AddComponent<Toggler>("top");
+    auto* m = mid->AddComponent<Toggler>("mid");
+    leaf->AddComponent<Recorder>("leaf");
+    side->AddComponent<Recorder>("side");
+    side->SetActive(false);
+    hooks.clear();
+
+    // While Top goes off, its hook wakes the sleeping Side and takes Mid off and on again.
+    t->onDisable = [&] {
+        side->SetActive(true);
+        mid->SetActive(false);
+        mid->SetActive(true);
+    };
+    top->SetActive(false);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"top.OnDisable", "mid.OnDisable", "leaf.OnDisable"}));
+    EXPECT_FALSE(side->ActiveInHierarchy());
+    EXPECT_TRUE(side->ActiveSelf());
+    t->onDisable = nullptr;
+
+    // While Top comes back, Mid's hook turns Top off again half way down.
+    hooks.clear();
+    m->onEnable = [&] { top->SetActive(false); };
+    top->SetActive(true);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"top.OnEnable", "mid.OnEnable", "top.OnDisable", "mid.OnDisable"}));
+    EXPECT_FALSE(leaf->ActiveInHierarchy());
+    m->onEnable = nullptr;
+
+    // A sleeping subtree toggled under an inactive parent stays asleep, then wakes with it.
+    hooks.clear();
+    leaf->SetActive(false);
+    leaf->SetActive(true);
+    side->SetActive(false);
+    side->SetActive(true);
+    EXPECT_TRUE(hooks.empty());
+    top->SetActive(true);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"top.OnEnable", "mid.OnEnable", "leaf.OnEnable", "side.OnEnable"}));
+}
+
 TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
     auto detached = Node::Create("D");
     detached->AddComponent<Recorder>("d");
@@ -167,6 +269,32 @@ TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
     EXPECT_EQ(e.Tasks().RunningCount(), 0u);
     // The sequence outlives the node it animated without touching it.
     EXPECT_FALSE(s->IsActive());
+}
+
+TEST_F(Scene, TasksThatCancelThemselvesOrCaptureMuch) {
+    Node* owner = e.CreateNode("Owner");
+    std::vector<std::string> log;
+    // What a task captured lives as long as the task, and goes when it ends.
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    TaskHandle self;
+    self = e.Tasks().Run(owner, 0.1, [&, alive = std::move(alive)]() -> double {
+        log.push_back("self");
+        self.Cancel();
+        EXPECT_FALSE(watch.expired());  // still running: not freed under its own feet
+        e.Tasks().After(owner, 0.1, [&] { log.push_back("next"); });
+        return 0.1;  // ignored: it was cancelled
+    });
+    // Large captures, and callables whose result After ignores.
+    std::array<double, 32> big{};
+    big[31] = 2;
+    e.Tasks().After(owner, 0.15, [&log, big] { log.push_back("big " + std::to_string(static_cast<int>(big[31]))); });
+    e.Tasks().After(owner, 0.15, [&log] { return log.push_back("once"), true; });
+    d.RunFor(1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"self", "big 2", "once", "next"}));
+    EXPECT_EQ(e.Tasks().RunningCount(), 0u);
+    EXPECT_FALSE(self.IsRunning());
 }
 
 TEST_F(Scene, DetachedAndDroppedBeforeItsFirstFrame) {
