@@ -79,7 +79,7 @@ template <class T>
     const int cur = t.Cur();
     if (!ValidPlayer(t, cur) || t.Winner() >= 0) return -1;
     if (t.Turn(cur) != GameState::Win) t.SetTurn(cur, GameState::End);
-    int next = NextPlayerIndexCore(t, cur);
+    int next = t.NextPlayer(cur);
     if (next < 0) return -1;
     t.SetCur(next);
     t.SetTurn(next, GameState::Start);
@@ -316,12 +316,14 @@ inline unsigned SingleBitLanes(const std::array<PieceMask, PiecesPerPlayer>& mas
 #endif
 }
 
-// A choice as one word, so that choosing between rules is a select rather than a branch.
-inline constexpr uint64_t PackChoice(int piece, BestPieceRule rule) {
-    return static_cast<uint32_t>(piece) | uint64_t{static_cast<uint32_t>(rule)} << 32;
+// A choice as one word (the piece 0..3, the rule from bit 8), so that choosing between rules is a
+// select rather than a branch.
+inline constexpr uint32_t PackChoice(int piece, BestPieceRule rule) {
+    return (static_cast<uint32_t>(piece) & 3u) | static_cast<uint32_t>(rule) << 8;
 }
-inline constexpr uint64_t PickChoice(bool take, uint64_t yes, uint64_t no) {
-    return no ^ ((no ^ yes) & (0u - uint64_t{take}));
+inline constexpr uint32_t PickChoice(bool take, uint32_t yes, uint32_t no) { return no ^ ((no ^ yes) & (0u - uint32_t{take})); }
+inline constexpr BestPiece UnpackChoice(uint32_t choice) {
+    return {static_cast<int>(choice & 3u), static_cast<BestPieceRule>(choice >> 8)};
 }
 
 // For a valid `player`, with `masks` its MasksOf for `dice` and `masks.movable` narrowed to the
@@ -336,9 +338,8 @@ template <class T, class Occ>
     const unsigned fromBase = offered & masks.inBase & (0u - static_cast<unsigned>(dice == 6));
     const bool single = (offered & (offered - 1)) == 0;
     if ((fromBase != 0) | single) {
-        const uint64_t quick = PickChoice(fromBase != 0, PackChoice(std::countr_zero(fromBase | 0x10u) & 3, BestPieceRule::SixFromBase),
-                                          PackChoice(std::countr_zero(offered), BestPieceRule::Single));
-        return {static_cast<int>(static_cast<uint32_t>(quick)), static_cast<BestPieceRule>(quick >> 32)};
+        return UnpackChoice(PickChoice(fromBase != 0, PackChoice(std::countr_zero(fromBase), BestPieceRule::SixFromBase),
+                                       PackChoice(std::countr_zero(offered), BestPieceRule::Single)));
     }
 
     // From here every offered piece is on the track (1..56) and the roll a die face: targets 2..57.
@@ -367,12 +368,12 @@ template <class T, class Occ>
     const unsigned safe = (kinds >> 8) & offered;
     const auto [safest, runner] = Furthest(steps * 4u + 0x03020100u, safe, offered);
     // Which rule decides is as random as the roll: choose by selection rather than by branches.
-    uint64_t best = PackChoice(runner, BestPieceRule::Furthest);
+    uint32_t best = PackChoice(runner, BestPieceRule::Furthest);
     best = PickChoice(safe != 0, PackChoice(safest, BestPieceRule::Safe), best);
     static_assert(static_cast<int>(BestPieceRule::Capture) - 1 == static_cast<int>(BestPieceRule::Finish));
     const auto stopRule = static_cast<BestPieceRule>(static_cast<unsigned>(BestPieceRule::Capture) - ((finish >> first) & 1u));
     best = PickChoice(stop != 0, PackChoice(first, stopRule), best);
-    return {static_cast<int>(static_cast<uint32_t>(best)), static_cast<BestPieceRule>(best >> 32)};
+    return UnpackChoice(best);
 }
 
 template <class T, class Occ>

@@ -18,6 +18,9 @@ namespace ludo::Rules::detail {
 
 inline int SlotOf(PieceRef p) { return PiecesPerPlayer * p.player + p.piece; }
 
+template <class T>
+inline int NextPlayerIndexCore(const T& t, int from);  // RulesCore.h
+
 // `S` is RulesState, or const RulesState for the rules that only read.
 template <class S>
 class StateTableOf {
@@ -44,6 +47,8 @@ public:
     void SetSixes(int player, int sixes) { P(player).Dice6Times = sixes; }
     // Quarter turns of the player's track (SeatTurns).
     int Turns(int player) const { return SeatTurns(P(player).MyPosIndex, s_.PlayerCount); }
+    // NextPlayerIndex from a valid player.
+    int NextPlayer(int player) const { return NextPlayerIndexCore(*this, player); }
 
     int Step(int player, int piece) const { return P(player).Pieces[static_cast<size_t>(piece)].Step; }
     void Put(int player, int piece, int step, int pos) {
@@ -105,6 +110,7 @@ public:
             sixes_[pl] = p.Dice6Times;
             turns_[pl] = SeatTurns(p.MyPosIndex, s.PlayerCount);
             removed_[pl] = p.IsRemoved;
+            next_[pl] = NextPlayerIndexCore(ReadTable(s), static_cast<int>(pl));  // nobody leaves here
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
                 steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
                 pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
@@ -143,6 +149,7 @@ public:
     int Sixes(int player) const { return sixes_[Index(player)]; }
     void SetSixes(int player, int sixes) { sixes_[Index(player)] = sixes; }
     int Turns(int player) const { return turns_[Index(player)]; }
+    int NextPlayer(int player) const { return next_[Index(player)]; }
 
     int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
     // `step` in 0..57.
@@ -193,7 +200,7 @@ private:
     std::array<int, MaxPlayers * PiecesPerPlayer> pos_{};
     CellOccupancy occ_;
     std::array<GameState, MaxPlayers> turn_{};
-    std::array<int, MaxPlayers> dice_{}, sixes_{}, turns_{};
+    std::array<int, MaxPlayers> dice_{}, sixes_{}, turns_{}, next_{};
     std::array<bool, MaxPlayers> removed_{};
     int count_, cur_, winner_;
     PieceMask inPlay_;

@@ -6,7 +6,7 @@
 
 #include "foundation/time/TimeSource.h"
 #include "game/rules/Occupancy.h"
-#include "game/rules/RulesTables.h"
+#include "game/rules/RulesCore.h"
 
 namespace ludo::Rules::detail {
 namespace {
@@ -146,6 +146,7 @@ TEST(Tables, CompactCopyAnswersAsTheState) {
             ASSERT_EQ(loop.Dice(pl), read.Dice(pl));
             ASSERT_EQ(loop.Sixes(pl), read.Sixes(pl));
             ASSERT_EQ(loop.Turns(pl), read.Turns(pl));
+            ASSERT_EQ(loop.NextPlayer(pl), read.NextPlayer(pl));
             ASSERT_EQ(loop.StepBytes(pl), read.StepBytes(pl));
             ASSERT_EQ(loop.AllFinished(pl), read.AllFinished(pl));
             for (int k = 0; k < PiecesPerPlayer; ++k) ASSERT_EQ(loop.Step(pl, k), read.Step(pl, k));
