@@ -235,23 +235,24 @@ void Ludo::GameOver(int winIndex) {
 }
 
 void Ludo::SetAllPieceLayer() {
-    std::vector<Piece*>& order = layerOrder_;
     // Stable by row: a counting sort over the sixteen rows of the board.
     constexpr int kRows = 16;
-    size_t starts[kRows + 1] = {};
-    bool onBoard = true;
-    for (Piece* p : AllPieces) {
-        int row = p->Pos >> 4;
-        if (row < 0 || row >= kRows) {
-            onBoard = false;
-            break;
-        }
-        ++starts[row + 1];
+    constexpr size_t kMaxPieces = 16;
+    const size_t count = AllPieces.size();
+    uint8_t rows[kMaxPieces];
+    uint8_t starts[kRows + 1] = {};
+    bool onBoard = count <= kMaxPieces;
+    for (size_t i = 0; i < count && onBoard; ++i) {
+        int row = AllPieces[i]->Pos >> 4;
+        onBoard = row >= 0 && row < kRows;
+        rows[i] = static_cast<uint8_t>(row & (kRows - 1));
+        ++starts[rows[i] + 1];
     }
+    std::vector<Piece*>& order = layerOrder_;
+    order.resize(count);
     if (onBoard) {
-        for (int r = 0; r < kRows; ++r) starts[r + 1] += starts[r];
-        order.resize(AllPieces.size());
-        for (Piece* p : AllPieces) order[starts[p->Pos >> 4]++] = p;
+        for (int r = 0; r < kRows; ++r) starts[r + 1] = static_cast<uint8_t>(starts[r + 1] + starts[r]);
+        for (size_t i = 0; i < count; ++i) order[starts[rows[i]]++] = AllPieces[i];
     } else {
         // A code off the grid (never on a real board): an insertion sort keeps the same order.
         order.assign(AllPieces.begin(), AllPieces.end());
@@ -264,28 +265,20 @@ void Ludo::SetAllPieceLayer() {
     }
     // Moving each piece to the front in this order leaves every parent's pieces first among its
     // children in reverse order, the other children after them as they were. Placing them there
-    // directly gives the same arrangement with fewer moves.
-    // Each node and its parent are read once, in reverse order, for the passes below.
-    std::vector<std::pair<Node*, Node*>>& nodes = layerNodes_;
-    nodes.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        Node* n = order[order.size() - 1 - i]->GetNode();
-        nodes[i] = {n, n->Parent()};
-    }
-    Node* parents[8] = {};
-    size_t parentCount = 0;
-    for (size_t i = nodes.size(); i-- > 0;) {
-        Node* parent = nodes[i].second;
-        if (!parent || std::find(parents, parents + parentCount, parent) != parents + parentCount) continue;
-        if (parentCount < std::size(parents)) parents[parentCount++] = parent;
-    }
-    for (size_t k = 0; k < parentCount; ++k) {
-        int at = 0;
-        for (const auto& [n, parent] : nodes) {
-            if (parent != parents[k]) continue;
-            if (parents[k]->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
-            ++at;
-        }
+    // directly gives the same arrangement with fewer moves: walking the order backwards, each
+    // parent's pieces take its places 0, 1, 2... (parents share no children, so the parents may
+    // take turns).
+    std::vector<std::pair<Node*, int>>& parents = layerParents_;
+    parents.clear();
+    for (size_t i = order.size(); i-- > 0;) {
+        Node* n = order[i]->GetNode();
+        Node* parent = n->Parent();
+        if (!parent) continue;
+        auto it = parents.begin();
+        while (it != parents.end() && it->first != parent) ++it;
+        if (it == parents.end()) it = parents.insert(it, {parent, 0});
+        int at = it->second++;
+        if (parent->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -150,7 +151,7 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
-    std::vector<std::pair<Node*, Node*>> layerNodes_;  // node and parent, last in layer order first
+    std::vector<std::pair<Node*, int>> layerParents_;  // a parent of pieces, and its next place
     std::vector<Piece*> stackCandidates_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
