@@ -354,18 +354,36 @@ void Tween::Rewind() {
 }
 
 bool Tween::Glide(double dt, double endTime) {
-    if (!property_ || backwards_ || !begun_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
+    if (!property_ || backwards_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
     const double d = duration_;
-    if (!(dt < d - local_ - kTimeEps)) return false;
+    const bool inside = dt < d - local_ - kTimeEps;
+    // Besides moving on inside a loop: a single play without callbacks (a hop) begins and ends here.
+    const bool quiet = !cb_ && loops_ == 1 && d > 0 && AsProperty(this)->prop_ != Prop::Float;
+    if (!inside && !quiet) return false;
+    if (!begun_ && !quiet) return false;
     PropertyTween* p = AsProperty(this);
     if (p->Gone()) {
         KillQuietly();
         return true;
     }
-    local_ += dt;
+    if (!begun_) {
+        begun_ = true;
+        p->Capture();
+    }
+    if (inside) {
+        local_ += dt;
+        bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
+        p->Set(mirrored ? d - local_ : local_, false);
+        if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+        return true;
+    }
+    // The end of the only loop.
+    skipped_ = 0;
+    local_ = d;
     bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
-    p->Set(mirrored ? d - local_ : local_, false);
-    if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+    p->Set(mirrored ? d - d : d, false);
+    completed_ = true;
+    if (autoKill_ && !inSequence_) KillQuietly();
     return true;
 }
 
@@ -416,6 +434,8 @@ void Tween::Step(double dt, bool forward, double endTime) {
         // The loop index is kept apart from the position in the loop so that rounding can never
         // leave the timeline stuck on a loop boundary.
         skipped_ = 0;
+        // A fade or colour that nothing watches shows only where the step ends, not each loop end it passes.
+        const bool settles = property_ && !cb_ && (AsProperty(this)->prop_ == Prop::Alpha || AsProperty(this)->prop_ == Prop::Tint);
         while (!killed_) {
             double room = d - local_;
             if (dt < room - kTimeEps) {
@@ -426,7 +446,7 @@ void Tween::Step(double dt, bool forward, double endTime) {
             dt = std::max(0.0, dt - room);
             local_ = d;
             double at = endTime - dt;
-            apply(loop_, d, at);
+            if (!settles || (loops_ >= 0 && loop_ + 1 >= loops_)) apply(loop_, d, at);
             Fire(&Callbacks::onStepComplete, at);
             if (killed_) return;
             if (loops_ >= 0 && loop_ + 1 >= loops_) {
@@ -611,15 +631,14 @@ TweenManager::~TweenManager() {
     for (Tween* t : all) t->parkedAt_ = -1;
     for (Tween* t : all) t->KillQuietly();
     dead_.insert(dead_.end(), all.begin(), all.end());
-    ReleaseDead();
+    if (!dead_.empty()) ReleaseDead();
 }
 
-template <class T> std::shared_ptr<T> TweenManager::Track(std::shared_ptr<T> t) {
+template <class T> void TweenManager::Track(const std::shared_ptr<T>& t) {
     t->lastTime_ = now_();
     t->seq_ = ++seq_;
     active_.push_back(t.get());
     t->self_ = t;
-    return t;
 }
 
 void TweenManager::Wake(Tween* t) {
@@ -631,8 +650,8 @@ void TweenManager::Wake(Tween* t) {
     parked_.pop_back();
     t->parkedAt_ = -1;
     // The list is in creation order.
-    auto it = std::upper_bound(active_.begin(), active_.end(), t->seq_, [](uint64_t seq, const Tween* a) { return seq < a->seq_; });
-    size_t pos = static_cast<size_t>(it - active_.begin());
+    size_t pos = active_.size();
+    while (pos > 0 && active_[pos - 1]->seq_ > t->seq_) --pos;
     // Had it stayed on the list, every Advance since it was set aside would have stamped it with its
     // time; the running one has done so already when the tween comes before the one being stepped.
     if (advancing_) {
@@ -641,7 +660,9 @@ void TweenManager::Wake(Tween* t) {
     } else if (serial_ > t->parkSerial_) {
         t->lastTime_ = lastNow_;
     }
-    active_.insert(it, t);
+    active_.push_back(t);
+    for (size_t i = active_.size() - 1; i > pos; --i) active_[i] = active_[i - 1];
+    active_[pos] = t;
 }
 
 std::vector<TweenPtr> TweenManager::InOrder() const {
@@ -654,7 +675,6 @@ std::vector<TweenPtr> TweenManager::InOrder() const {
 }
 
 void TweenManager::ReleaseDead() {
-    if (dead_.empty()) return;
     // The lists are whole again by now: destructors may call back in here.
     std::vector<Tween*> dead;
     dead.swap(dead_);
@@ -690,7 +710,7 @@ void TweenManager::Sweep() {
         }
         parked_.resize(w);
     }
-    ReleaseDead();
+    if (!dead_.empty()) ReleaseDead();
 }
 
 namespace {
@@ -705,32 +725,38 @@ std::shared_ptr<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, 
 TweenPtr TweenManager::LocalMove(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::LocalPos, node, d);
     t->SetTo(to.x, to.y, to.z);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Move(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::WorldPos, node, d);
     t->SetTo(to.x, to.y, to.z);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::AnchorMove(Node* node, Vector2 to, double d) {
     auto t = MakeProp(this, Prop::Anchored, node, d);
     t->SetTo(to.x, to.y);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Scale(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::Scale, node, d);
     t->SetTo(to.x, to.y, to.z);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Rotate(Node* node, float degrees, double d) {
     auto t = MakeProp(this, Prop::Rotation, node, d);
     t->SetTo(degrees);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Size(Node* node, Vector2 to, double d) {
     auto t = MakeProp(this, Prop::Size, node, d);
     t->SetTo(to.x, to.y);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d) {
     auto t = MakeProp(this, Prop::LocalJump, node, d);
@@ -738,7 +764,8 @@ TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
     t->SetEase(Ease::Linear);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
     auto t = MakeProp(this, Prop::WorldJump, node, d);
@@ -746,7 +773,8 @@ TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, dou
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
     t->SetEase(Ease::Linear);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Fade(Component* c, float to, double d) {
     auto t = MakeProp(this, Prop::Alpha, c ? c->GetNode() : nullptr, d);
@@ -756,7 +784,8 @@ TweenPtr TweenManager::Fade(Component* c, float to, double d) {
     t->SetTarget(c);
     t->SetTo(to);
     RememberComponentTween(t);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
     auto t = MakeProp(this, Prop::Tint, c ? c->GetNode() : nullptr, d);
@@ -766,21 +795,24 @@ TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
     t->SetTarget(c);
     t->SetTo(to.r, to.g, to.b, to.a);
     RememberComponentTween(t);
-    return Track(t);
+    Track(t);
+    return t;
 }
 TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::function<void(float)> setter) {
     auto t = MakeProp(this, Prop::Float, life, d);
     t->setter_ = std::move(setter);
     t->From(from, 0, 0, 0);
     t->SetTo(to);
-    return Track(t);
+    Track(t);
+    return t;
 }
 SequencePtr TweenManager::NewSequence(const void* target) {
     static_assert(sizeof(Sequence) + 64 <= kBlockBytes, "sequences fit a pooled block");
     auto s = std::allocate_shared<Sequence>(PoolAllocator<Sequence>(), this);
     s->SetTarget(target);
     s->SetEase(Ease::Linear);
-    return Track(s);
+    Track(s);
+    return s;
 }
 
 int TweenManager::Kill(const void* target, bool complete) {
@@ -842,25 +874,22 @@ void TweenManager::Advance(double now) {
     }
     advancing_ = false;
     lastNow_ = now;
-    // A paused tween is set aside only once it has waited a while: most are played again soon.
-    constexpr uint32_t kParkAfter = 8;
     size_t w = 0;
     for (size_t i = 0, n = active_.size(); i < n; ++i) {
         Tween* t = active_[i];
         if (t->killed_ || t->inSequence_) {
             dead_.push_back(t);
-        } else if (!t->playing_ && ++t->pausedPasses_ >= kParkAfter) {
+        } else if (!t->playing_) {
             t->parkedAt_ = static_cast<int32_t>(parked_.size());
             t->parkSerial_ = serial_;
             parked_.push_back(t);
         } else {
-            if (t->playing_) t->pausedPasses_ = 0;
             active_[w++] = t;
         }
     }
     active_.resize(w);
     if (parkedDead_ > 0) Sweep();
-    ReleaseDead();
+    if (!dead_.empty()) ReleaseDead();
 }
 
 void TweenManager::RememberComponentTween(const TweenPtr& t) {

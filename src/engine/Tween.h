@@ -21,14 +21,15 @@ float EaseValue(Ease ease, float t);
 // "Linear", "OutQuad", ... (case-sensitive); false for an unknown name.
 bool ParseEase(std::string_view name, Ease* out);
 
-// Things whose opacity a fade tween drives (images, texts, fade groups).
+// Things whose opacity a fade tween drives (images, texts, fade groups). The setters only store: a
+// step that passes several loop ends shows just the value it ends on.
 class Fadeable {
 public:
     virtual ~Fadeable() = default;
     virtual float Alpha() const = 0;
     virtual void SetAlpha(float alpha) = 0;
 };
-// Things whose colour a colour tween drives.
+// Things whose colour a colour tween drives (the setter only stores, as above).
 class Colorable {
 public:
     virtual ~Colorable() = default;
@@ -170,7 +171,6 @@ protected:
     uint64_t seq_ = 0;
     int32_t parkedAt_ = -1;
     uint64_t parkSerial_ = 0;  // the Advance that set it aside
-    uint32_t pausedPasses_ = 0;  // Advance calls it has waited through on the frame list
     // The manager's hold while the tween is on one of its lists, so the lists can be plain pointers.
     std::shared_ptr<Tween> self_;
 
@@ -263,13 +263,13 @@ public:
 private:
     friend class Tween;
     friend class Sequence;
-    template <class T> std::shared_ptr<T> Track(std::shared_ptr<T> t);
+    template <class T> void Track(const std::shared_ptr<T>& t);
     void Wake(Tween* t);
     void RememberComponentTween(const TweenPtr& t);
     // Every top-level tween in creation order, the way the frame list would hold them all.
     std::vector<TweenPtr> InOrder() const;
     void Sweep();
-    // Lets go of the tweens gathered in dead_, which are off both lists.
+    // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
     std::function<double()> now_;
     // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
