@@ -128,7 +128,7 @@ constexpr bool CanMove(int step, int dice) {
 constexpr int MoveTarget(int step, int dice) {
     if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
     // Selected rather than branched: leaving the base is as random as the roll.
-    const int to = step == 0 ? 1 : step + dice;
+    const int to = step + dice - ((dice - 1) & -static_cast<int>(step == 0));  // 1 from the base
     return to < TrackLength ? to : -1;
 }
 

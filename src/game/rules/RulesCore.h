@@ -54,6 +54,15 @@ inline size_t DrawIndex(Random& random, size_t size) {
     return static_cast<size_t>((static_cast<unsigned __int128>(random.NextU64()) * size) >> 64);
 }
 
+// `v` as the compiler cannot see through, so that a choice made from it stays a select: a value
+// made of several conditions as random as the roll is otherwise tested one condition at a time.
+inline int Opaque(int v) {
+#if defined(__GNUC__)
+    asm("" : "+r"(v));
+#endif
+    return v;
+}
+
 inline int Popcount4(unsigned mask) {
     static constexpr int bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     return bits[mask & 15u];
@@ -217,12 +226,15 @@ template <class T, class Before>
     MoveChecked(t, ref, MoveTarget(t.Step(cur, piece), dice), dice, r, before);
     if (r.won) {
         r.nextPlayer = -1;
-    } else if (r.extraTurn) {
-        t.SetTurn(cur, GameState::Start);
-        r.nextPlayer = cur;
     } else {
-        PassTurn(t, cur);
-        r.nextPlayer = t.Cur();
+        // The turn passes as NextTurn passes it (the mover is in play and nobody has won, so there
+        // is a next player), or stays for the extra roll: selected, as the roll decides.
+        const int pass = t.NextPlayer(cur), stay = -Opaque(r.extraTurn);
+        const int next = pass ^ ((pass ^ cur) & stay);
+        t.SetTurn(cur, GameState::End);
+        t.SetCur(next);
+        t.SetTurn(next, GameState::Start);
+        r.nextPlayer = next;
     }
     return r;
 }
@@ -336,8 +348,9 @@ template <class T, class Occ>
     // A 6 brings the first piece offered in the base out; a lone piece offered moves. Both are as
     // random as the roll: one branch for the two, and a select between them.
     const unsigned fromBase = offered & masks.inBase & (0u - static_cast<unsigned>(dice == 6));
-    const bool single = (offered & (offered - 1)) == 0;
-    if ((fromBase != 0) | single) {
+    // Pieces beyond the first offered, none when a 6 frees one.
+    const unsigned more = offered & (offered - 1) & (static_cast<unsigned>(fromBase != 0) - 1u);
+    if (more == 0) {
         return UnpackChoice(PickChoice(fromBase != 0, PackChoice(std::countr_zero(fromBase), BestPieceRule::SixFromBase),
                                        PackChoice(std::countr_zero(offered), BestPieceRule::Single)));
     }
