@@ -87,6 +87,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
         children_.insert(children_.begin() + index, std::move(child));
     raw->MarkLayoutDirty();
     ++version_;
+    ++destroyEpoch_;
     raw->SetEngineRecursive(engine_);
     raw->RefreshActive(activeInHierarchy_);
     return raw;
@@ -127,6 +128,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     oldParent->children_.erase(it);
     ++oldParent->version_;
     parent_ = newParent;
+    ++destroyEpoch_;
     newParent->children_.push_back(std::move(self));
     ++newParent->version_;
     if (engine_ != newParent->engine_) {

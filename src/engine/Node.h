@@ -144,7 +144,8 @@ public:
     // Destroyed at the end of the current frame (at once when the node is in no live scene).
     // Its components get OnDisable and OnDestroy; its timed tasks and tweens are cancelled.
     void Destroy();
-    // Goes up whenever any node is marked for destruction (lets per-frame checks skip the walk).
+    // Goes up whenever any node is marked for destruction or moved under another parent (which may be
+    // marked): while it stays, IsDestroyed() of every node stays as it was (lets checks skip the walk).
     static uint64_t DestroyEpoch() { return destroyEpoch_; }
     // Marked for destruction, itself or through an ancestor.
     bool IsDestroyed() const {

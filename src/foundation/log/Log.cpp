@@ -1,5 +1,6 @@
 #include "foundation/log/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -16,6 +17,9 @@ Log::Sink& CurrentSink() {
     return sink;
 }
 
+// The least level the current sink takes; read without the lock by Wants().
+std::atomic<int> g_lowest{static_cast<int>(Log::Level::Info)};
+
 void Emit(Log::Level level, std::string_view line) {
     std::lock_guard lock(SinkMutex());
     auto& sink = CurrentSink();
@@ -30,13 +34,19 @@ void Emit(Log::Level level, std::string_view line) {
 
 }  // namespace
 
-void Log::Info(std::string_view line) { Emit(Level::Info, line); }
+bool Log::Wants(Level level) { return static_cast<int>(level) >= g_lowest.load(std::memory_order_relaxed); }
+
+void Log::Info(std::string_view line) {
+    if (Wants(Level::Info)) Emit(Level::Info, line);
+}
 void Log::Error(std::string_view line) { Emit(Level::Error, line); }
 
-Log::Sink Log::SetSink(Sink sink) {
+Log::Sink Log::SetSink(Sink sink, Level lowest) {
     std::lock_guard lock(SinkMutex());
     Sink previous = std::move(CurrentSink());
     CurrentSink() = std::move(sink);
+    // The default sink writes everything.
+    g_lowest.store(static_cast<int>(CurrentSink() ? lowest : Level::Info), std::memory_order_relaxed);
     return previous;
 }
 

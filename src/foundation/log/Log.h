@@ -15,9 +15,13 @@ public:
 
     static void Info(std::string_view line);
     static void Error(std::string_view line);
+    // Whether a line of this level reaches the sink. Callers that build a line only for the log
+    // (numbers turned to text, joined parts) ask first on busy paths.
+    static bool Wants(Level level);
 
     // Replaces the sink (default: stderr); returns the previous one. An empty sink restores the default.
-    static Sink SetSink(Sink sink);
+    // Lines below `lowest` are not given to the sink (a sink that keeps only errors says so here).
+    static Sink SetSink(Sink sink, Level lowest = Level::Info);
 };
 
 // Captures every line for the lifetime of the object, then restores the previous sink.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ludo {
 
 TEST(Log, CaptureSeesLevelsAndRestoresPreviousSink) {
@@ -18,6 +21,24 @@ TEST(Log, CaptureSeesLevelsAndRestoresPreviousSink) {
     Log::Info("after");
     EXPECT_TRUE(outer.Contains("after"));
     EXPECT_FALSE(outer.Contains("hello"));
+}
+
+TEST(Log, ASinkThatKeepsOnlyErrorsIsNotGivenInfoLines) {
+    std::vector<std::string> got;
+    Log::Sink previous = Log::SetSink([&](Log::Level, std::string_view line) { got.emplace_back(line); }, Log::Level::Error);
+    EXPECT_FALSE(Log::Wants(Log::Level::Info));
+    EXPECT_TRUE(Log::Wants(Log::Level::Error));
+    Log::Info("quiet");
+    Log::Error("loud");
+    EXPECT_EQ(got, std::vector<std::string>{"loud"});
+    {
+        LogCapture capture;  // takes every level while it lasts
+        EXPECT_TRUE(Log::Wants(Log::Level::Info));
+        Log::Info("seen");
+        EXPECT_TRUE(capture.Contains("seen"));
+    }
+    Log::SetSink(std::move(previous));
+    EXPECT_TRUE(Log::Wants(Log::Level::Info));
 }
 
 TEST(TimeSources, SeededRandomIsRepeatableAndInRange) {
