@@ -348,18 +348,16 @@ void Piece::Restart() {
 }
 
 void Piece::AnimateContent(Vector3 scale, Vector3 pos) {
+    // Already resting there: nothing would move. Only this function moves the content, so once seen
+    // resting (no animation running) it stays so until the next animation, and most calls end here.
+    if (contentResting_ && contentRestScale_ == scale && contentRestPos_ == pos) return;
     if (!tranConent) return;
     bool running = (contentScale_ && contentScale_->IsActive()) || (contentMove_ && contentMove_->IsActive());
-    // Already resting there: nothing would move. Only this function moves the content, so once seen
-    // resting it stays so until the next animation: most calls skip reading the node.
-    if (!running) {
-        if (contentResting_ && contentRestScale_ == scale && contentRestPos_ == pos) return;
-        if (tranConent->LocalScale() == scale && tranConent->LocalPosition() == pos) {
-            contentResting_ = true;
-            contentRestScale_ = scale;
-            contentRestPos_ = pos;
-            return;
-        }
+    if (!running && tranConent->LocalScale() == scale && tranConent->LocalPosition() == pos) {
+        contentResting_ = true;
+        contentRestScale_ = scale;
+        contentRestPos_ = pos;
+        return;
     }
     contentResting_ = false;
     Engine* e = GetEngine();
