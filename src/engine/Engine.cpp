@@ -46,7 +46,7 @@ Engine::~Engine() {
         Node* n = stack.back();
         stack.pop_back();
         order.push_back(n);
-        for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+        for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i]);
     }
     for (Node* n : order)
         for (auto& c : n->components_) {
@@ -247,7 +247,7 @@ void Engine::RunDestroys() {
                 stack.pop_back();
                 order.push_back(n);
                 n->destroyed_ = true;
-                for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+                for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i]);
             }
             for (Node* n : order)
                 for (auto& c : n->components_) {
@@ -297,7 +297,7 @@ void Engine::SwitchScene() {
     pendingScene_.clear();
     std::erase_if(kept_, [](const NodeRef& r) { return !r.IsAlive(); });
     for (size_t i = 0; i < root_->children_.size(); ++i) {
-        Node* n = root_->children_[i].get();
+        Node* n = root_->children_[i];
         bool keep = std::any_of(kept_.begin(), kept_.end(), [n](const NodeRef& r) { return r.Get() == n; });
         if (!keep) QueueDestroy(n);
     }
@@ -549,7 +549,7 @@ void Engine::CollectLayers(Node* n, float alpha, bool isLayerRoot) {
         int order = isLayerRoot && n == root_.get() ? (cv ? cv->sortingOrder : 0) : cv->sortingOrder;
         layers_.push_back({order, static_cast<uint32_t>(layers_.size()), n, alpha});
     }
-    for (auto& ch : n->children_) CollectLayers(ch.get(), alpha, false);
+    for (Node* ch : n->children_) CollectLayers(ch, alpha, false);
 }
 
 void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
@@ -618,7 +618,7 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
             if (!keep || cmd.color.a <= 0) drawList_.commands.pop_back();
         }
     }
-    for (auto& ch : n->children_) EmitNode(ch.get(), alpha, false, forHit);
+    for (Node* ch : n->children_) EmitNode(ch, alpha, false, forHit);
     if (pushedClip) clipStack_.pop_back();
 }
 

@@ -65,6 +65,7 @@ Node::Node(std::string name) : name_(std::move(name)), life_(this) {}
 Node::~Node() {
     life_.Clear();
     // Children and components go with the node; their hooks ran in the engine's destroy step.
+    for (Node* c : children_) delete c;
     children_.clear();
     components_.clear();
 }
@@ -82,9 +83,10 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
     Node* raw = child.get();
     raw->parent_ = this;
     if (index < 0 || index >= static_cast<int>(children_.size()))
-        children_.push_back(std::move(child));
+        children_.push_back(raw);
     else
-        children_.insert(children_.begin() + index, std::move(child));
+        children_.insert(children_.begin() + index, raw);
+    child.release();
     raw->MarkLayoutDirty();
     ++version_;
     ++destroyEpoch_;
@@ -96,8 +98,8 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     Node* p = parent_;
-    auto it = std::find_if(p->children_.begin(), p->children_.end(), [this](auto& c) { return c.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
+    auto it = std::find(p->children_.begin(), p->children_.end(), this);
+    std::unique_ptr<Node> self(*it);
     p->children_.erase(it);
     ++p->version_;
     // Leaving the live scene: hooks see it as deactivated.
@@ -123,13 +125,14 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     float wr = Rotation();
     Vector3 ws = LossyScale();
     Node* oldParent = parent_;
-    auto it = std::find_if(oldParent->children_.begin(), oldParent->children_.end(), [this](auto& c) { return c.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
+    auto it = std::find(oldParent->children_.begin(), oldParent->children_.end(), this);
+    std::unique_ptr<Node> self(*it);
     oldParent->children_.erase(it);
     ++oldParent->version_;
     parent_ = newParent;
     ++destroyEpoch_;
-    newParent->children_.push_back(std::move(self));
+    newParent->children_.push_back(self.get());
+    self.release();
     ++newParent->version_;
     if (engine_ != newParent->engine_) {
         if (engine_) RefreshActive(false);
@@ -151,7 +154,7 @@ int Node::GetSiblingIndex() const {
     if (!parent_) return 0;
     auto& s = parent_->children_;
     for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].get() == this) return static_cast<int>(i);
+        if (s[i] == this) return static_cast<int>(i);
     return 0;
 }
 
@@ -161,14 +164,30 @@ void Node::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
     if (from == to) return;
-    // Shift the ones in between by one place; plain pointer moves, nothing is freed.
-    Node* moving = s[static_cast<size_t>(from)].release();
     if (from < to)
-        for (int i = from; i < to; ++i) s[static_cast<size_t>(i)].reset(s[static_cast<size_t>(i) + 1].release());
+        std::rotate(s.begin() + from, s.begin() + from + 1, s.begin() + to + 1);
     else
-        for (int i = from; i > to; --i) s[static_cast<size_t>(i)].reset(s[static_cast<size_t>(i) - 1].release());
-    s[static_cast<size_t>(to)].reset(moving);
+        std::rotate(s.begin() + to, s.begin() + from, s.begin() + from + 1);
     ++parent_->version_;
+}
+
+void Node::PutChildrenFirst(std::span<Node* const> first) {
+    thread_local std::vector<Node*> order;
+    order.clear();
+    for (Node* c : first)
+        if (c && c->parent_ == this && !c->picked_) {
+            c->picked_ = true;
+            order.push_back(c);
+        }
+    for (Node* c : children_) {
+        if (c->picked_)
+            c->picked_ = false;
+        else
+            order.push_back(c);
+    }
+    if (order == children_) return;
+    children_.swap(order);
+    ++version_;
 }
 
 void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -188,9 +207,9 @@ Node* Node::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (part.empty()) continue;
         const Node* next = nullptr;
-        for (auto& c : cur->children_)
+        for (Node* c : cur->children_)
             if (c->name_ == part && !c->destroyed_) {
-                next = c.get();
+                next = c;
                 break;
             }
         if (!next) return nullptr;

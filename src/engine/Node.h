@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ public:
     // --- hierarchy
     Node* Parent() const { return parent_; }
     size_t ChildCount() const { return children_.size(); }
-    Node* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Node* Child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     Node* CreateChild(std::string name);
     // Takes ownership and appends (index < 0) or inserts the child. Returns the child.
     Node* AddChild(std::unique_ptr<Node> child, int index = -1);
@@ -67,6 +68,9 @@ public:
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
     void SetAsFirstSibling();
+    // Puts these children first, in this order; the other children follow in the order they had.
+    // One pass for a whole new stacking order (entries that are not children here are skipped).
+    void PutChildrenFirst(std::span<Node* const> first);
     bool IsChildOf(const Node* ancestor) const;  // true for itself too
     // Descendant by "/"-separated names ("Board/Pieces/3"); first match at each level; nullptr if none.
     Node* Find(std::string_view path) const;
@@ -186,7 +190,7 @@ private:
     std::string name_;
     Node* parent_ = nullptr;
     Engine* engine_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<Node*> children_;  // owned (plain pointers: reordering moves them as plain words)
     std::vector<std::unique_ptr<Component>> components_;
     LifeLink<Node> life_;
     std::shared_ptr<const LayoutSource> source_;
@@ -194,6 +198,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for a detached root: its own flag
     bool destroyed_ = false;
+    bool picked_ = false;  // scratch mark of PutChildrenFirst
 
     Vector2 anchored_{};
     float z_ = 0;

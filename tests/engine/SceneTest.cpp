@@ -76,6 +76,14 @@ TEST_F(Scene, SiblingOrderAndPaths) {
     pieces->Child(3)->SetSiblingIndex(1);
     EXPECT_EQ(names(), "3012");
     EXPECT_EQ(e.Find("Board/Pieces/2")->GetSiblingIndex(), 3);
+    // A whole new order at once: the ones given first, the rest as they were; strangers are skipped.
+    Node* stranger = e.CreateNode("Stranger");
+    Node* const first[] = {e.Find("Board/Pieces/2"), stranger, e.Find("Board/Pieces/0"), e.Find("Board/Pieces/2")};
+    pieces->PutChildrenFirst(first);
+    EXPECT_EQ(names(), "2031");
+    pieces->PutChildrenFirst({});
+    EXPECT_EQ(names(), "2031");
+    EXPECT_EQ(stranger->Parent(), &e.Root());
     EXPECT_EQ(e.Find("Board/Nothing"), nullptr);
     EXPECT_EQ(e.Find("Board/Pieces/1")->Path(), "Canvas/Board/Pieces/1");
 }
