@@ -32,8 +32,10 @@ Piece* AI::GetBestPiece(int dice) {
     Ludo* ludo = Ludo::Ins();
     if (!ludo || canMoveIndexs.empty()) return nullptr;
     Rules::BestPiece choice = Rules::GetBestPiece(ludo->Snapshot(), playerIndex, dice, movable);
-    std::string line = Rules::BestPieceLogLine(choice);
-    if (!line.empty()) Log::Info(line);
+    if (Log::Wants(Log::Level::Info)) {
+        std::string line = Rules::BestPieceLogLine(choice);
+        if (!line.empty()) Log::Info(line);
+    }
     if (choice.piece < 0 || static_cast<size_t>(choice.piece) >= myPieces.size()) return nullptr;
     return myPieces[static_cast<size_t>(choice.piece)];
 }

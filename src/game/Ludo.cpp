@@ -200,7 +200,7 @@ int Ludo::Dice() {
 
 void Ludo::NextTurn() {
     if (!IsValidPlayer(CurPlayerIndex)) return;
-    Log::Info(std::to_string(CurPlayerIndex) + " 玩家走棋结束");
+    if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(CurPlayerIndex) + " 玩家走棋结束");
     if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->ShowTip(false);
     if (Res) Res->SetHomeAlpha(CurPlayer().ColorIndex, false);
     Rules::RulesState s = Snapshot();
@@ -216,7 +216,7 @@ void Ludo::NextTurn() {
 void Ludo::OnNextTurn() {
     if (!IsValidPlayer(CurPlayerIndex)) return;
     if (Res) Res->SetHomeAlpha(CurPlayer().ColorIndex, true);
-    Log::Info(std::to_string(CurPlayerIndex) + " 号玩家开始回合");
+    if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(CurPlayerIndex) + " 号玩家开始回合");
     if (IsOnline())
         if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->StartTimer();
     CurPlayer().State = GameState::Start;

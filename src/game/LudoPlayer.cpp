@@ -86,7 +86,7 @@ void LudoPlayer::Dice(int dice) {
     if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(false);
     if (dice == -1) dice = ludo->Dice();
     curDice = dice;
-    Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(dice));
+    if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(dice));
     ludo->EvtDice.Emit(MyIndex, dice);
 
     if (Online() && ludo->CurPlayerIndex == Ludo::Info->MyIndex) {

@@ -226,7 +226,7 @@ void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
             Log::Info("Enter Safe");
         } else if (State == PieceState::End) {
             if (ludo) ludo->PlaySfx("Audio/sfx_end");
-            Log::Info("Piece " + std::to_string(Index) + "已经达到终点");
+            if (Log::Wants(Log::Level::Info)) Log::Info("Piece " + std::to_string(Index) + "已经达到终点");
             if (goEffect) goEffect->SetActive(true);
         }
     }

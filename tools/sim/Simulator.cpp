@@ -109,9 +109,11 @@ Summary Run(const Options& opts) {
     SimServices services;
     GameServices::Set(&services);
     std::string lastError;
-    Log::Sink previous = Log::SetSink([&lastError](Log::Level level, std::string_view line) {
-        if (level == Log::Level::Error && lastError.empty()) lastError = line;
-    });
+    Log::Sink previous = Log::SetSink(
+        [&lastError](Log::Level, std::string_view line) {
+            if (lastError.empty()) lastError = line;
+        },
+        Log::Level::Error);
 
     // The real clock, kept before the driver puts its manual one in place, times the run itself.
     MonotonicClock& wall = TimeSources::Clock();
