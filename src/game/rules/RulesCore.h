@@ -136,7 +136,7 @@ template <class T, class Before>
     // Exactly two pieces there: the mover, always among them, and one other (the first or the last
     // slot), captured when it belongs to another player.
     other &= t.InPlay() & ~moverBit;
-    if (((other & ~PlayerPieces(mover.player)) == 0) | ((other & (other - 1)) != 0)) [[likely]]
+    if (((other & t.Opponents(mover.player)) == 0) | ((other & (other - 1)) != 0)) [[likely]]
         return;
     const int slot = std::countr_zero(other);
     out.push_back({slot / PiecesPerPlayer, slot % PiecesPerPlayer});
@@ -372,7 +372,7 @@ template <class T, class Occ>
     const unsigned kinds = entries >> 8;
     const unsigned finish = kinds & offered;
     // Opponents count by the cell they hold, pieces in a base included.
-    const unsigned capture = (kinds >> 4) & SingleBitLanes(there, t.InPlay() & ~PlayerPieces(player)) & offered;
+    const unsigned capture = (kinds >> 4) & SingleBitLanes(there, t.Opponents(player)) & offered;
     // The walk stops at the first piece that finishes or captures.
     const unsigned stop = finish | capture;
     const int first = std::countr_zero(stop | 0x10u) & 3;

@@ -33,6 +33,8 @@ public:
     int Count() const { return s_.PlayerCount; }
     // The slots of the players in play (PlayersMask).
     PieceMask InPlay() const { return PlayersMask(s_.PlayerCount); }
+    // The slots in play of everybody but `player`.
+    PieceMask Opponents(int player) const { return InPlay() & ~PlayerPieces(player); }
     int Cur() const { return s_.CurPlayerIndex; }
     void SetCur(int player) { s_.CurPlayerIndex = player; }
     int Winner() const { return s_.Winner; }
@@ -111,6 +113,7 @@ public:
             turns_[pl] = SeatTurns(p.MyPosIndex, s.PlayerCount);
             removed_[pl] = p.IsRemoved;
             next_[pl] = NextPlayerIndexCore(ReadTable(s), static_cast<int>(pl));  // nobody leaves here
+            opponents_[pl] = inPlay_ & ~PlayerPieces(static_cast<int>(pl));
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
                 steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
                 pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
@@ -136,6 +139,7 @@ public:
 
     int Count() const { return count_; }
     PieceMask InPlay() const { return inPlay_; }
+    PieceMask Opponents(int player) const { return opponents_[Index(player)]; }
     int Cur() const { return cur_; }
     void SetCur(int player) { cur_ = player; }
     int Winner() const { return winner_; }
@@ -202,6 +206,7 @@ private:
     std::array<GameState, MaxPlayers> turn_{};
     std::array<int, MaxPlayers> dice_{}, sixes_{}, turns_{}, next_{};
     std::array<bool, MaxPlayers> removed_{};
+    std::array<PieceMask, MaxPlayers> opponents_{};
     int count_, cur_, winner_;
     PieceMask inPlay_;
 };

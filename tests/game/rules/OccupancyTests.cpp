@@ -147,6 +147,7 @@ TEST(Tables, CompactCopyAnswersAsTheState) {
             ASSERT_EQ(loop.Sixes(pl), read.Sixes(pl));
             ASSERT_EQ(loop.Turns(pl), read.Turns(pl));
             ASSERT_EQ(loop.NextPlayer(pl), read.NextPlayer(pl));
+            ASSERT_EQ(loop.Opponents(pl), read.Opponents(pl));
             ASSERT_EQ(loop.StepBytes(pl), read.StepBytes(pl));
             ASSERT_EQ(loop.AllFinished(pl), read.AllFinished(pl));
             for (int k = 0; k < PiecesPerPlayer; ++k) ASSERT_EQ(loop.Step(pl, k), read.Step(pl, k));
