@@ -649,6 +649,11 @@ void TweenManager::Wake(Tween* t) {
     }
     parked_.pop_back();
     t->parkedAt_ = -1;
+    if (advancing_ && kept_ < cursor_) {
+        // Close the gap the running pass has left behind the tween it steps.
+        active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept_), active_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+        cursor_ = kept_;
+    }
     // The list is in creation order.
     size_t pos = active_.size();
     while (pos > 0 && active_[pos - 1]->seq_ > t->seq_) --pos;
@@ -656,7 +661,7 @@ void TweenManager::Wake(Tween* t) {
     // time; the running one has done so already when the tween comes before the one being stepped.
     if (advancing_) {
         t->lastTime_ = pos <= cursor_ ? advanceNow_ : lastNow_;
-        if (pos <= cursor_) ++cursor_;
+        if (pos <= cursor_) kept_ = ++cursor_;
     } else if (serial_ > t->parkSerial_) {
         t->lastTime_ = lastNow_;
     }
@@ -665,11 +670,16 @@ void TweenManager::Wake(Tween* t) {
     active_[pos] = t;
 }
 
+template <class F> void TweenManager::ForEachListed(F f) const {
+    for (size_t i = 0, n = active_.size(); i < n; ++i)
+        if (!advancing_ || i < kept_ || i >= cursor_) f(active_[i]);
+    for (Tween* t : parked_) f(t);
+}
+
 std::vector<TweenPtr> TweenManager::InOrder() const {
     std::vector<TweenPtr> all;
     all.reserve(active_.size() + parked_.size());
-    for (Tween* t : active_) all.push_back(t->self_);
-    for (Tween* t : parked_) all.push_back(t->self_);
+    ForEachListed([&](Tween* t) { all.push_back(t->self_); });
     std::sort(all.begin(), all.end(), [](const TweenPtr& a, const TweenPtr& b) { return a->seq_ < b->seq_; });
     return all;
 }
@@ -850,8 +860,7 @@ void TweenManager::KillAll(bool complete) {
 
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
-    for (const Tween* t : active_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
-    for (const Tween* t : parked_) n += (!t->killed_ && !t->inSequence_) ? 1 : 0;
+    ForEachListed([&](const Tween* t) { n += (!t->killed_ && !t->inSequence_) ? 1 : 0; });
     return n;
 }
 
@@ -863,20 +872,18 @@ void TweenManager::Advance(double now) {
     }
     advancing_ = true;
     advanceNow_ = now;
-    // Tweens started or woken by callbacks join the pass (the size is read every time).
+    // One pass steps each tween and then sorts it out: the ended ones go, the paused ones are set aside,
+    // the rest close up behind kept_. Tweens started or woken by callbacks join the pass (the size is
+    // read every time); one that ends or pauses after its turn is sorted out by the next pass.
+    kept_ = 0;
     for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
         Tween* t = active_[cursor_];
-        if (t->killed_ || t->inSequence_) continue;
-        double dt = now - t->lastTime_;
-        t->lastTime_ = now;
-        if (!t->playing_ || dt <= 0) continue;
-        if (!t->Glide(dt, now)) t->Step(dt, !t->backwards_, now);
-    }
-    advancing_ = false;
-    lastNow_ = now;
-    size_t w = 0;
-    for (size_t i = 0, n = active_.size(); i < n; ++i) {
-        Tween* t = active_[i];
+        if (!t->killed_ && !t->inSequence_) {
+            double dt = now - t->lastTime_;
+            t->lastTime_ = now;
+            if (t->playing_ && dt > 0 && !t->Glide(dt, now)) t->Step(dt, !t->backwards_, now);
+        }
+        // Wake may have moved it, keeping it at the cursor.
         if (t->killed_ || t->inSequence_) {
             dead_.push_back(t);
         } else if (!t->playing_) {
@@ -884,10 +891,12 @@ void TweenManager::Advance(double now) {
             t->parkSerial_ = serial_;
             parked_.push_back(t);
         } else {
-            active_[w++] = t;
+            active_[kept_++] = t;
         }
     }
-    active_.resize(w);
+    active_.resize(kept_);
+    advancing_ = false;
+    lastNow_ = now;
     if (parkedDead_ > 0) Sweep();
     if (!dead_.empty()) ReleaseDead();
 }

@@ -268,6 +268,7 @@ private:
     void RememberComponentTween(const TweenPtr& t);
     // Every top-level tween in creation order, the way the frame list would hold them all.
     std::vector<TweenPtr> InOrder() const;
+    template <class F> void ForEachListed(F f) const;
     void Sweep();
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
@@ -286,6 +287,7 @@ private:
     double lastNow_ = 0;     // the time of the last finished Advance
     double advanceNow_ = 0;  // the time of the running one
     size_t cursor_ = 0;      // its position in active_
+    size_t kept_ = 0;        // active_[0, kept_) is what it keeps so far; up to cursor_ is left behind
     bool advancing_ = false;
     int callbackDepth_ = 0;
     double callbackTime_ = 0;

@@ -1,6 +1,7 @@
 // Tasks and tweens against the manual clock: exact end values and completion order.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,54 @@ TEST_F(Timing, ManyShortLoopsInOneLongFrameEndCorrectly) {
     d.StepSeconds(3);
     EXPECT_TRUE(done);
     EXPECT_EQ(n->LocalPosition(), Vector3(100, 0, 0));  // an odd count of yoyo plays ends forward
+}
+
+TEST_F(Timing, EndedTweensAreLetGoAndHandlesOutliveTheEngine) {
+    // However a tween ends, the engine keeps nothing of it once the caller has let go of its handle.
+    enum class End { Completes, KilledWhilePaused, KilledInASequence, EngineGoes };
+    for (End end : {End::Completes, End::KilledWhilePaused, End::KilledInASequence, End::EngineGoes}) {
+        auto dd = std::make_unique<HeadlessDriver>();
+        TweenManager& tm = dd->GetEngine().Tweens();
+        Node* n = dd->GetEngine().CreateNode("N");
+        TweenPtr t = tm.Scale(n, 2, 1)->SetLoops(end == End::Completes ? 1 : -1)->shared_from_this();
+        std::weak_ptr<Tween> watch = t;
+        SequencePtr s;
+        if (end == End::KilledInASequence) {
+            s = tm.NewSequence();
+            s->Append(t);
+        }
+        dd->StepSeconds(0.5);
+        if (end == End::KilledWhilePaused) {
+            t->Pause();
+            dd->StepSeconds(0.5);  // set aside while it waits
+        }
+        if (end == End::KilledWhilePaused) t->Kill();
+        if (end == End::KilledInASequence) s->Kill();
+        if (end == End::EngineGoes) {
+            dd.reset();
+            EXPECT_FALSE(t->IsActive());
+            t->Play();
+            t->Restart();
+            t->Kill(true);  // ignored: nothing is left to drive
+        } else {
+            dd->StepSeconds(1);
+        }
+        EXPECT_FALSE(t->IsActive()) << static_cast<int>(end);
+        t.reset();
+        s.reset();
+        EXPECT_TRUE(watch.expired()) << static_cast<int>(end);
+    }
+}
+
+TEST_F(Timing, LoopEndCallbacksSeeTheLoopEndValueWithinOneLongFrame) {
+    Node* n = e.CreateNode("N");
+    auto* g = n->AddComponent<CanvasGroup>();
+    g->alpha = 1;
+    std::vector<float> seen;
+    e.Tweens().Fade(g, 0, 0.1)->SetEase(Ease::Linear)->SetLoops(4, LoopType::Yoyo)->OnStepComplete([&] { seen.push_back(g->alpha); });
+    d.StepSeconds(0.35);  // three loop ends in one frame
+    EXPECT_EQ(seen, (std::vector<float>{0, 1, 0}));
+    EXPECT_NEAR(g->alpha, 0.5f, 1e-4);
 }
 
 TEST_F(Timing, KillTargetWithAndWithoutCompleting) {
