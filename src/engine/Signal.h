@@ -1,9 +1,9 @@
 #pragma once
+#include <deque>
 #include <exception>
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "foundation/log/Log.h"
 
@@ -17,34 +17,35 @@ class Signal {
 public:
     using Fn = std::function<void(Args...)>;
     int Add(Fn fn) {
-        listeners_.push_back({++lastId_, std::move(fn)});
+        listeners_.push_back({++lastId_, std::move(fn), false});
         return lastId_;
     }
     void Remove(int id) {
         for (auto& l : listeners_)
-            if (l.id == id) l.fn = nullptr;
+            if (l.id == id) l.removed = true;
         if (depth_ == 0) Compact();
     }
     void Clear() {
-        for (auto& l : listeners_) l.fn = nullptr;
+        for (auto& l : listeners_) l.removed = true;
         if (depth_ == 0) listeners_.clear();
     }
     size_t Count() const {
         size_t n = 0;
-        for (auto& l : listeners_) n += l.fn ? 1 : 0;
+        for (auto& l : listeners_) n += l.fn && !l.removed ? 1 : 0;
         return n;
     }
     void Emit(Args... args) {
         ++depth_;
+        // Listeners are called where they are kept: adding appends without moving the others, and a
+        // removed one (even the one running) is only marked until the outermost Emit ends.
         size_t n = listeners_.size();
         for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
-            if (listeners_[i].fn) {
-                Fn fn = listeners_[i].fn;  // a listener may remove itself
-                try {
-                    fn(args...);
-                } catch (const std::exception& ex) {
-                    Log::Error(std::string("listener failed: ") + ex.what());
-                }
+            L& l = listeners_[i];
+            if (l.removed || !l.fn) continue;
+            try {
+                l.fn(args...);
+            } catch (const std::exception& ex) {
+                Log::Error(std::string("listener failed: ") + ex.what());
             }
         }
         if (--depth_ == 0) Compact();
@@ -54,11 +55,12 @@ private:
     struct L {
         int id;
         Fn fn;
+        bool removed;
     };
     void Compact() {
-        std::erase_if(listeners_, [](const L& l) { return !l.fn; });
+        std::erase_if(listeners_, [](const L& l) { return l.removed || !l.fn; });
     }
-    std::vector<L> listeners_;
+    std::deque<L> listeners_;
     int lastId_ = 0;
     int depth_ = 0;
 };

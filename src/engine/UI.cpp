@@ -712,8 +712,5 @@ void TweenAnimation::Pause() {
     if (tween_) tween_->Pause();
 }
 
-bool TweenAnimation::IsPlaying() const { return tween_ && tween_->IsPlaying() && !tween_->IsComplete(); }
-bool TweenAnimation::IsAtStart() const { return !tween_ || !tween_->IsActive() || tween_->Position() <= 0; }
-bool TweenAnimation::IsAtEnd() const { return tween_ && tween_->IsActive() && tween_->IsComplete(); }
 
 }  // namespace ludo

@@ -406,9 +406,9 @@ public:
     void Restart();
     void Rewind();  // back to the start value, paused
     void Pause();
-    bool IsPlaying() const;
-    bool IsAtStart() const;
-    bool IsAtEnd() const;
+    bool IsPlaying() const { return tween_ && tween_->IsPlaying() && !tween_->IsComplete(); }
+    bool IsAtStart() const { return !tween_ || !tween_->IsActive() || tween_->Position() <= 0; }
+    bool IsAtEnd() const { return tween_ && tween_->IsActive() && tween_->IsComplete(); }
     Signal<>& OnComplete() { return onComplete_; }
 
 protected:
