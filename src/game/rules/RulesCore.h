@@ -38,13 +38,11 @@ inline bool ValidPiece(const T& t, PieceRef p) {
     return ValidPlayer(t, p.player) && p.piece >= 0 && p.piece < PiecesPerPlayer;
 }
 
-// The cell of `step` (0..57) on a track turned `turns` quarters.
-inline int CellOf(int turns, int step) { return kTurnedRoads[static_cast<size_t>(turns)][static_cast<size_t>(step)]; }
 
 // Back to the base: step 0, and the seat's step-0 square as the cell it holds there.
 template <class T>
 inline void ResetToHome(T& t, PieceRef p) {
-    t.Put(p.player, p.piece, 0, CellOf(t.Turns(p.player), 0));
+    t.Put(p.player, p.piece, 0, t.Cell(p.player, 0));
 }
 
 // Uniform index in [0, size): the high word of a 64 x 64-bit product (no division on the hot path).
@@ -52,15 +50,6 @@ inline void ResetToHome(T& t, PieceRef p) {
 template <class Random>
 inline size_t DrawIndex(Random& random, size_t size) {
     return static_cast<size_t>((static_cast<unsigned __int128>(random.NextU64()) * size) >> 64);
-}
-
-// `v` as the compiler cannot see through, so that a choice made from it stays a select: a value
-// made of several conditions as random as the roll is otherwise tested one condition at a time.
-inline int Opaque(int v) {
-#if defined(__GNUC__)
-    asm("" : "+r"(v));
-#endif
-    return v;
 }
 
 inline int Popcount4(unsigned mask) {
@@ -151,7 +140,7 @@ template <class T, class Before>
     r.ok = true;
     r.from = t.Step(p.player, p.piece);
     r.to = step;
-    const int pos = CellOf(t.Turns(p.player), step);
+    const int pos = t.Cell(p.player, step);
     t.Put(p.player, p.piece, step, pos);
     r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
     r.pos = pos;
@@ -228,9 +217,10 @@ template <class T, class Before>
         r.nextPlayer = -1;
     } else {
         // The turn passes as NextTurn passes it (the mover is in play and nobody has won, so there
-        // is a next player), or stays for the extra roll: selected, as the roll decides.
-        const int pass = t.NextPlayer(cur), stay = -Opaque(r.extraTurn);
-        const int next = pass ^ ((pass ^ cur) & stay);
+        // is a next player), or stays for the extra roll. A branch, not a select: the next roll
+        // then need not wait for this move to be worked out, and its most common cause, the 6,
+        // is known as soon as the die is.
+        const int next = r.extraTurn ? cur : t.NextPlayer(cur);
         t.SetTurn(cur, GameState::End);
         t.SetCur(next);
         t.SetTurn(next, GameState::Start);

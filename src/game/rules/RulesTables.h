@@ -51,6 +51,8 @@ public:
     int Turns(int player) const { return SeatTurns(P(player).MyPosIndex, s_.PlayerCount); }
     // NextPlayerIndex from a valid player.
     int NextPlayer(int player) const { return NextPlayerIndexCore(*this, player); }
+    // The cell of `step` (0..57) on the player's track (PieceSquare).
+    int Cell(int player, int step) const { return kTurnedRoads[static_cast<size_t>(Turns(player))][static_cast<size_t>(step)]; }
 
     int Step(int player, int piece) const { return P(player).Pieces[static_cast<size_t>(piece)].Step; }
     void Put(int player, int piece, int step, int pos) {
@@ -114,6 +116,7 @@ public:
             removed_[pl] = p.IsRemoved;
             next_[pl] = NextPlayerIndexCore(ReadTable(s), static_cast<int>(pl));  // nobody leaves here
             opponents_[pl] = inPlay_ & ~PlayerPieces(static_cast<int>(pl));
+            roads_[pl] = kTurnedRoads[static_cast<size_t>(turns_[pl])].data();
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
                 steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
                 pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
@@ -154,6 +157,7 @@ public:
     void SetSixes(int player, int sixes) { sixes_[Index(player)] = sixes; }
     int Turns(int player) const { return turns_[Index(player)]; }
     int NextPlayer(int player) const { return next_[Index(player)]; }
+    int Cell(int player, int step) const { return roads_[Index(player)][static_cast<unsigned>(step)]; }
 
     int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
     // `step` in 0..57.
@@ -207,6 +211,7 @@ private:
     std::array<int, MaxPlayers> dice_{}, sixes_{}, turns_{}, next_{};
     std::array<bool, MaxPlayers> removed_{};
     std::array<PieceMask, MaxPlayers> opponents_{};
+    std::array<const int*, MaxPlayers> roads_{};  // each player's track, kTurnedRoads
     int count_, cur_, winner_;
     PieceMask inPlay_;
 };
