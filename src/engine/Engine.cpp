@@ -40,6 +40,7 @@ Engine::Engine(Backend& backend) : backend_(&backend) {
 Engine::~Engine() {
     // Behaviours get their OnDisable/OnDestroy while the services still exist.
     root_->destroyed_ = true;
+    ++Node::destroyEpoch_;
     std::vector<Node*> order;
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {

@@ -45,6 +45,7 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     Task& t = *tasks_[slot];
     t.owner = owner;
     if (ownerNode) t.nodeLife = ownerNode->life_;
+    t.ownerSeenAt = ~uint64_t{0};
     t.due = now_() + (delay > 0 ? delay : 0);
     // A zero delay means the next frame; a real delay may come due within this frame's pass
     // (chained waits keep exact time through a long frame).
@@ -95,10 +96,15 @@ void Scheduler::CancelOwner(const void* owner) {
         if (tasks_[i]->alive && tasks_[i]->owner == owner) Release(i);
 }
 
-bool Scheduler::OwnerGone(const Task& t) const {
+bool Scheduler::OwnerGone(Task& t) const {
     if (!t.nodeLife.Linked()) return false;
     Node* n = t.nodeLife.Get();
-    return !n || n->IsDestroyed();
+    if (!n) return true;
+    // Nothing was marked or moved since the owner was last seen alive: it still is.
+    if (t.ownerSeenAt == Node::DestroyEpoch()) return false;
+    if (n->IsDestroyed()) return true;
+    t.ownerSeenAt = Node::DestroyEpoch();
+    return false;
 }
 
 void Scheduler::SweepDestroyed() {

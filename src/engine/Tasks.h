@@ -166,6 +166,7 @@ private:
         TaskFn step;
         const void* owner = nullptr;
         LifeLink<Node> nodeLife;  // set when a node owns the task
+        uint64_t ownerSeenAt = ~uint64_t{0};  // destroy epoch at which the owner node was seen alive
         double due = 0;
         uint64_t minFrame = 0;
         uint64_t seq = 0;
@@ -189,7 +190,7 @@ private:
     }
     Task& Claim(const void* owner, Node* ownerNode, double delay);
     TaskHandle Start(Task& t);
-    bool OwnerGone(const Task& t) const;
+    bool OwnerGone(Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
     void Release(uint32_t slot);
     void Free(Task& t);

@@ -27,11 +27,14 @@ void Image::SetSprite(std::string atlas, std::string sprite) {
 
 void Image::SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite) {
     // Frame animations and dice faces set the same sprite again and again.
-    if (fromSprite_ && atlas_ == atlas && spriteArg_ == sprite) return;
-    picture_.clear();
-    atlasName_ = atlas ? atlas->Name() : std::string();
+    if (fromSprite_ && atlas_ == atlas) {
+        if (spriteArg_ == sprite) return;
+    } else {
+        picture_.clear();
+        atlasName_ = atlas ? atlas->Name() : std::string();
+        atlas_ = atlas;
+    }
     spriteName_ = sprite ? sprite->name : std::string();
-    atlas_ = atlas;
     sprite_ = atlas_ ? sprite : nullptr;
     spriteArg_ = sprite;
     resolved_ = true;
