@@ -294,6 +294,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     ++version_;
     ++componentVersion_;
     if (engine_ && activeInHierarchy_) {
+        HookWalk walk;
         raw->awoken_ = true;
         raw->Awake();
         if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) {
