@@ -10,9 +10,6 @@ namespace ludo {
 
 // ---------------------------------------------------------------- NodeRef
 
-NodeRef::NodeRef(Node* node) {
-    if (node) life_ = node->life_;
-}
 bool NodeRef::IsAlive() const {
     Node* n = Get();
     return n && !n->IsDestroyed();
@@ -89,7 +86,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
     child.release();
     raw->MarkLayoutDirty();
     ++version_;
-    ++destroyEpoch_;
+    if (IsDestroyed()) ++destroyEpoch_;  // it went under a node marked for destruction
     raw->SetEngineRecursive(engine_);
     raw->RefreshActive(activeInHierarchy_);
     return raw;
@@ -130,7 +127,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     oldParent->children_.erase(it);
     ++oldParent->version_;
     parent_ = newParent;
-    ++destroyEpoch_;
+    if (newParent->IsDestroyed()) ++destroyEpoch_;  // it went under a node marked for destruction
     newParent->children_.push_back(self.get());
     self.release();
     ++newParent->version_;

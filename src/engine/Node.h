@@ -148,8 +148,8 @@ public:
     // Destroyed at the end of the current frame (at once when the node is in no live scene).
     // Its components get OnDisable and OnDestroy; its timed tasks and tweens are cancelled.
     void Destroy();
-    // Goes up whenever any node is marked for destruction or moved under another parent (which may be
-    // marked): while it stays, IsDestroyed() of every node stays as it was (lets checks skip the walk).
+    // Goes up whenever a node is marked for destruction or moved under one that is: while it stays, no
+    // node that was not IsDestroyed() has become so (lets checks skip the walk up the ancestors).
     static uint64_t DestroyEpoch() { return destroyEpoch_; }
     // Marked for destruction, itself or through an ancestor.
     bool IsDestroyed() const {
@@ -220,6 +220,10 @@ private:
     Component* roleComp_[6] = {};
     static inline uint64_t destroyEpoch_ = 0;  // first graphic, canvas, fade group, mask, layout of the node
 };
+
+inline NodeRef::NodeRef(Node* node) {
+    if (node) life_ = node->life_;
+}
 
 template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }
 

@@ -22,11 +22,11 @@ public:
     }
     void Remove(int id) {
         for (auto& l : listeners_)
-            if (l.id == id) l.removed = true;
+            if (l.id == id) l.removed = removedAny_ = true;
         if (depth_ == 0) Compact();
     }
     void Clear() {
-        for (auto& l : listeners_) l.removed = true;
+        for (auto& l : listeners_) l.removed = removedAny_ = true;
         if (depth_ == 0) listeners_.clear();
     }
     size_t Count() const {
@@ -58,11 +58,14 @@ private:
         bool removed;
     };
     void Compact() {
-        std::erase_if(listeners_, [](const L& l) { return l.removed || !l.fn; });
+        if (!removedAny_) return;
+        removedAny_ = false;
+        std::erase_if(listeners_, [](const L& l) { return l.removed; });
     }
     std::deque<L> listeners_;
     int lastId_ = 0;
     int depth_ = 0;
+    bool removedAny_ = false;
 };
 
 }  // namespace ludo
