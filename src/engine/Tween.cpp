@@ -685,14 +685,15 @@ std::vector<TweenPtr> TweenManager::InOrder() const {
 }
 
 void TweenManager::ReleaseDead() {
-    // The lists are whole again by now: destructors may call back in here.
-    std::vector<Tween*> dead;
-    dead.swap(dead_);
-    for (Tween* t : dead) {
-        TweenPtr hold = std::move(t->self_);
+    // The lists are whole again by now, so destructors may call back in here; what they end is
+    // added to dead_ and let go by the loop that is running.
+    if (releasing_) return;
+    releasing_ = true;
+    for (size_t i = 0; i < dead_.size(); ++i) {
+        TweenPtr hold = std::move(dead_[i]->self_);
     }
-    dead.clear();
-    if (dead_.capacity() < dead.capacity()) dead_.swap(dead);
+    dead_.clear();
+    releasing_ = false;
 }
 
 void TweenManager::Sweep() {

@@ -289,6 +289,7 @@ private:
     size_t cursor_ = 0;      // its position in active_
     size_t kept_ = 0;        // active_[0, kept_) is what it keeps so far; up to cursor_ is left behind
     bool advancing_ = false;
+    bool releasing_ = false;
     int callbackDepth_ = 0;
     double callbackTime_ = 0;
 };
