@@ -305,6 +305,20 @@ TEST_F(Scene, TasksThatCancelThemselvesOrCaptureMuch) {
     EXPECT_FALSE(self.IsRunning());
 }
 
+TEST_F(Scene, TasksStopOnceTheirNodeMovesUnderOneMarkedForDestruction) {
+    Node* x = e.CreateNode("X");
+    Node* y = e.CreateNode("Y");
+    Node* doomed = e.CreateNode("Doomed");
+    int runs = 0;
+    e.Tasks().Every(x, 0.1, [&] { return ++runs, true; });
+    e.Tasks().After(y, 0.25, [&] { doomed->Destroy(); });
+    e.Tasks().After(y, 0.35, [&] { x->SetParent(doomed); });
+    d.StepSeconds(0.5);  // one long frame: all of it happens before the destroy step
+    EXPECT_EQ(runs, 3);
+    d.RunFor(0.5);
+    EXPECT_EQ(runs, 3);
+}
+
 TEST(SignalTest, ListenersAddedOrRemovedWhileCalled) {
     Signal<int> s;
     std::vector<std::pair<char, int>> calls;
