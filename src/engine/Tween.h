@@ -101,8 +101,7 @@ public:
 protected:
     // Property tweens (the many short ones) are dispatched without virtual calls on the hot paths.
     explicit Tween(TweenManager* manager, bool property = false) : manager_(manager), property_(property) {}
-    double LoopDuration() const { return duration_; }
-    // Show the state at `local` (0..LoopDuration(), already mirrored for yoyo). absTime is the engine
+    // Show the state at `local` (0..duration_, already mirrored for yoyo). absTime is the engine
     // time that `local` corresponds to (for callbacks inside sequences).
     virtual void Apply(double local, double absTime) = 0;
     // A new Restart-type loop begins (sequences reset their steps).
@@ -132,7 +131,8 @@ protected:
     double FullDuration() const;  // delay + all loops; infinite loops count once
     // Moves the timeline by dt (>0 forward, <0 backward) ending at engine time `endTime`.
     void Step(double dt, bool forward, double endTime);
-    // Step for the common case of a property tween moving on inside its loop; false when it is not that.
+    // Step for the common cases of a property tween: moving on inside its loop, or a single play without
+    // callbacks beginning and ending. False when it is neither (Step does it then).
     bool Glide(double dt, double endTime);
     void KillQuietly();
     void ApplyPosition(double absTime);
@@ -157,7 +157,7 @@ protected:
 
     int loop_ = 0;        // current loop
     int skipped_ = 0;     // loops played in the current step
-    double local_ = 0;    // position inside it, 0..LoopDuration()
+    double local_ = 0;    // position inside it, 0..duration_
     double lastTime_ = 0;  // engine time the top-level tween has been advanced to
     bool playing_ = true;
     bool backwards_ = false;
