@@ -153,8 +153,10 @@ public:
     static uint64_t DestroyEpoch() { return destroyEpoch_; }
     // Marked for destruction, itself or through an ancestor.
     bool IsDestroyed() const {
+        if (aliveAt_ == destroyEpoch_) return false;  // nothing was marked since it was seen alive
         for (const Node* n = this; n; n = n->parent_)
             if (n->destroyed_) return true;
+        aliveAt_ = destroyEpoch_;
         return false;
     }
 
@@ -212,6 +214,7 @@ private:
     mutable float worldZ_ = 0;
     mutable float worldRot_ = 0;
     mutable Vector2 size_{};
+    mutable uint64_t aliveAt_ = ~uint64_t{0};  // destroy epoch at which IsDestroyed() last said no
     mutable Vector2 ref_{};
     mutable bool refValid_ = false;
     uint32_t version_ = 0;
