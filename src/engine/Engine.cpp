@@ -162,6 +162,8 @@ void Engine::RunUpdates() {
         }
     }
     // Drop the holes left by components that stopped being live.
+    if (!updaterHoles_) return;
+    updaterHoles_ = false;
     w = 0;
     for (size_t i = 0; i < updaters_.size(); ++i) {
         Component* c = updaters_[i];

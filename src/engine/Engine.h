@@ -199,6 +199,7 @@ private:
 
     std::vector<InputEvent> events_, injected_;
     std::vector<Component*> updaters_;
+    bool updaterHoles_ = false;  // some updaters_ entries are null
     std::vector<NodeRef> startQueue_;
     std::vector<Component*> startComponents_;
     std::vector<NodeRef> destroyNodes_;
@@ -252,6 +253,7 @@ inline void Engine::OnComponentLive(Component* c, bool live) {
         if (c->updateSlot_ >= 0) {
             updaters_[static_cast<size_t>(c->updateSlot_)] = nullptr;
             c->updateSlot_ = -1;
+            updaterHoles_ = true;
         }
         // A detached node may be freed before the next frame: forget it now.
         ForgetStart(c);
