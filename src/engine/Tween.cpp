@@ -67,9 +67,8 @@ enum class Prop { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump
 
 class PropertyTween final : public Tween {
 public:
-    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m, true), prop_(prop), node_(node) {
+    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m, true), prop_(prop), node_(node), life_(node) {
         duration_ = duration;
-        if (node) life_ = NodeRef(node);
     }
     using Tween::From;
     Tween* From(float a, float b, float c, float d) override {
