@@ -128,10 +128,8 @@ TEST_F(Scene, AnchorsStretchAndFollowTheParent) {
     area->SetSize({800, 1000});
     EXPECT_EQ(bar->Size(), Vector2(800, 100));
     EXPECT_NEAR(bar->LocalPosition().y, 500, 1e-3);
-}
 
-TEST_F(Scene, LocalPositionFollowsEveryChangeAbove) {
-    Node* area = e.CreateNode("Area");
+    // Two levels down, a position follows every change above it.
     area->SetSize({1000, 2000});
     Node* mid = area->CreateChild("Mid");
     mid->SetAnchors({0, 0}, {1, 1});
