@@ -187,7 +187,16 @@ void Node::PutChildrenFirst(std::span<Node* const> first) {
     ++version_;
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    if (s.back() == this) return;
+    // Brought to the front of the drawing order again and again: look from that end.
+    auto it = std::find(s.rbegin(), s.rend(), this).base() - 1;
+    std::rotate(it, it + 1, s.end());
+    ++parent_->version_;
+}
+
 void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 bool Node::IsChildOf(const Node* ancestor) const {
