@@ -9,12 +9,14 @@
 namespace ludo::Rules {
 
 namespace {
-// The roll of the current player from NormalDices; true when it must choose.
+// The roll of the current player from NormalDices; true when it must choose. `inPlay`: the table
+// is as an earlier roll of this game left it, so the roll is one RollCore accepts.
 template <class T, class Random>
-[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, PlayStep& step, detail::PieceMasks& masks) {
+[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, PlayStep& step, detail::PieceMasks& masks,
+                                            bool inPlay = false) {
     step.player = t.Cur();
     int dice = detail::RollDiceCore(Defines::NormalDices, random);
-    step.roll = detail::RollCore(t, dice, masks);
+    step.roll = inPlay ? detail::RollPlayed(t, step.player, dice, masks) : detail::RollCore(t, dice, masks);
     return step.roll.kind == RollKind::Choose;
 }
 
@@ -38,7 +40,8 @@ GameSummary PlayOn(T& t, Random& random, int maxRolls) {
     while (t.Winner() < 0 && g.rolls < maxRolls) {
         PlayStep step;
         detail::PieceMasks masks;
-        bool choose = RollStep(t, random, step, masks);
+        // After the first roll every roll finds the table as a roll or move of these rules left it.
+        bool choose = RollStep(t, random, step, masks, g.rolls > 0);
         if (!step.roll.accepted()) break;  // nobody left who can roll
         ++g.rolls;
         if (!choose) continue;

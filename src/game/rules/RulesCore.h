@@ -84,12 +84,6 @@ template <class T>
     return next;
 }
 
-template <class T>
-[[gnu::always_inline]] inline void PassTurn(T& t, int player) {
-    t.SetTurn(player, GameState::End);
-    NextTurnCore(t);
-}
-
 template <class Random>
 inline int RollDiceCore(DiceTable table, Random& random) {
     if (table.empty()) return 0;
@@ -165,17 +159,23 @@ inline MoveResult Refused(PieceRef p, int dice) {
     return r;
 }
 
-// `masks` receives the current player's MasksOf for the roll when the roll is accepted.
+// The turn passes from `cur` as NextTurn passes it, `cur` being in play in a game nobody has won:
+// there is a next player then.
 template <class T>
-[[gnu::always_inline]] inline RollOutcome RollCore(T& t, int dice, PieceMasks& masks) {
+[[gnu::always_inline]] inline void PassInPlay(T& t, int cur, int next) {
+    t.SetTurn(cur, GameState::End);
+    t.SetCur(next);
+    t.SetTurn(next, GameState::Start);
+}
+
+// The current player `cur` rolls the die face `dice`, the roll being one RollCore accepts: nobody
+// has won and `cur` is in play with its turn begun (State Start), as every roll of a game played
+// with these rules after the first finds it.
+template <class T>
+[[gnu::always_inline]] inline RollOutcome RollPlayed(T& t, int cur, int dice, PieceMasks& masks) {
     RollOutcome out;
-    const int cur = t.Cur();
     out.player = cur;
     out.dice = dice;
-    out.nextPlayer = cur;
-    if (t.Winner() >= 0 || !ValidPlayer(t, cur) || !IsValidDice(dice)) return out;
-    if (t.Removed(cur) || t.Turn(cur) != GameState::Start) return out;
-
     t.SetTurn(cur, GameState::MyTurn);
     t.SetDice(cur, dice);
     masks = t.Masks(cur, dice);
@@ -192,17 +192,32 @@ template <class T>
         out.kind = RollKind::ThirdSix;
         out.movable = 0;
         out.movableCount = 0;
-        PassTurn(t, cur);
-        out.nextPlayer = t.Cur();
+        out.nextPlayer = t.NextPlayer(cur);
+        PassInPlay(t, cur, out.nextPlayer);
         return out;
     }
     if (out.movable == 0) {
         out.kind = RollKind::NoMove;
-        PassTurn(t, cur);
-        out.nextPlayer = t.Cur();
+        out.nextPlayer = t.NextPlayer(cur);
+        PassInPlay(t, cur, out.nextPlayer);
         return out;
     }
     out.kind = RollKind::Choose;
+    out.nextPlayer = cur;
+    return out;
+}
+
+// `masks` receives the current player's MasksOf for the roll when the roll is accepted.
+template <class T>
+[[gnu::always_inline]] inline RollOutcome RollCore(T& t, int dice, PieceMasks& masks) {
+    const int cur = t.Cur();
+    const bool inPlay = t.Winner() < 0 && ValidPlayer(t, cur) && IsValidDice(dice) && !t.Removed(cur) &&
+                        t.Turn(cur) == GameState::Start;
+    if (inPlay) return RollPlayed(t, cur, dice, masks);
+    RollOutcome out;
+    out.player = cur;
+    out.dice = dice;
+    out.nextPlayer = cur;
     return out;
 }
 
@@ -221,9 +236,7 @@ template <class T, class Before>
         // then need not wait for this move to be worked out, and its most common cause, the 6,
         // is known as soon as the die is.
         const int next = r.extraTurn ? cur : t.NextPlayer(cur);
-        t.SetTurn(cur, GameState::End);
-        t.SetCur(next);
-        t.SetTurn(next, GameState::Start);
+        PassInPlay(t, cur, next);
         r.nextPlayer = next;
     }
     return r;
