@@ -354,13 +354,24 @@ void Tween::Rewind() {
 
 bool Tween::Glide(double dt, double endTime) {
     if (!property_ || backwards_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
-    const double d = duration_;
-    const bool inside = dt < d - local_ - kTimeEps;
-    // Besides moving on inside a loop: a single play without callbacks (a hop) begins and ends here.
-    const bool quiet = !cb_ && loops_ == 1 && d > 0 && AsProperty(this)->prop_ != Prop::Float;
-    if (!inside && !quiet) return false;
-    if (!begun_ && !quiet) return false;
     PropertyTween* p = AsProperty(this);
+    const double d = duration_;
+    const double room = d - local_;
+    const bool inside = dt < room - kTimeEps;
+    // A single play without callbacks (a hop) may begin and end here.
+    const bool quiet = !cb_ && loops_ == 1 && d > 0 && p->prop_ != Prop::Float;
+    // A loop may pass one loop end here when it goes on into the next one with nothing to call.
+    double rest = 0;
+    bool crossing = false;
+    if (!inside && !quiet) {
+        if (!begun_ || d <= 0 || p->prop_ == Prop::Float || (loops_ >= 0 && loop_ + 1 >= loops_) ||
+            Has(&Callbacks::onStepComplete) || Has(&Callbacks::onUpdate))
+            return false;
+        rest = std::max(0.0, dt - room);
+        if (rest > 0 && !(rest < d - kTimeEps)) return false;
+        crossing = true;
+    }
+    if (!begun_ && !quiet) return false;
     if (p->Gone()) {
         KillQuietly();
         return true;
@@ -369,18 +380,28 @@ bool Tween::Glide(double dt, double endTime) {
         begun_ = true;
         p->Capture();
     }
+    auto mirror = [&](double local) { return loopType_ == LoopType::Yoyo && (loop_ % 2) == 1 ? d - local : local; };
     if (inside) {
         local_ += dt;
-        bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
-        p->Set(mirrored ? d - local_ : local_, false);
+        p->Set(mirror(local_), false);
         if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+        return true;
+    }
+    local_ = d;
+    if (crossing) {
+        // The same steps as Step takes through one loop end.
+        const bool settles = !cb_ && (p->prop_ == Prop::Alpha || p->prop_ == Prop::Tint);
+        if (!settles) p->Set(mirror(d), false);
+        ++loop_;
+        local_ = 0;
+        skipped_ = 1;
+        if (rest > 0) local_ += rest;
+        p->Set(mirror(local_), false);
         return true;
     }
     // The end of the only loop.
     skipped_ = 0;
-    local_ = d;
-    bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
-    p->Set(mirrored ? d - d : d, false);
+    p->Set(mirror(d), false);
     completed_ = true;
     if (autoKill_ && !inSequence_) KillQuietly();
     return true;
