@@ -56,6 +56,12 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     return t;
 }
 
+void Scheduler::Unclaim(Task& t) {
+    t.nodeLife.Reset();
+    t.owner = nullptr;
+    free_.push_back(t.slot);
+}
+
 TaskHandle Scheduler::Start(Task& t) {
     t.alive = true;
     ++running_;

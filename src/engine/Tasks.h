@@ -185,10 +185,16 @@ private:
     template <class F>
     TaskHandle Add(const void* owner, Node* ownerNode, double delay, F&& step) {
         Task& t = Claim(owner, ownerNode, delay);
-        t.step.Emplace(std::forward<F>(step));
+        try {
+            t.step.Emplace(std::forward<F>(step));
+        } catch (...) {
+            Unclaim(t);  // copying what the callable captured failed: the slot goes back
+            throw;
+        }
         return Start(t);
     }
     Task& Claim(const void* owner, Node* ownerNode, double delay);
+    void Unclaim(Task& t);
     TaskHandle Start(Task& t);
     bool OwnerGone(Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);

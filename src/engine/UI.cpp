@@ -711,9 +711,6 @@ void TweenAnimation::Rewind() {
     if (tween_) tween_->Rewind();
 }
 
-void TweenAnimation::Pause() {
-    if (tween_) tween_->Pause();
-}
 
 
 }  // namespace ludo

@@ -405,7 +405,9 @@ public:
     void PlayBackwards();
     void Restart();
     void Rewind();  // back to the start value, paused
-    void Pause();
+    void Pause() {
+        if (tween_) tween_->Pause();
+    }
     bool IsPlaying() const { return tween_ && tween_->IsPlaying() && !tween_->IsComplete(); }
     bool IsAtStart() const { return !tween_ || !tween_->IsActive() || tween_->Position() <= 0; }
     bool IsAtEnd() const { return tween_ && tween_->IsActive() && tween_->IsComplete(); }
