@@ -674,9 +674,9 @@ void TweenManager::Wake(Tween* t) {
         active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept_), active_.begin() + static_cast<std::ptrdiff_t>(cursor_));
         cursor_ = kept_;
     }
-    // The list is in creation order.
-    size_t pos = active_.size();
-    while (pos > 0 && active_[pos - 1]->seq_ > t->seq_) --pos;
+    // The list is in creation order; what wakes up is mostly older than what runs, so look from the front.
+    size_t pos = 0;
+    while (pos < active_.size() && active_[pos]->seq_ < t->seq_) ++pos;
     // Had it stayed on the list, every Advance since it was set aside would have stamped it with its
     // time; the running one has done so already when the tween comes before the one being stepped.
     if (advancing_) {
