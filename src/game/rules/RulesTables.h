@@ -3,8 +3,9 @@
 // questions with the same values; they differ in layout only.
 //  - StateTable is the RulesState itself, as the game, the server and the tools hold it.
 //  - LoopTable is a compact copy for a loop over many rolls (PlayGame): per-player fields side by
-//    side, steps as bytes, and a CellOccupancy that its own moves keep up to date. Written back once
-//    at the end.
+//    side, steps as bytes, and a CellOccupancy that its own moves keep up to date. Nobody leaves
+//    during the loop, so what follows from the seats alone (each player's track, next player and
+//    opponents) is worked out once. Written back once at the end.
 // Internal to the rules library.
 #include <array>
 #include <cstddef>
