@@ -355,6 +355,11 @@ void Tween::Rewind() {
 bool Tween::Glide(double dt, double endTime) {
     if (!property_ || backwards_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
     PropertyTween* p = AsProperty(this);
+    // Step would find the same when this leaves the work to it.
+    if (p->Gone()) {
+        KillQuietly();
+        return true;
+    }
     const double d = duration_;
     const double room = d - local_;
     const bool inside = dt < room - kTimeEps;
@@ -372,10 +377,6 @@ bool Tween::Glide(double dt, double endTime) {
         crossing = true;
     }
     if (!begun_ && !quiet) return false;
-    if (p->Gone()) {
-        KillQuietly();
-        return true;
-    }
     if (!begun_) {
         begun_ = true;
         p->Capture();
