@@ -352,7 +352,8 @@ void Tween::Rewind() {
     playing_ = false;
 }
 
-bool Tween::Glide(double dt, double endTime) {
+// Inlined into the frame pass, which calls it for every playing tween.
+[[gnu::always_inline]] inline bool Tween::Glide(double dt, double endTime) {
     if (!property_ || backwards_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
     PropertyTween* p = AsProperty(this);
     // Step would find the same when this leaves the work to it.
