@@ -147,6 +147,20 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     return true;
 }
 
+namespace {
+// Moves one entry to another place, the ones in between closing up. Sibling lists are short: a plain
+// loop beats a call to memmove.
+void MoveChild(std::vector<Node*>& s, size_t from, size_t to) {
+    Node* moving = s[from];
+    Node** p = s.data();
+    if (from < to)
+        for (size_t i = from; i < to; ++i) p[i] = p[i + 1];
+    else
+        for (size_t i = from; i > to; --i) p[i] = p[i - 1];
+    p[to] = moving;
+}
+}  // namespace
+
 int Node::GetSiblingIndex() const {
     if (!parent_) return 0;
     auto& s = parent_->children_;
@@ -161,10 +175,7 @@ void Node::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
     if (from == to) return;
-    if (from < to)
-        std::rotate(s.begin() + from, s.begin() + from + 1, s.begin() + to + 1);
-    else
-        std::rotate(s.begin() + to, s.begin() + from, s.begin() + from + 1);
+    MoveChild(s, static_cast<size_t>(from), static_cast<size_t>(to));
     ++parent_->version_;
 }
 
@@ -192,8 +203,9 @@ void Node::SetAsLastSibling() {
     auto& s = parent_->children_;
     if (s.back() == this) return;
     // Brought to the front of the drawing order again and again: look from that end.
-    auto it = std::find(s.rbegin(), s.rend(), this).base() - 1;
-    std::rotate(it, it + 1, s.end());
+    size_t from = s.size() - 1;
+    while (from > 0 && s[from] != this) --from;
+    MoveChild(s, from, s.size() - 1);
     ++parent_->version_;
 }
 
