@@ -148,8 +148,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
 }
 
 namespace {
-// Moves one entry to another place, the ones in between closing up. Sibling lists are short: a plain
-// loop beats a call to memmove.
+// Moves one entry to another place, the ones in between closing up.
 void MoveChild(std::vector<Node*>& s, size_t from, size_t to) {
     Node* moving = s[from];
     Node** p = s.data();
