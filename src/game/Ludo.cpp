@@ -203,7 +203,10 @@ void Ludo::NextTurn() {
     if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(CurPlayerIndex) + " 玩家走棋结束");
     if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->ShowTip(false);
     if (Res) Res->SetHomeAlpha(CurPlayer().ColorIndex, false);
-    Rules::RulesState s = Snapshot();
+    // The turn passes over removed players: their seats are all the rules read for it.
+    Rules::RulesState s;
+    s.PlayerCount = static_cast<int>(std::min<size_t>(Players.size(), Rules::MaxPlayers));
+    for (int i = 0; i < s.PlayerCount; ++i) s.Players[static_cast<size_t>(i)].IsRemoved = Players[static_cast<size_t>(i)]->IsRemoved;
     int next = Rules::NextPlayerIndex(s, CurPlayerIndex);
     if (next < 0) {
         Log::Error("NextTurn: every player has left");
@@ -220,8 +223,11 @@ void Ludo::OnNextTurn() {
     if (IsOnline())
         if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->StartTimer();
     CurPlayer().State = GameState::Start;
-    if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->ShowTip(true);
-    if (CurPlayer().IsRobot) CurPlayer().Dice(-1);
+    // A computer player rolls at once, which hides the tip before any frame could show it.
+    if (CurPlayer().IsRobot)
+        CurPlayer().Dice(-1);
+    else if (PlayerUI* ui = Panel(Res, CurPlayerIndex))
+        ui->ShowTip(true);
 }
 
 void Ludo::GameOver(int winIndex) {
@@ -242,11 +248,15 @@ void Ludo::SetAllPieceLayer() {
     uint8_t rows[kMaxPieces];
     uint8_t starts[kRows + 1] = {};
     bool onBoard = count <= kMaxPieces;
-    for (size_t i = 0; i < count && onBoard; ++i) {
-        int row = AllPieces[i]->Pos >> 4;
-        onBoard = row >= 0 && row < kRows;
-        rows[i] = static_cast<uint8_t>(row & (kRows - 1));
-        ++starts[rows[i] + 1];
+    if (onBoard) {
+        unsigned anyRow = 0;  // a row off the grid (negative ones too) sets a bit above the low four
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned row = static_cast<unsigned>(AllPieces[i]->Pos >> 4);
+            anyRow |= row;
+            rows[i] = static_cast<uint8_t>(row & (kRows - 1));
+            ++starts[rows[i] + 1];
+        }
+        onBoard = anyRow < kRows;
     }
     std::vector<Piece*>& order = layerOrder_;
     order.resize(count);
@@ -270,14 +280,20 @@ void Ludo::SetAllPieceLayer() {
     // take turns).
     std::vector<std::pair<Node*, int>>& parents = layerParents_;
     parents.clear();
+    // Neighbours in the order mostly share a parent (the board): the last one found is asked first.
+    Node* lastParent = nullptr;
+    size_t last = 0;
     for (size_t i = order.size(); i-- > 0;) {
         Node* n = order[i]->GetNode();
         Node* parent = n->Parent();
         if (!parent) continue;
-        auto it = parents.begin();
-        while (it != parents.end() && it->first != parent) ++it;
-        if (it == parents.end()) it = parents.insert(it, {parent, 0});
-        int at = it->second++;
+        if (parent != lastParent) {
+            last = 0;
+            while (last < parents.size() && parents[last].first != parent) ++last;
+            if (last == parents.size()) parents.emplace_back(parent, 0);
+            lastParent = parent;
+        }
+        int at = parents[last].second++;
         if (parent->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
     }
 }

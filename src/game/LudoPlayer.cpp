@@ -156,30 +156,38 @@ void LudoPlayer::OnDiceDone() {
         Dice6Times = 0;
     }
     canMove = false;
-    for (Piece* p : myPieces) {
-        if (p->State == PieceState::Wait) {
-            p->WaitForChoose(true);
-            canMove = true;
-        }
-    }
+    for (Piece* p : myPieces) canMove = canMove || p->State == PieceState::Wait;
     if (!canMove) {
         OnPlayDone(-1);
         return;
     }
-    if (Ludo::Info && Ludo::Info->IsRobotPlaying) return;
-    if (!AutoMove() && IsRobot && AI) {
-        if (Piece* best = AI->GetBestPiece(curDice)) best->OnPointClick(nullptr);
+    Piece* pick = nullptr;
+    if (!Ludo::Info || !Ludo::Info->IsRobotPlaying) {
+        pick = AutoMovePiece();
+        if (!pick && IsRobot && AI) pick = AI->GetBestPiece(curDice);
     }
+    // A piece played at once takes the offers back before any frame could show them.
+    if (!pick || !pick->CanPlayNow())
+        for (Piece* p : myPieces)
+            if (p->State == PieceState::Wait) p->WaitForChoose(true);
+    if (pick) pick->OnPointClick(nullptr);
 }
 
 bool LudoPlayer::AutoMove() {
+    Piece* only = AutoMovePiece();
+    if (!only) return false;
+    only->OnPointClick(nullptr);
+    return true;
+}
+
+Piece* LudoPlayer::AutoMovePiece() const {
     Ludo* ludo = Ludo::Ins();
-    if (!ludo) return false;
-    if (Online() && ludo->CurPlayerIndex != Ludo::Info->MyIndex) return false;
+    if (!ludo) return nullptr;
+    if (Online() && ludo->CurPlayerIndex != Ludo::Info->MyIndex) return nullptr;
     GameServices& services = GameServices::Current();
     if (services.IsGuiding()) {
         int step = services.GuideStep();
-        if (step == 2 || step == 9) return false;
+        if (step == 2 || step == 9) return nullptr;
     }
     Piece* only = nullptr;
     int count = 0;
@@ -189,9 +197,7 @@ bool LudoPlayer::AutoMove() {
             only = p;
         }
     }
-    if (count != 1) return false;
-    only->OnPointClick(nullptr);
-    return true;
+    return count == 1 ? only : nullptr;
 }
 
 bool LudoPlayer::OnPlayDone(int index) {
@@ -228,8 +234,11 @@ bool LudoPlayer::OnPlayDone(int index) {
     bool finished = moved && moved->State == PieceState::End;
     if ((curDice == 6 && canMove) || finished || captured) {
         State = GameState::Start;
-        if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(true);
-        if (IsRobot) Dice(-1);
+        // A computer player rolls at once, which hides the tip before any frame could show it.
+        if (IsRobot)
+            Dice(-1);
+        else if (PlayerUI* ui = Panel(ludo->CurPlayerIndex))
+            ui->ShowTip(true);
     } else {
         State = GameState::End;
         ludo->NextTurn();

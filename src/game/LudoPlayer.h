@@ -47,6 +47,8 @@ public:
     void OnDiceDone();
     // Moves the only movable piece; false when there is not exactly one.
     bool AutoMove();
+    // The piece AutoMove would move, or null.
+    Piece* AutoMovePiece() const;
     // After a move of piece index (-1: nothing could move): capture, game end, the turn.
     // True when a piece was captured.
     bool OnPlayDone(int index);

@@ -56,8 +56,6 @@ std::shared_ptr<const Atlas> Piece::PieceAtlas() const {
     return e ? e->GetResources().LoadAtlas("Pieces") : nullptr;
 }
 
-int Piece::BoardIndex() const { return Index + 4 * (MyPlayer ? MyPlayer->MyIndex : 0); }
-
 void Piece::Init(int index, LudoPlayer* player, int step, int pos, PieceState state) {
     Index = index;
     State = state;
@@ -125,9 +123,12 @@ void Piece::OnPointerClick(const PointerEvent&) {
     OnPointClick(nullptr);
 }
 
+bool Piece::CanPlayNow() const {
+    return MyPlayer && MyPlayer->State == GameState::MyTurn && Ludo::Info && !Ludo::Info->IsRobotPlaying;
+}
+
 void Piece::OnPointClick(std::function<void()> onDone) {
-    if (!MyPlayer || MyPlayer->State != GameState::MyTurn) return;
-    if (!Ludo::Info || Ludo::Info->IsRobotPlaying) return;
+    if (!CanPlayNow()) return;
     for (Piece* p : MyPlayer->MyPieces()) {
         p->State = p->prvState;
         p->WaitForChoose(false);

@@ -8,13 +8,13 @@
 #include "engine/Tasks.h"
 #include "engine/Tween.h"
 #include "game/Ludo.h"
+#include "game/LudoPlayer.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo {
 
 class Atlas;
 class Image;
-class LudoPlayer;
 class Node;
 class TweenAnimation;
 
@@ -44,7 +44,7 @@ public:
     void Bind();
 
     std::shared_ptr<const Atlas> PieceAtlas() const;
-    int BoardIndex() const;
+    int BoardIndex() const { return Index + 4 * (MyPlayer ? MyPlayer->MyIndex : 0); }
 
     void Init(int index, LudoPlayer* player, int step, int pos, PieceState state);
     PieceState UpdateState(int dice);
@@ -54,6 +54,8 @@ public:
 
     void OnPointerClick(const PointerEvent& event) override;
     void OnPointClick(std::function<void()> onDone);
+    // Whether OnPointClick would play the piece now.
+    bool CanPlayNow() const;
     void MoveStep(int step, std::function<void()> onDone);
     void MoveSq(int sq, std::function<void()> onDone);
     void RemoteMove(int sq);
