@@ -81,6 +81,7 @@ private:
     // Remembers a tween that moves the piece itself, so that StopAnimations can stop it.
     void Track(const TweenPtr& tween);
 
+    std::vector<TweenAnimation*> ringSpins_;  // each ring's spin, found once by Bind
     TweenPtr contentScale_, contentMove_;
     // The content was last seen resting at this scale and position, with no animation since.
     bool contentResting_ = false;
