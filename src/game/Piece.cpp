@@ -363,9 +363,10 @@ void Piece::AnimateContent(Vector3 scale, Vector3 pos) {
         contentResting_ = true;
         contentRestScale_ = scale;
         contentRestPos_ = pos;
+        contentAtIdentity_ = scale == Vector3::One() && pos == Vector3(0, 0, 0);
         return;
     }
-    contentResting_ = false;
+    contentResting_ = contentAtIdentity_ = false;
     Engine* e = GetEngine();
     if (!e) {
         tranConent->SetLocalScale(scale);
@@ -382,11 +383,6 @@ void Piece::ScaleAndMove(Vector3 pos, int count) {
     isSmall = true;
     float s = 0.8f - 0.1f * static_cast<float>(std::min(count, 4));
     AnimateContent(Vector3(s, s, s), pos);
-}
-
-void Piece::ResetScaleAndMove() {
-    isSmall = false;
-    AnimateContent(Vector3::One(), Vector3(0, 0, 0));
 }
 
 }  // namespace ludo

@@ -65,7 +65,11 @@ public:
     void ResetToHome(bool isAudio, bool isNoTween);
     void Restart();
     void ScaleAndMove(Vector3 pos, int count);
-    void ResetScaleAndMove();
+    void ResetScaleAndMove() {
+        isSmall = false;
+        // Asked of most pieces at every move, and most rest at full size in the middle already.
+        if (!contentAtIdentity_) AnimateContent(Vector3::One(), Vector3(0, 0, 0));
+    }
 
     // Stops the hops and the moves of the piece itself (not the stack scaling of its content).
     void StopAnimations();
@@ -85,6 +89,7 @@ private:
     TweenPtr contentScale_, contentMove_;
     // The content was last seen resting at this scale and position, with no animation since.
     bool contentResting_ = false;
+    bool contentAtIdentity_ = false;  // resting at full size in the middle
     Vector3 contentRestScale_, contentRestPos_;
     class Graphic* tapTarget_ = nullptr;
     std::vector<TweenPtr> moves_;
