@@ -35,24 +35,16 @@ public:
     class SquareList {
     public:
         void Add(int code) {
-            if (count_ >= codes_.size()) return;
-            codes_[count_++] = code;
-            if (OnGrid(code)) grid_[static_cast<unsigned>(code) >> 6] |= uint64_t{1} << (code & 63);
+            if (count_ < codes_.size()) codes_[count_++] = code;
         }
-        // Asked for every piece of every move: cells of the grid are looked up in a bit set.
-        bool Contains(int code) const {
-            if (OnGrid(code)) return (grid_[static_cast<unsigned>(code) >> 6] >> (code & 63)) & 1;
-            return std::find(begin(), end(), code) != end();
-        }
+        bool Contains(int code) const { return std::find(begin(), end(), code) != end(); }
         const int* begin() const { return codes_.data(); }
         const int* end() const { return codes_.data() + count_; }
         size_t size() const { return count_; }
 
     private:
-        static bool OnGrid(int code) { return static_cast<unsigned>(code) < 256; }
-        std::array<int, 16> codes_{};
+        std::array<int, 8> codes_{};  // sixteen slots hold at most eight shared codes
         size_t count_ = 0;
-        std::array<uint64_t, 4> grid_{};
     };
 
     // The game the screen shows; set before the screen opens.
