@@ -241,7 +241,7 @@ void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
         if (Engine* e = GetEngine()) {
             TweenPtr jump = e->Tweens().LocalJump(GetNode(), Vector3(p.x, p.y, 0) + PieceLift, JumpHeight, 1, HopSeconds);
             jump->SetEase(Ease::Linear);
-            Track(jump);
+            Track(std::move(jump));
         }
     }
     isSmall = false;
@@ -300,9 +300,9 @@ void Piece::ShowRings(bool show) {
     }
 }
 
-void Piece::Track(const TweenPtr& tween) {
+void Piece::Track(TweenPtr tween) {
     std::erase_if(moves_, [](const TweenPtr& t) { return !t->IsActive(); });
-    moves_.push_back(tween);
+    moves_.push_back(std::move(tween));
 }
 
 void Piece::ResetToHome(bool isAudio, bool isNoTween) {
@@ -331,7 +331,7 @@ void Piece::ResetToHome(bool isAudio, bool isNoTween) {
     } else {
         TweenPtr fly = e->Tweens().LocalMove(GetNode(), homePos, d / HomeSpeed);
         fly->SetEase(Ease::Linear)->OnComplete([this] { ShowRings(false); });
-        Track(fly);
+        Track(std::move(fly));
     }
     if (isAudio && ludo) {
         ludo->PlaySfx("Audio/sfx_in_home");

@@ -83,7 +83,7 @@ private:
     void ShowRings(bool show);
     void Reparent(Node* parent);
     // Remembers a tween that moves the piece itself, so that StopAnimations can stop it.
-    void Track(const TweenPtr& tween);
+    void Track(TweenPtr tween);
 
     std::vector<TweenAnimation*> ringSpins_;  // each ring's spin, found once by Bind
     TweenPtr contentScale_, contentMove_;
