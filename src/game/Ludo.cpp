@@ -21,8 +21,6 @@ namespace ludo {
 GameInfoPtr Ludo::Info;
 
 namespace {
-Ludo* instance = nullptr;
-
 PlayerUI* Panel(LudoRes* res, int index) {
     if (!res || index < 0 || index >= 4) return nullptr;
     return res->PlayerUIs[static_cast<size_t>(index)];
@@ -33,21 +31,19 @@ constexpr std::array<std::string_view, 8> kPushMethods = {"OnDice",      "OnRobo
                                                           "OnTurnEnd",   "OnFinish"};
 }  // namespace
 
-Ludo* Ludo::Ins() { return instance; }
-
 Ludo::Ludo() {
-    instance = this;
+    instance_ = this;
     isInited = false;
     LastDice6 = false;
     AllPieces.clear();
 }
 
 Ludo::~Ludo() {
-    if (instance == this) instance = nullptr;
+    if (instance_ == this) instance_ = nullptr;
 }
 
 void Ludo::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance_ == this) instance_ = nullptr;
 }
 
 LudoPlayer& Ludo::CurPlayer() const { return *Players.at(static_cast<size_t>(CurPlayerIndex)); }
@@ -55,7 +51,7 @@ LudoPlayer& Ludo::CurPlayer() const { return *Players.at(static_cast<size_t>(Cur
 LudoPlayer& Ludo::MyPlayer() const { return *Players.at(static_cast<size_t>(Info->MyIndex)); }
 
 void Ludo::OnCreated(Board* board, LudoRes* res) {
-    instance = this;
+    instance_ = this;
     LudoBoard = board;
     Res = res;
     if (Info && !Info->IsOnline()) {

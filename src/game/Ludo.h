@@ -50,7 +50,7 @@ public:
     // The game the screen shows; set before the screen opens.
     static GameInfoPtr Info;
     // The controller of the open game screen, or null.
-    static Ludo* Ins();
+    static Ludo* Ins() { return instance_; }
 
     ludo::AI* ai = nullptr;  // not used: the brains belong to the players
     std::vector<int> BoardPos;
@@ -148,6 +148,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    static inline Ludo* instance_ = nullptr;
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
