@@ -595,22 +595,28 @@ Ludo::SquareList Ludo::SharedSquares() const {
 
 void Ludo::LayoutStacks(const SquareList& shared) {
     if (shared.size() == 0) return;
-    // The pieces off their bases, in player order, gathered once for all the codes.
-    std::vector<Piece*>& out = stackCandidates_;
-    out.clear();
+    // Each code's stack in list order, its pieces in player order: gathered in one pass over the
+    // pieces off their bases and one over the occupancy.
+    std::array<int, 8> counts{};
+    std::array<std::array<Piece*, 16>, 8> stacks;
+    std::array<uint8_t, 8> sizes{};
+    auto stackOf = [&shared](int pos) -> size_t {
+        size_t i = 0;
+        while (i < shared.size() && shared.begin()[i] != pos) ++i;
+        return i;  // shared.size() when pos is in no stack
+    };
+    for (int v : BoardPos)
+        if (size_t i = stackOf(v); i < shared.size()) ++counts[i];
     for (auto& player : Players)
-        for (Piece* p : player->MyPieces())
-            if (p->State != PieceState::Home) out.push_back(p);
-    for (int code : shared) {
-        int n = static_cast<int>(std::count(BoardPos.begin(), BoardPos.end(), code));
-        int k = 0;
-        for (Piece* p : out) {
-            if (p->Pos != code) continue;
-            const Offset3& o = Defines::PieceMovePos[static_cast<size_t>(k % 4)];
-            p->ScaleAndMove(Vector3(o.x, o.y, o.z), n);
-            ++k;
+        for (Piece* p : player->MyPieces()) {
+            if (p->State == PieceState::Home) continue;
+            if (size_t i = stackOf(p->Pos); i < shared.size() && sizes[i] < 16) stacks[i][sizes[i]++] = p;
         }
-    }
+    for (size_t i = 0; i < shared.size(); ++i)
+        for (uint8_t k = 0; k < sizes[i]; ++k) {
+            const Offset3& o = Defines::PieceMovePos[k % 4u];
+            stacks[i][k]->ScaleAndMove(Vector3(o.x, o.y, o.z), counts[i]);
+        }
 }
 
 Rules::RulesState Ludo::Snapshot() const {

@@ -153,7 +153,6 @@ private:
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
     std::vector<std::pair<Node*, int>> layerParents_;  // a parent of pieces, and its next place
-    std::vector<Piece*> stackCandidates_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

@@ -353,10 +353,7 @@ void Piece::Restart() {
     ResetToHome(false, false);
 }
 
-void Piece::AnimateContent(Vector3 scale, Vector3 pos) {
-    // Already resting there: nothing would move. Only this function moves the content, so once seen
-    // resting (no animation running) it stays so until the next animation, and most calls end here.
-    if (contentResting_ && contentRestScale_ == scale && contentRestPos_ == pos) return;
+void Piece::StartContentAnimation(Vector3 scale, Vector3 pos) {
     if (!tranConent) return;
     bool running = (contentScale_ && contentScale_->IsActive()) || (contentMove_ && contentMove_->IsActive());
     if (!running && tranConent->LocalScale() == scale && tranConent->LocalPosition() == pos) {
@@ -377,12 +374,6 @@ void Piece::AnimateContent(Vector3 scale, Vector3 pos) {
     if (contentMove_) contentMove_->Kill();
     contentScale_ = e->Tweens().Scale(tranConent, scale, StackSeconds);
     contentMove_ = e->Tweens().LocalMove(tranConent, pos, StackSeconds);
-}
-
-void Piece::ScaleAndMove(Vector3 pos, int count) {
-    isSmall = true;
-    float s = 0.8f - 0.1f * static_cast<float>(std::min(count, 4));
-    AnimateContent(Vector3(s, s, s), pos);
 }
 
 }  // namespace ludo

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,7 +65,11 @@ public:
     void MoveToStepNoTween(int step);
     void ResetToHome(bool isAudio, bool isNoTween);
     void Restart();
-    void ScaleAndMove(Vector3 pos, int count);
+    void ScaleAndMove(Vector3 pos, int count) {
+        isSmall = true;
+        float s = 0.8f - 0.1f * static_cast<float>(std::min(count, 4));
+        AnimateContent(Vector3(s, s, s), pos);
+    }
     void ResetScaleAndMove() {
         isSmall = false;
         // Asked of most pieces at every move, and most rest at full size in the middle already.
@@ -79,7 +84,13 @@ public:
 private:
     void JumpTo(int sq, bool isLast, const Ludo::SquareList& shared);
     void OnMoveDone(Ludo::SquareList shared);
-    void AnimateContent(Vector3 scale, Vector3 pos);
+    void AnimateContent(Vector3 scale, Vector3 pos) {
+        // Already resting there: nothing would move. Only this function moves the content, so once
+        // seen resting (no animation running) it stays so until the next animation; most calls end here.
+        if (contentResting_ && contentRestScale_ == scale && contentRestPos_ == pos) return;
+        StartContentAnimation(scale, pos);
+    }
+    void StartContentAnimation(Vector3 scale, Vector3 pos);
     void ShowRings(bool show);
     void Reparent(Node* parent);
     // Remembers a tween that moves the piece itself, so that StopAnimations can stop it.
