@@ -201,6 +201,7 @@ void Piece::Move(int prvStep, int sq) {
     Ludo::SquareList shared = ludo->SharedSquares();
     for (Piece* p : ludo->AllPieces) {
         if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
+        if (!p->isSmall && p->contentAtIdentity_) continue;  // a reset would change nothing
         if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
     }
 
