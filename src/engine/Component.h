@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 namespace ludo {
 
@@ -47,10 +48,22 @@ protected:
     // Built-in kinds the engine looks up without a type search (one of each per node is used).
     enum Role : uint8_t { RoleNone = 0, RoleGraphic = 1, RoleCanvas = 2, RoleGroup = 3, RoleMask = 4, RoleLayout = 5 };
     void SetRole(Role role) { role_ = role; }
+    // True for kinds whose OnEnable, OnDisable and Start do nothing and that want no Update and no
+    // role the engine tracks: activity changes then only flip their live flag. Asked once, when the
+    // component is attached.
+    virtual bool QuietOnActivity() const { return false; }
+    // For QuietOnActivity of a quiet kind: a subclass may add hooks, so only the exact kind is quiet.
+    template <class Self> static bool IsExactly(const Self* self) { return typeid(*self) == typeid(Self); }
 
 private:
     friend class Node;
     friend class Engine;
+    // Becomes live or stops being live: tells the engine and runs OnEnable or OnDisable.
+    void SetLive(bool live) {
+        live_ = live;
+        if (!quiet_) RunLiveHooks(live);
+    }
+    void RunLiveHooks(bool live);
     Node* node_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -58,6 +71,7 @@ private:
     bool live_ = false;  // OnEnable ran and OnDisable has not
     bool wantsUpdate_ = false;
     bool destroyed_ = false;
+    bool quiet_ = false;  // QuietOnActivity() as of attaching
     int updateSlot_ = -1;
     int startSlot_ = -1;  // place in the engine's list of components waiting for Start
     Role role_ = RoleNone;

@@ -15,6 +15,17 @@ bool NodeRef::IsAlive() const {
     return n && !n->IsDestroyed();
 }
 
+namespace {
+// Activity hooks running (Awake, OnEnable, OnDisable called from an activity change).
+thread_local int t_hookWalks = 0;
+struct HookWalk {
+    HookWalk() { ++t_hookWalks; }
+    ~HookWalk() { --t_hookWalks; }
+    HookWalk(const HookWalk&) = delete;
+    HookWalk& operator=(const HookWalk&) = delete;
+};
+}  // namespace
+
 // ---------------------------------------------------------------- Component
 
 Engine* Component::GetEngine() const { return node_ ? node_->GetEngine() : nullptr; }
@@ -24,17 +35,17 @@ bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    Engine* e = GetEngine();
-    if (!e || !node_->ActiveInHierarchy() || destroyed_) return;
-    if (enabled && !live_) {
-        live_ = true;
-        e->OnComponentLive(this, true);
+    if (!GetEngine() || !node_->ActiveInHierarchy() || destroyed_) return;
+    if (enabled != live_) SetLive(enabled);
+}
+
+void Component::RunLiveHooks(bool live) {
+    HookWalk walk;
+    node_->engine_->OnComponentLive(this, live);
+    if (live)
         OnEnable();
-    } else if (!enabled && live_) {
-        live_ = false;
-        e->OnComponentLive(this, false);
+    else
         OnDisable();
-    }
 }
 
 void Component::Destroy() {
@@ -243,17 +254,6 @@ std::string Node::Path() const {
 
 // ---------------------------------------------------------------- activity
 
-namespace {
-// Component loops of activity walks in progress (their hooks may be running).
-thread_local int t_hookWalks = 0;
-struct HookWalk {
-    HookWalk() { ++t_hookWalks; }
-    ~HookWalk() { --t_hookWalks; }
-    HookWalk(const HookWalk&) = delete;
-    HookWalk& operator=(const HookWalk&) = delete;
-};
-}  // namespace
-
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -277,26 +277,21 @@ void Node::RefreshActive(bool parentActive, bool prune) {
     if (prune && !now && !was) return;  // stays inactive, and so does everything below
     activeInHierarchy_ = now;
     if (was != now) ++version_;
-    if (engine_ && !components_.empty()) {
-        HookWalk walk;
+    if (engine_) {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroyed_) continue;
             if (now && !c->awoken_) {
                 c->awoken_ = true;
-                c->Awake();
+                {
+                    HookWalk walk;
+                    c->Awake();
+                }
                 if (!activeInHierarchy_) return;  // Awake turned us off again
             }
             bool wantLive = now && c->enabled_;
-            if (wantLive && !c->live_) {
-                c->live_ = true;
-                engine_->OnComponentLive(c, true);
-                c->OnEnable();
-            } else if (!wantLive && c->live_) {
-                c->live_ = false;
-                engine_->OnComponentLive(c, false);
-                c->OnDisable();
-            }
+            if (wantLive == c->live_) continue;
+            c->SetLive(wantLive);
             if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
         }
     }
@@ -306,19 +301,18 @@ void Node::RefreshActive(bool parentActive, bool prune) {
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
+    raw->quiet_ = raw->QuietOnActivity();
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));
     ++version_;
     ++componentVersion_;
     if (engine_ && activeInHierarchy_) {
-        HookWalk walk;
         raw->awoken_ = true;
-        raw->Awake();
-        if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) {
-            raw->live_ = true;
-            engine_->OnComponentLive(raw, true);
-            raw->OnEnable();
+        {
+            HookWalk walk;
+            raw->Awake();
         }
+        if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) raw->SetLive(true);
     }
     return raw;
 }

@@ -61,6 +61,9 @@ public:
 
     bool BuildCommand(DrawCommand& cmd, Engine& engine) override;
 
+protected:
+    bool QuietOnActivity() const override { return IsExactly(this); }
+
 private:
     friend class SpriteAnimation;
     bool Resolve();
@@ -93,6 +96,7 @@ public:
 
 protected:
     void Awake() override;
+    bool QuietOnActivity() const override { return IsExactly(this); }
 
 private:
     std::string text_, key_;
@@ -122,12 +126,18 @@ public:
     bool blocksRaycasts = true;
     float Alpha() const override { return alpha; }
     void SetAlpha(float a) override { alpha = a; }
+
+protected:
+    bool QuietOnActivity() const override { return IsExactly(this); }
 };
 
 // Clips the drawing of its subtree (and taps on it) to the node's rectangle.
 class RectMask : public Component {
 public:
     RectMask() { SetRole(RoleMask); }
+
+protected:
+    bool QuietOnActivity() const override { return IsExactly(this); }
 };
 
 // ---------------------------------------------------------------- layout
@@ -148,6 +158,9 @@ public:
     float preferredWidth = -1;  // < 0: unset
     float preferredHeight = -1;
     bool ignoreLayout = false;
+
+protected:
+    bool QuietOnActivity() const override { return IsExactly(this); }
 };
 
 // Stacks the active children top to bottom.
@@ -211,6 +224,9 @@ public:
     // What a tap does (also for tests and the back key handling).
     void Click();
     void OnPointerClick(const PointerEvent&) override { Click(); }
+
+protected:
+    bool QuietOnActivity() const override { return IsExactly(this); }
 
 private:
     Signal<> onClick_;

@@ -227,6 +227,36 @@ TEST_F(Scene, ActivityChangesFromHooksKeepTheirOrder) {
     EXPECT_EQ(hooks, (std::vector<std::string>{"top.OnEnable", "mid.OnEnable", "leaf.OnEnable", "side.OnEnable"}));
 }
 
+// Built on a kind that has no activity hooks, but with hooks of its own.
+class HookedImage : public Image {
+protected:
+    void OnEnable() override {
+        if (g_hooks) g_hooks->push_back("img.OnEnable");
+    }
+    void OnDisable() override {
+        if (g_hooks) g_hooks->push_back("img.OnDisable");
+    }
+};
+
+TEST_F(Scene, ActivityReachesKindsWithAndWithoutHooks) {
+    Node* n = e.CreateNode("N");
+    Image* plain = n->AddComponent<Image>();
+    n->CreateChild("Hooked")->AddComponent<HookedImage>();
+    auto drawn = [&] {
+        d.Step(1);
+        return e.LastDrawList().commands.size();
+    };
+    EXPECT_EQ(drawn(), 2u);
+    n->SetActive(false);
+    EXPECT_EQ(drawn(), 0u);
+    n->SetActive(true);
+    plain->SetEnabled(false);
+    EXPECT_EQ(drawn(), 1u);
+    plain->SetEnabled(true);
+    EXPECT_EQ(drawn(), 2u);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"img.OnEnable", "img.OnDisable", "img.OnEnable"}));
+}
+
 TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
     auto detached = Node::Create("D");
     detached->AddComponent<Recorder>("d");
