@@ -129,9 +129,19 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component) { return AttachComponent(std::move(component)); }
     template <class T> T* GetComponent() const {
+        // Games ask a node for the same kind again and again: the last answer is kept until the
+        // components change (a type search costs a dynamic_cast per component).
+        if (lookupKind_ == &kLookupKind<T> && lookupAt_ == componentVersion_) return static_cast<T*>(lookupHit_);
+        T* hit = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+                hit = t;
+                break;
+            }
+        lookupKind_ = &kLookupKind<T>;
+        lookupAt_ = componentVersion_;
+        lookupHit_ = const_cast<void*>(static_cast<const void*>(hit));
+        return hit;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
@@ -219,6 +229,12 @@ private:
     mutable bool refValid_ = false;
     uint32_t version_ = 0;
     uint32_t componentVersion_ = 0;
+
+    // The last GetComponent: which kind (the address of its kLookupKind), at which component version.
+    template <class T> static constexpr char kLookupKind = 0;
+    mutable const char* lookupKind_ = nullptr;
+    mutable void* lookupHit_ = nullptr;
+    mutable uint32_t lookupAt_ = 0;
 
     Component* roleComp_[6] = {};
     static inline uint64_t destroyEpoch_ = 0;  // first graphic, canvas, fade group, mask, layout of the node

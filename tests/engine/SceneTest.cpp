@@ -412,6 +412,20 @@ TEST_F(Scene, ComponentLookupByType) {
     std::vector<Graphic*> all;
     p->GetComponentsInChildren(all, true);
     EXPECT_EQ(all.size(), 2u);
+
+    // Kept answers follow the components as they come and go, for every kind asked.
+    Node* n = e.CreateNode("N");
+    EXPECT_EQ(n->GetComponent<Button>(), nullptr);
+    auto* button = n->AddComponent<Button>();
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(n->GetComponent<Button>(), button);
+        EXPECT_EQ(n->GetComponent<PointerHandler>(), static_cast<PointerHandler*>(button));
+        EXPECT_EQ(n->GetComponent<Graphic>(), nullptr);
+    }
+    button->Destroy();
+    d.Step(1);
+    EXPECT_EQ(n->GetComponent<PointerHandler>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Button>(), nullptr);
 }
 
 TEST_F(Scene, EngineTeardownRunsDestroyHooks) {
