@@ -277,7 +277,23 @@ void Node::RefreshActive(bool parentActive, bool prune) {
     if (prune && !now && !was) return;  // stays inactive, and so does everything below
     activeInHierarchy_ = now;
     if (was != now) ++version_;
-    if (engine_) {
+    bool hooks = engine_ && hooksDue_;
+    if (!hooks) {
+        // Only quiet components that are awake (or no live scene): the live flags are all there is
+        // to change. Most nodes switched on and off are such leaves; this path makes no calls.
+        if (engine_)
+            for (auto& p : components_) {
+                Component* c = p.get();
+                if (!c->destroyed_) c->live_ = now && c->enabled_;
+            }
+        if (children_.empty()) return;
+    }
+    RefreshHooksAndChildren(now, hooks, prune);
+}
+
+void Node::RefreshHooksAndChildren(bool now, bool hooks, bool prune) {
+    if (hooks) {
+        bool due = false;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroyed_) continue;
@@ -289,11 +305,13 @@ void Node::RefreshActive(bool parentActive, bool prune) {
                 }
                 if (!activeInHierarchy_) return;  // Awake turned us off again
             }
+            due |= !c->quiet_ || !c->awoken_;
             bool wantLive = now && c->enabled_;
             if (wantLive == c->live_) continue;
             c->SetLive(wantLive);
             if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
         }
+        hooksDue_ = due;
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_, prune);
 }
@@ -302,6 +320,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     raw->quiet_ = raw->QuietOnActivity();
+    hooksDue_ = true;
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));
     ++version_;

@@ -197,6 +197,7 @@ private:
     Vector2 ParentSize() const;
     void SetEngineRecursive(Engine* engine);
     void RefreshActive(bool parentActive, bool prune = false);
+    void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     std::string name_;
@@ -211,6 +212,9 @@ private:
     bool activeInHierarchy_ = true;  // for a detached root: its own flag
     bool destroyed_ = false;
     bool picked_ = false;  // scratch mark of PutChildrenFirst
+    // A component may want a hook on an activity change (one not quiet, or not awake yet); false
+    // only when the last full pass over the components found none.
+    bool hooksDue_ = false;
 
     Vector2 anchored_{};
     float z_ = 0;

@@ -255,6 +255,14 @@ TEST_F(Scene, ActivityReachesKindsWithAndWithoutHooks) {
     plain->SetEnabled(true);
     EXPECT_EQ(drawn(), 2u);
     EXPECT_EQ(hooks, (std::vector<std::string>{"img.OnEnable", "img.OnDisable", "img.OnEnable"}));
+    // A node that had only quiet components gets one with hooks.
+    Node* leaf = e.CreateNode("Leaf");
+    leaf->AddComponent<Image>();
+    leaf->SetActive(false);
+    leaf->SetActive(true);
+    leaf->AddComponent<Recorder>("late");
+    leaf->SetActive(false);
+    EXPECT_EQ(hooks.back(), "late.OnDisable");
 }
 
 TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
