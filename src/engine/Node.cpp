@@ -182,10 +182,16 @@ int Node::GetSiblingIndex() const {
 void Node::SetSiblingIndex(int index) {
     if (!parent_) return;
     auto& s = parent_->children_;
-    int from = GetSiblingIndex();
-    int to = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
+    const size_t n = s.size();
+    const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(n) - 1));
+    // Stacking passes fill places 0, 1, 2... with children that stand at or after the place they
+    // take: look from there first.
+    size_t from = to;
+    while (from < n && s[from] != this) ++from;
+    if (from == n)
+        for (from = 0; s[from] != this;) ++from;
     if (from == to) return;
-    MoveChild(s, static_cast<size_t>(from), static_cast<size_t>(to));
+    MoveChild(s, from, to);
     ++parent_->version_;
 }
 
@@ -360,9 +366,7 @@ void Node::InvalidateReference() {
     for (auto& c : children_) c->InvalidateReference();
 }
 
-void Node::MarkDirty() {
-    ++version_;
-    if (dirty_) return;  // a dirty node's subtree is dirty already
+void Node::MarkSubtreeDirty() {
     dirty_ = true;
     for (auto& c : children_) c->MarkDirty();
 }
@@ -399,21 +403,10 @@ void Node::UpdateWorld() const {
     dirty_ = false;
 }
 
-Vector2 Node::Reference() const {
-    if (!refValid_) {
-        ref_ = AnchorReference();
-        refValid_ = true;
-    }
+Vector2 Node::FindReference() const {
+    ref_ = AnchorReference();
+    refValid_ = true;
     return ref_;
-}
-
-void Node::SetLocalPosition(Vector3 p) {
-    Vector2 ref = Reference();
-    Vector2 a{p.x - ref.x, p.y - ref.y};
-    if (a == anchored_ && p.z == z_) return;
-    anchored_ = a;
-    z_ = p.z;
-    MarkDirty();
 }
 
 Vector3 Node::Position() const {

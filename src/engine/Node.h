@@ -87,7 +87,15 @@ public:
         Vector2 ref = Reference();
         return {ref.x + anchored_.x, ref.y + anchored_.y, z_};
     }
-    void SetLocalPosition(Vector3 p);
+    // Inline: tweens set positions every frame.
+    void SetLocalPosition(Vector3 p) {
+        Vector2 ref = Reference();
+        Vector2 a{p.x - ref.x, p.y - ref.y};
+        if (a == anchored_ && p.z == z_) return;
+        anchored_ = a;
+        z_ = p.z;
+        MarkDirty();
+    }
     Vector3 Position() const;  // world
     void SetPosition(Vector3 p);
     Vector3 LocalScale() const { return scale_; }
@@ -186,12 +194,17 @@ private:
 
     Component* AttachComponent(std::unique_ptr<Component> c);
     // World matrix out of date (this node and everything below).
-    void MarkDirty();
+    void MarkDirty() {
+        ++version_;
+        if (!dirty_) MarkSubtreeDirty();  // a dirty node's subtree is dirty already
+    }
+    void MarkSubtreeDirty();
     // Also the anchor reference: the size, anchors or pivot here or above changed, or the parent did.
     void MarkLayoutDirty();
     void InvalidateReference();
     // Where the anchors put the pivot in the parent (cached: tweens and games read positions a lot).
-    Vector2 Reference() const;
+    Vector2 Reference() const { return refValid_ ? ref_ : FindReference(); }
+    Vector2 FindReference() const;
     void UpdateWorld() const;
     Vector2 AnchorReference() const;
     Vector2 ParentSize() const;

@@ -76,6 +76,17 @@ TEST_F(Scene, SiblingOrderAndPaths) {
     pieces->Child(3)->SetSiblingIndex(1);
     EXPECT_EQ(names(), "3012");
     EXPECT_EQ(e.Find("Board/Pieces/2")->GetSiblingIndex(), 3);
+    // Moves later in the order, past the end and onto its own place.
+    pieces->Child(0)->SetSiblingIndex(2);
+    EXPECT_EQ(names(), "0132");
+    pieces->Child(1)->SetSiblingIndex(9);
+    EXPECT_EQ(names(), "0321");
+    pieces->Child(2)->SetSiblingIndex(2);
+    pieces->Child(2)->SetSiblingIndex(-1);
+    EXPECT_EQ(names(), "2031");
+    pieces->Child(2)->SetSiblingIndex(0);
+    pieces->Child(1)->SetSiblingIndex(3);
+    EXPECT_EQ(names(), "3012");
     // A whole new order at once: the ones given first, the rest as they were; strangers are skipped.
     Node* stranger = e.CreateNode("Stranger");
     Node* const first[] = {e.Find("Board/Pieces/2"), stranger, e.Find("Board/Pieces/0"), e.Find("Board/Pieces/2")};
