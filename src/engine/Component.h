@@ -22,7 +22,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     Node* GetNode() const { return node_; }
-    Engine* GetEngine() const;
+    Engine* GetEngine() const { return engine_; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
@@ -65,6 +65,7 @@ private:
     }
     void RunLiveHooks(bool live);
     Node* node_ = nullptr;
+    Engine* engine_ = nullptr;  // the node's, kept by the node (asked for often)
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

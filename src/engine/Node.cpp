@@ -28,8 +28,6 @@ struct HookWalk {
 
 // ---------------------------------------------------------------- Component
 
-Engine* Component::GetEngine() const { return node_ ? node_->GetEngine() : nullptr; }
-
 bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy() && !destroyed_; }
 
 void Component::SetEnabled(bool enabled) {
@@ -272,6 +270,7 @@ void Node::SetActive(bool active) {
 
 void Node::SetEngineRecursive(Engine* engine) {
     engine_ = engine;
+    for (auto& c : components_) c->engine_ = engine;
     for (auto& c : children_) c->SetEngineRecursive(engine);
 }
 
@@ -325,6 +324,7 @@ void Node::RefreshHooksAndChildren(bool now, bool hooks, bool prune) {
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
+    raw->engine_ = engine_;
     raw->quiet_ = raw->QuietOnActivity();
     hooksDue_ = true;
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
