@@ -19,6 +19,7 @@ void Image::SetSprite(std::string atlas, std::string sprite) {
     picture_.clear();
     atlasName_ = std::move(atlas);
     spriteName_ = std::move(sprite);
+    nameDue_ = false;
     atlas_.reset();
     sprite_ = nullptr;
     resolved_ = false;
@@ -34,7 +35,10 @@ void Image::SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* s
         atlasName_ = atlas ? atlas->Name() : std::string();
         atlas_ = atlas;
     }
-    spriteName_ = sprite ? sprite->name : std::string();
+    // Frame animations change sprites every few frames and the name is seldom read: while the atlas
+    // keeps the sprite, its name is copied only when asked for.
+    nameDue_ = atlas_ && sprite;
+    if (!nameDue_) spriteName_ = sprite ? sprite->name : std::string();
     sprite_ = atlas_ ? sprite : nullptr;
     spriteArg_ = sprite;
     resolved_ = true;
@@ -46,6 +50,7 @@ void Image::ClearSprite() {
     picture_.clear();
     atlasName_.clear();
     spriteName_.clear();
+    nameDue_ = false;
     atlas_.reset();
     sprite_ = nullptr;
     resolved_ = true;
@@ -89,7 +94,7 @@ bool Image::BuildCommand(DrawCommand& cmd, Engine&) {
     const Sprite* s = GetSprite();
     if (!s) {
         // Named but missing sprites draw nothing; an image without a sprite is a plain rectangle.
-        if (!spriteName_.empty()) return false;
+        if (!SpriteName().empty()) return false;
         cmd.kind = DrawKind::Rect;
         return true;
     }

@@ -53,7 +53,13 @@ public:
     void SetPicture(std::string file);
     const std::string& PictureFile() const { return picture_; }
     const std::string& AtlasName() const { return atlasName_; }
-    const std::string& SpriteName() const { return spriteName_; }
+    const std::string& SpriteName() const {
+        if (nameDue_) {
+            spriteName_ = spriteArg_->name;
+            nameDue_ = false;
+        }
+        return spriteName_;
+    }
     const Sprite* GetSprite();
     // Sets the node's size to the sprite's natural size.
     void SetNativeSize();
@@ -67,7 +73,9 @@ protected:
 private:
     friend class SpriteAnimation;
     bool Resolve();
-    std::string atlasName_, spriteName_, picture_;
+    std::string atlasName_, picture_;
+    mutable std::string spriteName_;  // out of date while nameDue_: then it is spriteArg_'s name
+    mutable bool nameDue_ = false;
     std::shared_ptr<const Atlas> atlas_;
     const Sprite* sprite_ = nullptr;
     const Sprite* spriteArg_ = nullptr;

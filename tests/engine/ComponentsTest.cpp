@@ -231,17 +231,26 @@ TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {
     Node* n = e.CreateNode("Die");
     auto* img = n->AddComponent<Image>();
     // Setting the same sprite again must undo whatever was set in between.
-    const std::pair<const char*, std::function<void()>> between[] = {
-        {"by name", [&] { img->SetSprite("Sprites/diceValues", "2"); }},
-        {"picture", [&] { img->SetPicture("avatar.png"); }},
-        {"cleared", [&] { img->ClearSprite(); }},
+    struct Between {
+        const char* what;
+        std::function<void()> change;
+        const char* name;  // the sprite name it leaves
     };
-    for (const auto& [what, change] : between) {
+    const Between between[] = {
+        {"by name", [&] { img->SetSprite("Sprites/diceValues", "2"); }, "2"},
+        {"picture", [&] { img->SetPicture("avatar.png"); }, ""},
+        {"cleared", [&] { img->ClearSprite(); }, ""},
+        {"other sprite", [&] { img->SetSprite(atlas, atlas->Find("5")); }, "5"},
+    };
+    for (const auto& [what, change, name] : between) {
         img->SetSprite(atlas, one);
         change();
+        EXPECT_EQ(img->SpriteName(), name) << what;
         img->SetSprite(atlas, one);
         EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:1") << what;
         EXPECT_EQ(img->GetSprite(), one) << what;
+        EXPECT_EQ(img->SpriteName(), "1") << what;
+        EXPECT_EQ(img->AtlasName(), "Sprites/diceValues") << what;
     }
     // An animation draws on whichever Image the node has now.
     auto* anim = n->AddComponent<SpriteAnimation>();
