@@ -297,6 +297,16 @@ TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
     EXPECT_EQ(hooks.back(), "d.OnDisable");
     sleeper->SetActive(true);
     EXPECT_EQ(hooks.back(), "s.OnEnable");
+    // Components know the engine exactly while their node is in its scene, below too.
+    auto* below = sleeper->CreateChild("Below")->AddComponent<Image>();
+    EXPECT_EQ(below->GetEngine(), &e);
+    auto out = sleeper->Detach();
+    EXPECT_EQ(below->GetEngine(), nullptr);
+    auto* late = out->AddComponent<Image>();
+    EXPECT_EQ(late->GetEngine(), nullptr);
+    e.Root().AddChild(std::move(out));
+    EXPECT_EQ(below->GetEngine(), &e);
+    EXPECT_EQ(late->GetEngine(), &e);
 }
 
 TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
