@@ -54,6 +54,8 @@ protected:
     virtual bool QuietOnActivity() const { return false; }
     // For QuietOnActivity of a quiet kind: a subclass may add hooks, so only the exact kind is quiet.
     template <class Self> static bool IsExactly(const Self* self) { return typeid(*self) == typeid(Self); }
+    // Asks QuietOnActivity again (its answer has changed).
+    void RecheckQuiet();
 
 private:
     friend class Node;

@@ -335,7 +335,7 @@ void ConfigureTween(TweenAnimation* t, Props& p) {
     std::string lt = p.String("loopType", "Restart");
     if (lt == "Yoyo") t->loopType = LoopType::Yoyo;
     else if (lt != "Restart") p.Fail("\"loopType\" must be Restart or Yoyo");
-    t->autoPlay = p.Bool("autoPlay", false);
+    t->SetAutoPlay(p.Bool("autoPlay", false));
     t->id = p.String("id");
 }
 

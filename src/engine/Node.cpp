@@ -37,6 +37,11 @@ void Component::SetEnabled(bool enabled) {
     if (enabled != live_) SetLive(enabled);
 }
 
+void Component::RecheckQuiet() {
+    quiet_ = QuietOnActivity();
+    if (node_) node_->hooksDue_ = true;
+}
+
 void Component::RunLiveHooks(bool live) {
     HookWalk walk;
     node_->engine_->OnComponentLive(this, live);

@@ -659,7 +659,7 @@ void TweenAnimation::Awake() {
 }
 
 void TweenAnimation::OnEnable() {
-    if (autoPlay) Restart();
+    if (autoPlay_) Restart();
 }
 
 void TweenAnimation::OnDestroy() {

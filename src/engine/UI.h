@@ -422,8 +422,13 @@ public:
     Ease ease = Ease::OutQuad;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
-    bool autoPlay = false;
     std::string id;  // to tell several animations of one node apart
+    // Restarts whenever the node becomes active.
+    bool AutoPlay() const { return autoPlay_; }
+    void SetAutoPlay(bool autoPlay) {
+        autoPlay_ = autoPlay;
+        RecheckQuiet();
+    }
 
     void PlayForward();
     void PlayBackwards();
@@ -441,9 +446,12 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
+    // Without autoPlay it has nothing to do on activity changes.
+    bool QuietOnActivity() const override { return IsExactly(this) && !autoPlay_; }
 
 private:
     void Ensure();
+    bool autoPlay_ = false;
     TweenPtr tween_;
     Signal<> onComplete_;
     bool captured_ = false;

@@ -155,6 +155,34 @@ TEST_F(Timing, PlayForwardAndBackwardBetweenTwoValues) {
     EXPECT_EQ(panel->LocalPosition(), Vector3(0, 0, 0));
 }
 
+TEST_F(Timing, AutoPlayRestartsOnEveryActivation) {
+    Node* n = e.CreateNode("Spin");
+    auto* anim = n->AddComponent<TweenAnimation>();
+    anim->kind = TweenAnimation::Kind::Rotate;
+    anim->toValue = 90;
+    anim->duration = 1;
+    anim->ease = Ease::Linear;
+    // Not playing by itself at first: activity changes leave it alone.
+    n->SetActive(false);
+    n->SetActive(true);
+    d.RunFor(0.5);
+    EXPECT_EQ(n->LocalRotation(), 0);
+    anim->SetAutoPlay(true);
+    n->SetActive(false);
+    n->SetActive(true);
+    d.RunFor(0.5);
+    EXPECT_NEAR(n->LocalRotation(), 45, 1e-3);
+    n->SetActive(false);
+    n->SetActive(true);
+    d.RunFor(0.25);
+    EXPECT_NEAR(n->LocalRotation(), 22.5, 1e-3);
+    anim->SetAutoPlay(false);
+    n->SetActive(false);
+    n->SetActive(true);
+    d.RunFor(0.25);
+    EXPECT_NEAR(n->LocalRotation(), 45, 1e-3);
+}
+
 TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
     struct Case {
         LoopType type;
