@@ -8,13 +8,6 @@
 
 namespace ludo {
 
-// ---------------------------------------------------------------- NodeRef
-
-bool NodeRef::IsAlive() const {
-    Node* n = Get();
-    return n && !n->IsDestroyed();
-}
-
 namespace {
 // Activity hooks running (Awake, OnEnable, OnDisable called from an activity change).
 thread_local int t_hookWalks = 0;

@@ -261,6 +261,11 @@ inline NodeRef::NodeRef(Node* node) {
     if (node) life_ = node->life_;
 }
 
+inline bool NodeRef::IsAlive() const {
+    Node* n = Get();
+    return n && !n->IsDestroyed();
+}
+
 template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }
 
 template <class T>
