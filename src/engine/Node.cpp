@@ -86,10 +86,13 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
     }
     Node* raw = child.get();
     raw->parent_ = this;
-    if (index < 0 || index >= static_cast<int>(children_.size()))
+    if (index < 0 || index >= static_cast<int>(children_.size())) {
+        raw->siblingHint_ = children_.size();
         children_.push_back(raw);
-    else
+    } else {
+        raw->siblingHint_ = static_cast<size_t>(index);
         children_.insert(children_.begin() + index, raw);
+    }
     child.release();
     raw->MarkLayoutDirty();
     ++version_;
@@ -102,7 +105,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     Node* p = parent_;
-    auto it = std::find(p->children_.begin(), p->children_.end(), this);
+    auto it = p->children_.begin() + static_cast<std::ptrdiff_t>(PlaceInParent());
     std::unique_ptr<Node> self(*it);
     p->children_.erase(it);
     ++p->version_;
@@ -129,12 +132,13 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     float wr = Rotation();
     Vector3 ws = LossyScale();
     Node* oldParent = parent_;
-    auto it = std::find(oldParent->children_.begin(), oldParent->children_.end(), this);
+    auto it = oldParent->children_.begin() + static_cast<std::ptrdiff_t>(PlaceInParent());
     std::unique_ptr<Node> self(*it);
     oldParent->children_.erase(it);
     ++oldParent->version_;
     parent_ = newParent;
     if (newParent->IsDestroyed()) ++destroyEpoch_;  // it went under a node marked for destruction
+    siblingHint_ = newParent->children_.size();
     newParent->children_.push_back(self.get());
     self.release();
     ++newParent->version_;
@@ -167,27 +171,30 @@ void MoveChild(std::vector<Node*>& s, size_t from, size_t to) {
 }
 }  // namespace
 
-int Node::GetSiblingIndex() const {
-    if (!parent_) return 0;
-    auto& s = parent_->children_;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == this) return static_cast<int>(i);
-    return 0;
+size_t Node::PlaceInParent() const {
+    // Stacking passes move children a few places at a time: look where this one was last seen,
+    // then ever further around there.
+    const auto& s = parent_->children_;
+    const size_t n = s.size();
+    if (n == 0) return 0;  // not reached: a node is among its parent's children
+    const size_t h = std::min(siblingHint_, n - 1);
+    for (size_t d = 0; d <= h || h + d < n; ++d) {
+        if (h + d < n && s[h + d] == this) return siblingHint_ = h + d;
+        if (d <= h && s[h - d] == this) return siblingHint_ = h - d;
+    }
+    return 0;  // not reached: a node is among its parent's children
 }
+
+int Node::GetSiblingIndex() const { return parent_ ? static_cast<int>(PlaceInParent()) : 0; }
 
 void Node::SetSiblingIndex(int index) {
     if (!parent_) return;
     auto& s = parent_->children_;
-    const size_t n = s.size();
-    const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(n) - 1));
-    // Stacking passes fill places 0, 1, 2... with children that stand at or after the place they
-    // take: look from there first.
-    size_t from = to;
-    while (from < n && s[from] != this) ++from;
-    if (from == n)
-        for (from = 0; s[from] != this;) ++from;
+    const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size()) - 1));
+    const size_t from = PlaceInParent();
     if (from == to) return;
     MoveChild(s, from, to);
+    siblingHint_ = to;
     ++parent_->version_;
 }
 
@@ -214,10 +221,8 @@ void Node::SetAsLastSibling() {
     if (!parent_) return;
     auto& s = parent_->children_;
     if (s.back() == this) return;
-    // Brought to the front of the drawing order again and again: look from that end.
-    size_t from = s.size() - 1;
-    while (from > 0 && s[from] != this) --from;
-    MoveChild(s, from, s.size() - 1);
+    MoveChild(s, PlaceInParent(), s.size() - 1);
+    siblingHint_ = s.size() - 1;
     ++parent_->version_;
 }
 

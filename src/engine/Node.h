@@ -209,6 +209,8 @@ private:
     Vector2 AnchorReference() const;
     Vector2 ParentSize() const;
     void SetEngineRecursive(Engine* engine);
+    // This node's index among its parent's children (it has a parent).
+    size_t PlaceInParent() const;
     void RefreshActive(bool parentActive, bool prune = false);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -241,6 +243,7 @@ private:
     mutable float worldZ_ = 0;
     mutable float worldRot_ = 0;
     mutable Vector2 size_{};
+    mutable size_t siblingHint_ = 0;  // where it stood among its siblings when last looked up
     mutable uint64_t aliveAt_ = ~uint64_t{0};  // destroy epoch at which IsDestroyed() last said no
     mutable Vector2 ref_{};
     mutable bool refValid_ = false;

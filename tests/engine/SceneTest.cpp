@@ -94,6 +94,7 @@ TEST_F(Scene, SiblingOrderAndPaths) {
     EXPECT_EQ(names(), "2031");
     pieces->PutChildrenFirst({});
     EXPECT_EQ(names(), "2031");
+    for (size_t i = 0; i < pieces->ChildCount(); ++i) EXPECT_EQ(pieces->Child(i)->GetSiblingIndex(), static_cast<int>(i));
     EXPECT_EQ(stranger->Parent(), &e.Root());
     EXPECT_EQ(e.Find("Board/Nothing"), nullptr);
     EXPECT_EQ(e.Find("Board/Pieces/1")->Path(), "Canvas/Board/Pieces/1");
