@@ -215,40 +215,41 @@ private:
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
-    std::string name_;
+    // What activity changes, moves and sibling changes read comes first, on as few cache lines as may be.
     Node* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<Node*> children_;  // owned (plain pointers: reordering moves them as plain words)
     std::vector<std::unique_ptr<Component>> components_;
-    LifeLink<Node> life_;
-    std::shared_ptr<const LayoutSource> source_;
-
+    uint32_t version_ = 0;
+    uint32_t componentVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for a detached root: its own flag
     bool destroyed_ = false;
-    bool picked_ = false;  // scratch mark of PutChildrenFirst
     // A component may want a hook on an activity change (one not quiet, or not awake yet); false
     // only when the last full pass over the components found none.
     bool hooksDue_ = false;
-
+    bool picked_ = false;  // scratch mark of PutChildrenFirst
+    mutable bool dirty_ = true;
+    mutable bool refValid_ = false;
     Vector2 anchored_{};
     float z_ = 0;
+    mutable Vector2 ref_{};
+    mutable uint64_t aliveAt_ = ~uint64_t{0};  // destroy epoch at which IsDestroyed() last said no
+    mutable size_t siblingHint_ = 0;  // where it stood among its siblings when last looked up
+
     Vector3 scale_{1, 1, 1};
     float rotation_ = 0;
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
 
-    mutable bool dirty_ = true;
     mutable Affine2 world_{};
     mutable float worldZ_ = 0;
     mutable float worldRot_ = 0;
     mutable Vector2 size_{};
-    mutable size_t siblingHint_ = 0;  // where it stood among its siblings when last looked up
-    mutable uint64_t aliveAt_ = ~uint64_t{0};  // destroy epoch at which IsDestroyed() last said no
-    mutable Vector2 ref_{};
-    mutable bool refValid_ = false;
-    uint32_t version_ = 0;
-    uint32_t componentVersion_ = 0;
+
+    std::string name_;
+    LifeLink<Node> life_;
+    std::shared_ptr<const LayoutSource> source_;
 
     // The last GetComponent: which kind (the address of its kLookupKind), at which component version.
     template <class T> static constexpr char kLookupKind = 0;
@@ -256,8 +257,8 @@ private:
     mutable void* lookupHit_ = nullptr;
     mutable uint32_t lookupAt_ = 0;
 
-    Component* roleComp_[6] = {};
-    static inline uint64_t destroyEpoch_ = 0;  // first graphic, canvas, fade group, mask, layout of the node
+    Component* roleComp_[6] = {};  // first graphic, canvas, fade group, mask, layout of the node
+    static inline uint64_t destroyEpoch_ = 0;
 };
 
 inline NodeRef::NodeRef(Node* node) {
