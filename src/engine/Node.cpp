@@ -17,6 +17,11 @@ struct HookWalk {
     HookWalk(const HookWalk&) = delete;
     HookWalk& operator=(const HookWalk&) = delete;
 };
+// Outside any hook every inactive subtree is settled (no live component in it, every node below
+// inactive too), so an activity walk may pass over one that stays inactive. A hook may run while
+// part of the tree is half way through a change: then the whole walk runs, so that hooks keep
+// their order.
+bool Settled() { return t_hookWalks == 0; }
 }  // namespace
 
 // ---------------------------------------------------------------- Component
@@ -98,7 +103,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
     ++version_;
     if (IsDestroyed()) ++destroyEpoch_;  // it went under a node marked for destruction
     raw->SetEngineRecursive(engine_);
-    raw->RefreshActive(activeInHierarchy_);
+    raw->RefreshActive(activeInHierarchy_, Settled());
     return raw;
 }
 
@@ -110,10 +115,10 @@ std::unique_ptr<Node> Node::Detach() {
     p->children_.erase(it);
     ++p->version_;
     // Leaving the live scene: hooks see it as deactivated.
-    RefreshActive(false);
+    RefreshActive(false, Settled());
     parent_ = nullptr;
     SetEngineRecursive(nullptr);
-    RefreshActive(true);
+    RefreshActive(true, Settled());
     MarkLayoutDirty();
     return self;
 }
@@ -143,7 +148,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     self.release();
     ++newParent->version_;
     if (engine_ != newParent->engine_) {
-        if (engine_) RefreshActive(false);
+        if (engine_) RefreshActive(false, Settled());
         SetEngineRecursive(newParent->engine_);
     }
     MarkLayoutDirty();
@@ -154,7 +159,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
         SetLocalRotation(wr - newParent->Rotation());
         SetPosition(wp);
     }
-    RefreshActive(newParent->activeInHierarchy_);
+    RefreshActive(newParent->activeInHierarchy_, Settled());
     return true;
 }
 
@@ -265,10 +270,7 @@ void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     ++version_;
-    // Outside any hook every inactive subtree is settled (no live component in it), so a walk may
-    // pass over one. A hook may run while part of the tree is half way through a change: then the
-    // whole walk runs, so that hooks keep their order.
-    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true, t_hookWalks == 0);
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true, Settled());
 }
 
 void Node::SetEngineRecursive(Engine* engine) {

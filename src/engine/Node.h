@@ -211,7 +211,8 @@ private:
     void SetEngineRecursive(Engine* engine);
     // This node's index among its parent's children (it has a parent).
     size_t PlaceInParent() const;
-    void RefreshActive(bool parentActive, bool prune = false);
+    // prune: may pass over subtrees that stay inactive (see Settled in Node.cpp).
+    void RefreshActive(bool parentActive, bool prune);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

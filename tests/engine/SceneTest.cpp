@@ -310,6 +310,38 @@ TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
     EXPECT_EQ(late->GetEngine(), &e);
 }
 
+TEST_F(Scene, MovedSubtreesWakeOnlyWhereActive) {
+    // Root > Asleep (inactive) > Below, built outside the scene, each with a recorder.
+    auto tree = Node::Create("Root");
+    tree->AddComponent<Recorder>("root");
+    Node* asleep = tree->CreateChild("Asleep");
+    asleep->AddComponent<Recorder>("asleep");
+    asleep->SetActive(false);
+    Node* below = asleep->CreateChild("Below");
+    below->AddComponent<Recorder>("below");
+    Node* root = e.Root().AddChild(std::move(tree));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"root.Awake", "root.OnEnable"}));
+    EXPECT_FALSE(below->ActiveInHierarchy());
+
+    // Moved under an inactive node and back, then woken where it stands.
+    Node* off = e.CreateNode("Off");
+    off->SetActive(false);
+    hooks.clear();
+    root->SetParent(off);
+    root->SetParent(&e.Root());
+    asleep->SetActive(true);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"root.OnDisable", "root.OnEnable", "asleep.Awake", "asleep.OnEnable",
+                                               "below.Awake", "below.OnEnable"}));
+    // Taken out of the scene, it sleeps; put back, it wakes again.
+    hooks.clear();
+    auto out = root->Detach();
+    EXPECT_EQ(hooks, (std::vector<std::string>{"root.OnDisable", "asleep.OnDisable", "below.OnDisable"}));
+    off->SetActive(true);
+    off->AddChild(std::move(out));
+    EXPECT_TRUE(below->ActiveInHierarchy());
+    EXPECT_EQ(hooks.back(), "below.OnEnable");
+}
+
 TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
     Node* piece = e.CreateNode("Piece");
     Node* glow = piece->CreateChild("Glow");
