@@ -266,8 +266,7 @@ std::string Node::Path() const {
 
 // ---------------------------------------------------------------- activity
 
-void Node::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+void Node::ChangeActive(bool active) {
     activeSelf_ = active;
     ++version_;
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true, Settled());

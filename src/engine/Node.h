@@ -80,7 +80,9 @@ public:
     // --- activity
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
-    void SetActive(bool active);
+    void SetActive(bool active) {
+        if (activeSelf_ != active) ChangeActive(active);  // games set the same state again and again
+    }
 
     // --- transform
     Vector3 LocalPosition() const {
@@ -211,6 +213,7 @@ private:
     void SetEngineRecursive(Engine* engine);
     // This node's index among its parent's children (it has a parent).
     size_t PlaceInParent() const;
+    void ChangeActive(bool active);
     // prune: may pass over subtrees that stay inactive (see Settled in Node.cpp).
     void RefreshActive(bool parentActive, bool prune);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
