@@ -252,82 +252,90 @@ template <class T, class Before>
     return MovePlayed(t, cur, piece, dice, before);
 }
 
-// What a target step means to the brain, as bits 0 (the finish), 4 (a ring cell where a capture
-// is possible) and 8 (a safe cell). On a safe cell every piece is Safe and no base holds that
-// cell, and nobody else ever enters a player's home column: only the other ring cells can capture.
+// What a target step means to the brain: the finish, a ring cell where a capture is possible, a
+// safe cell. On a safe cell every piece is Safe and no base holds that cell, and nobody else ever
+// enters a player's home column: only the other ring cells can capture.
+inline constexpr unsigned kFinishKind = 1u, kCaptureKind = 2u, kSafeKind = 4u;
 constexpr unsigned TargetKind(int target) {
     unsigned bits = 0;
-    if (target == FinishStep) bits |= 1u;
-    if (target < RingLength && !IsSafeStep(target)) bits |= 1u << 4;
-    if (IsSafeStep(target)) bits |= 1u << 8;
+    if (target == FinishStep) bits |= kFinishKind;
+    if (target < RingLength && !IsSafeStep(target)) bits |= kCaptureKind;
+    if (IsSafeStep(target)) bits |= kSafeKind;
     return bits;
 }
 
-// Per number of quarter turns, piece k and target step: the target's cell in bits 0..7 and its
-// TargetKind shifted by k from bit 8, so that the entries of the four pieces or together into their
-// kinds. Padded to 64 steps so that any step + dice of a piece not offered can be looked up (its
-// answer is masked off); the padding's cell reads as 255, never a cell of the track.
-constexpr std::array<std::array<std::array<uint32_t, 64>, PiecesPerPlayer>, 4> TargetInfo() {
-    std::array<std::array<std::array<uint32_t, 64>, PiecesPerPlayer>, 4> t{};
+// Per number of quarter turns and target step: the target's cell in bits 0..7 and its TargetKind
+// from bit 8. Padded to 64 steps so that any step + dice of a piece not offered can be looked up
+// (its answer is masked off); the padding's cell reads as 255, never a cell of the track.
+constexpr std::array<std::array<uint16_t, 64>, 4> TargetInfo() {
+    std::array<std::array<uint16_t, 64>, 4> t{};
     for (size_t turns = 0; turns < 4; ++turns)
-        for (size_t k = 0; k < PiecesPerPlayer; ++k)
-            for (size_t step = 0; step < 64; ++step) {
-                const auto cell = step < TrackLength ? static_cast<uint32_t>(kTurnedRoads[turns][step]) : 255u;
-                t[turns][k][step] = cell | TargetKind(static_cast<int>(step)) << (8 + k);
-            }
+        for (size_t step = 0; step < 64; ++step) {
+            const auto cell = step < TrackLength ? static_cast<unsigned>(kTurnedRoads[turns][step]) : 255u;
+            t[turns][step] = static_cast<uint16_t>(cell | TargetKind(static_cast<int>(step)) << 8);
+        }
     return t;
 }
 inline constexpr auto kTargetInfo = TargetInfo();
 
-// Bytes 0..3 of `keys` kept where bit k of `among` is set.
-inline constexpr std::array<uint32_t, 16> kByteMasks = [] {
-    std::array<uint32_t, 16> m{};
-    for (unsigned among = 0; among < 16; ++among)
-        for (unsigned k = 0; k < 4; ++k)
-            if (among & (1u << k)) m[among] |= 0xFFu << (8 * k);
-    return m;
-}();
+// The brain's rules as one score per piece, the highest winning: the first piece (in index order)
+// that finishes or captures above the furthest that reaches a safe cell, above the furthest of all;
+// a piece not offered scores 0. Bits 8..10 say which rule scored, bits 0..1 the piece; "furthest"
+// is step * 4 + piece, the largest step winning and a tie going to the later piece.
+inline constexpr unsigned kStopScore = 0x400u, kSafeScore = 0x200u, kFurthestScore = 0x100u;
+constexpr unsigned StopScore(unsigned piece) { return kStopScore | (3u - piece) << 2 | piece; }
 
-struct FurthestPair {
-    int a, b;
-};
-// The index (low two bits) of the largest byte of `keys` among `a` and among `b`; 0 for an empty set.
-inline FurthestPair Furthest(uint32_t keys, unsigned a, unsigned b) {
-    const uint64_t both = (keys & kByteMasks[a & 15u]) | uint64_t{keys & kByteMasks[b & 15u]} << 32;
+// The winning score for the four pieces: `entry[k]` their targets' TargetInfo, `there[k]` who holds
+// each target's cell, `steps` their steps as bytes. Opponents count by the cell they hold, pieces in
+// a base included; a capture needs exactly one there. Bit 16 is set when the winner finishes.
+inline unsigned BestScore(uint32_t steps, const std::array<uint16_t, PiecesPerPlayer>& entry,
+                          const std::array<uint16_t, PiecesPerPlayer>& there, PieceMask opponents, unsigned offered) {
 #if defined(__SSE2__)
-    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(both));
-    v = _mm_max_epu8(v, _mm_srli_epi32(v, 16));
-    v = _mm_max_epu8(v, _mm_srli_epi32(v, 8));
-    const auto top = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
-#else
-    uint64_t top = 0;
-    for (int k = 0; k < 4; ++k) {
-        top = std::max(top & 0xFFu, (both >> (8 * k)) & 0xFFu) |
-              std::max(top & (0xFFull << 32), (both >> (8 * k)) & (0xFFull << 32));
-    }
-#endif
-    return {static_cast<int>(top & 3u), static_cast<int>((top >> 32) & 3u)};
-}
-
-// Bit k set when `masks[k] & among` has exactly one bit set (masks of 16 bits).
-inline unsigned SingleBitLanes(const std::array<PieceMask, PiecesPerPlayer>& masks, PieceMask among) {
-#if defined(__SSE2__)
-    __m128i v = _mm_cvtsi32_si128(static_cast<int>(masks[0]));
-    v = _mm_insert_epi16(v, static_cast<int>(masks[1]), 1);
-    v = _mm_insert_epi16(v, static_cast<int>(masks[2]), 2);
-    v = _mm_insert_epi16(v, static_cast<int>(masks[3]), 3);
-    v = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(among)));
+    // The four pieces side by side in 16-bit lanes 0..3, and no branch on anything of them.
+    __m128i e = _mm_cvtsi32_si128(entry[0]), h = _mm_cvtsi32_si128(there[0]);
+    e = _mm_insert_epi16(e, entry[1], 1);
+    h = _mm_insert_epi16(h, there[1], 1);
+    e = _mm_insert_epi16(e, entry[2], 2);
+    h = _mm_insert_epi16(h, there[2], 2);
+    e = _mm_insert_epi16(e, entry[3], 3);
+    h = _mm_insert_epi16(h, there[3], 3);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rest = _mm_and_si128(v, _mm_sub_epi16(v, _mm_set1_epi16(1)));  // lowest bit cleared
-    const __m128i one = _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(rest, zero));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, zero))) & 15u;
+    const __m128i opp = _mm_and_si128(h, _mm_set1_epi16(static_cast<short>(opponents)));
+    const __m128i rest = _mm_and_si128(opp, _mm_add_epi16(opp, _mm_set1_epi16(-1)));  // lowest bit cleared
+    const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi16(opp, zero), _mm_cmpeq_epi16(rest, zero));
+    const auto is = [&](unsigned kind) {
+        const __m128i bit = _mm_set1_epi16(static_cast<short>(kind << 8));
+        return _mm_cmpeq_epi16(_mm_and_si128(e, bit), bit);
+    };
+    const __m128i finish = is(kFinishKind);
+    const __m128i stop = _mm_or_si128(finish, _mm_and_si128(is(kCaptureKind), lone));
+    const __m128i keys = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(steps)), zero), 2),
+                                       _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0));
+    const __m128i far = _mm_add_epi16(keys, _mm_add_epi16(_mm_set1_epi16(kFurthestScore),
+                                                          _mm_and_si128(is(kSafeKind), _mm_set1_epi16(kSafeScore - kFurthestScore))));
+    const __m128i stops = _mm_setr_epi16(StopScore(0), StopScore(1), StopScore(2), StopScore(3), 0, 0, 0, 0);
+    const __m128i lanes = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(offered)), _mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0)),
+                                          _mm_setr_epi16(1, 2, 4, 8, -1, -1, -1, -1));
+    __m128i score = _mm_and_si128(lanes, _mm_or_si128(_mm_and_si128(stop, stops), _mm_andnot_si128(stop, far)));
+    score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(1, 0, 3, 2)));
+    score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto top = static_cast<unsigned>(_mm_cvtsi128_si32(score)) & 0xFFFFu;
+    const auto finishes = static_cast<unsigned>(_mm_movemask_epi8(finish));
+    return top | ((finishes >> (2 * (top & 3u))) & 1u) << 16;
 #else
-    unsigned one = 0;
-    for (size_t k = 0; k < PiecesPerPlayer; ++k) {
-        const PieceMask m = masks[k] & among & 0xFFFFu;
-        one |= static_cast<unsigned>(m != 0 && (m & (m - 1)) == 0) << k;
+    unsigned top = 0, finishes = 0;
+    for (unsigned k = 0; k < PiecesPerPlayer; ++k) {
+        if (((offered >> k) & 1u) == 0) continue;
+        const unsigned kind = entry[k] >> 8;
+        const PieceMask opp = there[k] & opponents;
+        const bool lone = opp != 0 && (opp & (opp - 1)) == 0;
+        const bool stop = (kind & kFinishKind) || ((kind & kCaptureKind) && lone);
+        const unsigned far = (kind & kSafeKind ? kSafeScore : kFurthestScore) | (((steps >> (8 * k)) & 0xFFu) * 4u + k);
+        const unsigned score = stop ? StopScore(k) : far;
+        finishes |= static_cast<unsigned>((kind & kFinishKind) != 0) << k;
+        top = std::max(top, score);
     }
-    return one;
+    return top | ((finishes >> (top & 3u)) & 1u) << 16;
 #endif
 }
 
@@ -365,31 +373,18 @@ template <class T, class Occ>
     const uint32_t steps = t.StepBytes(player);
     const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x3F3F3F3Fu;
     const auto& info = kTargetInfo[static_cast<size_t>(t.Turns(player))];
-    uint32_t entries = 0;
-    std::array<PieceMask, PiecesPerPlayer> there{};  // who holds each piece's target
+    std::array<uint16_t, PiecesPerPlayer> entry{}, there{};  // each piece's target, and who holds its cell
     for (size_t k = 0; k < PiecesPerPlayer; ++k) {
-        const uint32_t entry = info[k][(targets >> (8 * k)) & 0xFFu];
-        entries |= entry;
-        there[k] = occupancy.Holding(static_cast<int>(entry & 0xFFu));
+        entry[k] = info[(targets >> (8 * k)) & 0xFFu];
+        there[k] = static_cast<uint16_t>(occupancy.Holding(entry[k] & 0xFFu));
     }
-    const unsigned kinds = entries >> 8;
-    const unsigned finish = kinds & offered;
-    // Opponents count by the cell they hold, pieces in a base included.
-    const unsigned capture = (kinds >> 4) & SingleBitLanes(there, t.Opponents(player)) & offered;
-    // The walk stops at the first piece that finishes or captures.
-    const unsigned stop = finish | capture;
-    const int first = std::countr_zero(stop | 0x10u) & 3;
-    // The furthest piece among the safe ones and among all offered: byte k of `keys` is step * 4 + k
-    // (at most 255), the largest step winning and a tie going to the later piece.
-    const unsigned safe = (kinds >> 8) & offered;
-    const auto [safest, runner] = Furthest(steps * 4u + 0x03020100u, safe, offered);
-    // Which rule decides is as random as the roll: choose by selection rather than by branches.
-    uint32_t best = PackChoice(runner, BestPieceRule::Furthest);
-    best = PickChoice(safe != 0, PackChoice(safest, BestPieceRule::Safe), best);
+    const unsigned top = BestScore(steps, entry, there, t.Opponents(player), offered);
+    const auto piece = static_cast<int>(top & 3u);
     static_assert(static_cast<int>(BestPieceRule::Capture) - 1 == static_cast<int>(BestPieceRule::Finish));
-    const auto stopRule = static_cast<BestPieceRule>(static_cast<unsigned>(BestPieceRule::Capture) - ((finish >> first) & 1u));
-    best = PickChoice(stop != 0, PackChoice(first, stopRule), best);
-    return UnpackChoice(best);
+    const BestPieceRule rule = top & kStopScore ? static_cast<BestPieceRule>(static_cast<unsigned>(BestPieceRule::Capture) - (top >> 16))
+                               : top & kSafeScore ? BestPieceRule::Safe
+                                                  : BestPieceRule::Furthest;
+    return {piece, rule};
 }
 
 template <class T, class Occ>
