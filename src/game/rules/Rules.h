@@ -122,13 +122,18 @@ constexpr bool CanMove(int step, int dice) {
     return face & (onTrack | freed);
 }
 
+namespace detail {
+// MoveTarget of a move CanMove allows, without its checks. Selected rather than branched: leaving
+// the base is as random as the roll.
+constexpr int TargetOfMovable(int step, int dice) { return step + dice - ((dice - 1) & -static_cast<int>(step == 0)); }
+}  // namespace detail
+
 // The step a move with `dice` ends on: 1 from the base (the start square, whatever the roll),
 // otherwise step + dice; -1 when that is past the finish or the input is out of range. Does not
 // apply the six rule of the base (CanMove does).
 constexpr int MoveTarget(int step, int dice) {
     if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
-    // Selected rather than branched: leaving the base is as random as the roll.
-    const int to = step + dice - ((dice - 1) & -static_cast<int>(step == 0));  // 1 from the base
+    const int to = detail::TargetOfMovable(step, dice);
     return to < TrackLength ? to : -1;
 }
 

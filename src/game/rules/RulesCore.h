@@ -100,42 +100,54 @@ constexpr bool IsCaptureStep(int step) {
 // is (a LoopTable's own summary is always up to date).
 inline constexpr const Occupancy* kNoSummary = nullptr;
 
-// The capture rule on the cell `pos` just taken by `mover` on `moverStep`, into `out` (empty).
-// `before`, when given, is the occupancy from before the move (the mover's own entry in it is stale
-// and is ignored); otherwise the table as it is now, mover included, is read.
-template <class T, class Before>
-[[gnu::always_inline]] inline void CapturesAt(const T& t, PieceRef mover, int moverStep, int pos,
-                                              const Before* before, CaptureList& out) {
-    const PieceMask moverBit = 1u << SlotOf(mover);
-    PieceMask other;
-    if constexpr (T::kSummaryIsCheap) {
-        // One load: cheaper than a branch on the step, which is as random as the roll.
-        other = t.OnTrackHolding(pos) & (0u - PieceMask{IsCaptureStep(moverStep)});
-    } else {
-        // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
-        if (!IsCaptureStep(moverStep)) return;
-        other = before ? before->Holding(pos) & before->OnTrack() : t.OnTrackHolding(pos);
-    }
-    // Exactly two pieces there: the mover, always among them, and one other (the first or the last
-    // slot), captured when it belongs to another player.
-    other &= t.InPlay() & ~moverBit;
+// The capture rule for `mover` given `other`: the pieces in play off their base on its cell but the
+// mover, none when the cell is not one a landing can capture on. Exactly two pieces there: the
+// mover and one other (the first or the last slot), captured when it belongs to another player.
+// Into `out` (empty).
+template <class T>
+[[gnu::always_inline]] inline void CaptureOther(const T& t, PieceRef mover, PieceMask other, CaptureList& out) {
     if (((other & t.Opponents(mover.player)) == 0) | ((other & (other - 1)) != 0)) [[likely]]
         return;
     const int slot = std::countr_zero(other);
     out.push_back({slot / PiecesPerPlayer, slot % PiecesPerPlayer});
 }
 
-// The move itself, on input already checked: the piece may go from its step to `step`. `before` as
-// for CapturesAt.
+// The capture rule on the cell `pos` just taken by `mover` on `moverStep`, into `out` (empty).
+// `before`, when given, is the occupancy from before the move (the mover's own entry in it is stale
+// and is ignored); otherwise the table as it is now, mover included, is read.
 template <class T, class Before>
-[[gnu::always_inline]] inline void MoveChecked(T& t, PieceRef p, int step, int dice, MoveResult& r,
-                                               const Before* before) {
-    if (step < 1 || step >= TrackLength) return;  // callers check; r stays refused
+[[gnu::always_inline]] inline void CapturesAt(const T& t, PieceRef mover, int moverStep, int pos,
+                                              const Before* before, CaptureList& out) {
+    // Only the shared ring can hold pieces of two players: home columns and finishes are a seat's own.
+    if (!IsCaptureStep(moverStep)) return;
+    const PieceMask held = before ? before->Holding(pos) & before->OnTrack() : t.OnTrackHolding(pos);
+    CaptureOther(t, mover, held & t.InPlay() & ~(1u << SlotOf(mover)), out);
+}
+
+// Per step mod 64: all ones on a step a landing can capture on (IsCaptureStep), else none.
+inline constexpr std::array<PieceMask, 64> kCaptureMasks = [] {
+    std::array<PieceMask, 64> m{};
+    for (int step = 0; step < 64; ++step) m[static_cast<size_t>(step)] = IsCaptureStep(step) ? ~PieceMask{0} : 0u;
+    return m;
+}();
+
+// The pieces off their base on `cell`, `look` being from before a move there to `step` (1..57), when
+// the step is one a landing can capture on; none otherwise. Selected rather than branched on the
+// step, which is as random as the roll.
+template <class Occ>
+[[gnu::always_inline]] inline PieceMask HeldBefore(const Occ& look, int cell, int step) {
+    return look.Holding(cell) & look.OnTrack() & kCaptureMasks[static_cast<unsigned>(step) & 63u];
+}
+
+// The move itself, on input already checked: the piece may go from its step to `step` (1..57), on
+// cell `pos`. `captures(out)` applies the capture rule once the mover has landed.
+template <class T, class Captures>
+[[gnu::always_inline]] inline void MoveOnto(T& t, PieceRef p, int step, int pos, int dice, MoveResult& r,
+                                            Captures&& captures) {
     r.ok = true;
     r.from = t.Step(p.player, p.piece);
     r.to = step;
-    const int pos = t.Cell(p.player, step);
-    t.Put(p.player, p.piece, step, pos);
+    t.Land(p.player, p.piece, step, pos);
     r.sq = Defines::RoadsSq[static_cast<size_t>(step)];
     r.pos = pos;
     r.finished = step == FinishStep;
@@ -146,9 +158,25 @@ template <class T, class Before>
         t.SetTurn(p.player, GameState::Win);
         return;
     }
-    CapturesAt(t, p, step, pos, before, r.captured);
+    captures(r.captured);
     for (const PieceRef& c : r.captured) ResetToHome(t, c);
     r.extraTurn = IsExtraTurn(dice, r.finished, !r.captured.empty());
+}
+
+// The move to `step` (1..57), on input already checked. `before` as for CapturesAt; a table whose
+// look is one load is looked at before the move instead, so that the capture test need not wait
+// for the move to be written: the cell then holds the same pieces but the mover, which comes from
+// another cell.
+template <class T, class Before>
+[[gnu::always_inline]] inline void MoveChecked(T& t, PieceRef p, int step, int dice, MoveResult& r,
+                                               const Before* before) {
+    const int pos = t.Cell(p.player, step);
+    if constexpr (T::kSummaryIsCheap) {
+        const PieceMask held = HeldBefore(t.Look(), pos, step);
+        MoveOnto(t, p, step, pos, dice, r, [&](CaptureList& out) { CaptureOther(t, p, held & t.InPlay(), out); });
+    } else {
+        MoveOnto(t, p, step, pos, dice, r, [&](CaptureList& out) { CapturesAt(t, p, step, pos, before, out); });
+    }
 }
 
 inline MoveResult Refused(PieceRef p, int dice) {
@@ -227,7 +255,7 @@ template <class T, class Before>
 [[gnu::always_inline]] inline MoveResult MovePlayed(T& t, int cur, int piece, int dice, const Before* before) {
     PieceRef ref{cur, piece};
     MoveResult r = Refused(ref, dice);
-    MoveChecked(t, ref, MoveTarget(t.Step(cur, piece), dice), dice, r, before);
+    MoveChecked(t, ref, TargetOfMovable(t.Step(cur, piece), dice), dice, r, before);
     if (r.won) {
         r.nextPlayer = -1;
     } else {

@@ -61,6 +61,8 @@ public:
         p.Step = step;
         p.Pos = pos;
     }
+    // Put onto the track: `step` in 1..57.
+    void Land(int player, int piece, int step, int pos) { Put(player, piece, step, pos); }
     // The player's four steps as bytes 0..3, each taken mod 64.
     uint32_t StepBytes(int player) const {
         uint32_t w = 0;
@@ -162,12 +164,9 @@ public:
 
     int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
     // `step` in 0..57.
-    void Put(int player, int piece, int step, int pos) {
-        const size_t slot = Slot(player, piece);
-        steps_[slot] = static_cast<uint8_t>(step);
-        pos_[slot] = pos;
-        occ_.Moved(static_cast<int>(slot), pos, step > 0);  // every cell the rules put a piece on is a board byte
-    }
+    void Put(int player, int piece, int step, int pos) { Write(Slot(player, piece), step, pos, step > 0); }
+    // Put onto the track: `step` in 1..57.
+    void Land(int player, int piece, int step, int pos) { Write(Slot(player, piece), step, pos, true); }
 
     // MasksOf on the player's four step bytes at once. Every byte is below 0x80, so adding a
     // constant below 0x80 to each never carries into the next: the top bit of a byte then says
@@ -195,6 +194,11 @@ private:
     static size_t Index(int player) { return static_cast<unsigned>(player); }
     static size_t Slot(int player, int piece) {
         return static_cast<unsigned>(player) * PiecesPerPlayer + static_cast<unsigned>(piece);
+    }
+    void Write(size_t slot, int step, int pos, bool onTrack) {
+        steps_[slot] = static_cast<uint8_t>(step);
+        pos_[slot] = pos;
+        occ_.Moved(static_cast<int>(slot), pos, onTrack);  // every cell the rules put a piece on is a board byte
     }
     uint32_t Word(int player) const {
         uint32_t w;
