@@ -9,13 +9,13 @@
 namespace ludo::Rules {
 
 namespace {
-// The roll of the current player from NormalDices; true when it must choose. `inPlay`: the table
-// is as an earlier roll of this game left it, so the roll is one RollCore accepts.
+// The roll of the current player `cur` from NormalDices; true when it must choose. `inPlay`: the
+// table is as an earlier roll of this game left it, so the roll is one RollCore accepts.
 template <class T, class Random>
-[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, PlayStep& step, detail::PieceMasks& masks,
+[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, int cur, PlayStep& step, detail::PieceMasks& masks,
                                             bool inPlay = false) {
-    step.player = t.Cur();
-    int dice = detail::RollDiceCore(Defines::NormalDices, random);
+    step.player = cur;
+    const int dice = detail::RollDiceCore(Defines::NormalDices, random);
     step.roll = inPlay ? detail::RollPlayed(t, step.player, dice, masks) : detail::RollCore(t, dice, masks);
     return step.roll.kind == RollKind::Choose;
 }
@@ -35,20 +35,30 @@ template <class T>
 }
 
 template <class T, class Random>
-GameSummary PlayOn(T& t, Random& random, int maxRolls) {
+[[gnu::always_inline]] inline GameSummary PlayOn(T& t, Random& random, int maxRolls) {
     GameSummary g;
-    while (t.Winner() < 0 && g.rolls < maxRolls) {
-        PlayStep step;
-        detail::PieceMasks masks;
-        // After the first roll every roll finds the table as a roll or move of these rules left it.
-        bool choose = RollStep(t, random, step, masks, g.rolls > 0);
-        if (!step.roll.accepted()) break;  // nobody left who can roll
-        ++g.rolls;
-        if (!choose) continue;
-        ChooseAndMove(t, step, masks);
-        if (step.move.ok) {
-            ++g.moves;
-            g.captures += step.move.captured.size();
+    // The current player is carried from one outcome to the next roll, and only a move can win:
+    // neither is read back from the table.
+    int cur = t.Cur();
+    if (t.Winner() < 0) {
+        while (g.rolls < maxRolls) {
+            PlayStep step;
+            detail::PieceMasks masks;
+            // After the first roll every roll finds the table as a roll or move of these rules left it.
+            bool choose = RollStep(t, random, cur, step, masks, g.rolls > 0);
+            if (!step.roll.accepted()) break;  // nobody left who can roll
+            ++g.rolls;
+            if (!choose) {
+                cur = step.roll.nextPlayer;
+                continue;
+            }
+            ChooseAndMove(t, step, masks);
+            if (step.move.ok) {
+                ++g.moves;
+                g.captures += step.move.captured.size();
+            }
+            if (step.move.won) break;
+            cur = step.move.nextPlayer;
         }
     }
     g.winner = t.Winner();
@@ -58,7 +68,7 @@ GameSummary PlayOn(T& t, Random& random, int maxRolls) {
 
 // On the compact copy when the table fits it, which is every table a game reaches.
 template <class Random>
-GameSummary PlayTable(RulesState& s, Random& random, int maxRolls) {
+[[gnu::always_inline]] inline GameSummary PlayTable(RulesState& s, Random& random, int maxRolls) {
     if (!detail::LoopTable::Fits(s)) {
         detail::StateTable t(s);
         return PlayOn(t, random, maxRolls);
@@ -74,7 +84,7 @@ PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
     detail::StateTable t(s);
     PlayStep step;
     detail::PieceMasks masks;
-    if (RollStep(t, random, step, masks)) ChooseAndMove(t, step, masks);
+    if (RollStep(t, random, t.Cur(), step, masks)) ChooseAndMove(t, step, masks);
     return step;
 }
 
