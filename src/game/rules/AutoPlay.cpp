@@ -1,5 +1,6 @@
 #include "game/rules/AutoPlay.h"
 
+#include <array>
 #include <type_traits>
 #include <typeinfo>
 
@@ -15,7 +16,9 @@ template <class T, class Random>
 [[gnu::always_inline]] inline bool RollStep(T& t, Random& random, int cur, PlayStep& step, detail::PieceMasks& masks,
                                             bool inPlay = false) {
     step.player = cur;
-    const int dice = detail::RollDiceCore(Defines::NormalDices, random);
+    // RollDiceCore on NormalDices, whose entry i is i + 1: no table address to keep in a register.
+    static_assert(Defines::NormalDices == std::array<int, 6>{1, 2, 3, 4, 5, 6});
+    const int dice = static_cast<int>(detail::DrawIndex(random, Defines::NormalDices.size())) + 1;
     step.roll = inPlay ? detail::RollPlayed(t, step.player, dice, masks) : detail::RollCore(t, dice, masks);
     return step.roll.kind == RollKind::Choose;
 }

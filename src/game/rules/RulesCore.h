@@ -211,10 +211,9 @@ template <class T>
     out.movableCount = Popcount4(masks.movable);
     // Sixes in a row: one more on a 6; any other roll clears them, except when every piece is
     // still in the base (the count is carried over then). Selected, not branched: the roll is random.
-    const int had = t.Sixes(cur);
-    const int sixMask = -static_cast<int>(dice == 6), keepMask = -static_cast<int>(masks.inBase == 0xFu);
-    const int sixes = (static_cast<int>(static_cast<unsigned>(had) + 1u) & sixMask) | (had & keepMask & ~sixMask);
-    const bool thirdSix = (sixMask != 0) & (sixes == 3);
+    const auto had = static_cast<unsigned>(t.Sixes(cur)), six = unsigned{dice == 6};
+    const auto sixes = static_cast<int>((had + six) & (0u - (six | unsigned{masks.inBase == 0xFu})));
+    const bool thirdSix = six & (sixes == 3);
     t.SetSixes(cur, thirdSix ? 0 : sixes);
     if (thirdSix) [[unlikely]] {
         out.kind = RollKind::ThirdSix;
@@ -313,6 +312,17 @@ inline constexpr auto kTargetInfo = TargetInfo();
 inline constexpr unsigned kStopScore = 0x400u, kSafeScore = 0x200u, kFurthestScore = 0x100u;
 constexpr unsigned StopScore(unsigned piece) { return kStopScore | (3u - piece) << 2 | piece; }
 
+#if defined(__SSE2__)
+// Lane k of 16 bits all ones where bit k of the index is set.
+inline constexpr std::array<uint64_t, 16> kOfferedLanes = [] {
+    std::array<uint64_t, 16> m{};
+    for (unsigned offered = 0; offered < 16; ++offered)
+        for (unsigned k = 0; k < PiecesPerPlayer; ++k)
+            if (offered & (1u << k)) m[offered] |= uint64_t{0xFFFF} << (16 * k);
+    return m;
+}();
+#endif
+
 // The winning score for the four pieces: `entry[k]` their targets' TargetInfo, `there[k]` who holds
 // each target's cell, `steps` their steps as bytes. Opponents count by the cell they hold, pieces in
 // a base included; a capture needs exactly one there. Bit 16 is set when the winner finishes.
@@ -342,8 +352,7 @@ inline unsigned BestScore(uint32_t steps, const std::array<uint16_t, PiecesPerPl
     const __m128i far = _mm_add_epi16(keys, _mm_add_epi16(_mm_set1_epi16(kFurthestScore),
                                                           _mm_and_si128(is(kSafeKind), _mm_set1_epi16(kSafeScore - kFurthestScore))));
     const __m128i stops = _mm_setr_epi16(StopScore(0), StopScore(1), StopScore(2), StopScore(3), 0, 0, 0, 0);
-    const __m128i lanes = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(offered)), _mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0)),
-                                          _mm_setr_epi16(1, 2, 4, 8, -1, -1, -1, -1));
+    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kOfferedLanes[offered & 15u]));
     __m128i score = _mm_and_si128(lanes, _mm_or_si128(_mm_and_si128(stop, stops), _mm_andnot_si128(stop, far)));
     score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(1, 0, 3, 2)));
     score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(2, 3, 0, 1)));
