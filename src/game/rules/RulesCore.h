@@ -282,7 +282,7 @@ template <class T, class Before>
 // What a target step means to the brain: the finish, a ring cell where a capture is possible, a
 // safe cell. On a safe cell every piece is Safe and no base holds that cell, and nobody else ever
 // enters a player's home column: only the other ring cells can capture.
-inline constexpr unsigned kFinishKind = 1u, kCaptureKind = 2u, kSafeKind = 4u;
+inline constexpr unsigned kFinishKind = 4u, kCaptureKind = 2u, kSafeKind = 1u;
 constexpr unsigned TargetKind(int target) {
     unsigned bits = 0;
     if (target == FinishStep) bits |= kFinishKind;
@@ -292,14 +292,16 @@ constexpr unsigned TargetKind(int target) {
 }
 
 // Per number of quarter turns and target step: the target's cell in bits 0..7 and its TargetKind
-// from bit 8. Padded to 64 steps so that any step + dice of a piece not offered can be looked up
-// (its answer is masked off); the padding's cell reads as 255, never a cell of the track.
-constexpr std::array<std::array<uint16_t, 64>, 4> TargetInfo() {
-    std::array<std::array<uint16_t, 64>, 4> t{};
+// in the top bits 13..15, where an arithmetic shift makes each kind a lane mask. Padded to 128 steps
+// so that any step (mod 64) + dice of a piece not offered can be looked up (its answer is masked
+// off); the padding's cell reads as 255, never a cell of the track.
+inline constexpr int kKindShift = 13;
+constexpr std::array<std::array<uint16_t, 128>, 4> TargetInfo() {
+    std::array<std::array<uint16_t, 128>, 4> t{};
     for (size_t turns = 0; turns < 4; ++turns)
-        for (size_t step = 0; step < 64; ++step) {
+        for (size_t step = 0; step < 128; ++step) {
             const auto cell = step < TrackLength ? static_cast<unsigned>(kTurnedRoads[turns][step]) : 255u;
-            t[turns][step] = static_cast<uint16_t>(cell | TargetKind(static_cast<int>(step)) << 8);
+            t[turns][step] = static_cast<uint16_t>(cell | TargetKind(static_cast<int>(step)) << kKindShift);
         }
     return t;
 }
@@ -341,16 +343,13 @@ inline unsigned BestScore(uint32_t steps, const std::array<uint16_t, PiecesPerPl
     const __m128i opp = _mm_and_si128(h, _mm_set1_epi16(static_cast<short>(opponents)));
     const __m128i rest = _mm_and_si128(opp, _mm_add_epi16(opp, _mm_set1_epi16(-1)));  // lowest bit cleared
     const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi16(opp, zero), _mm_cmpeq_epi16(rest, zero));
-    const auto is = [&](unsigned kind) {
-        const __m128i bit = _mm_set1_epi16(static_cast<short>(kind << 8));
-        return _mm_cmpeq_epi16(_mm_and_si128(e, bit), bit);
-    };
-    const __m128i finish = is(kFinishKind);
-    const __m128i stop = _mm_or_si128(finish, _mm_and_si128(is(kCaptureKind), lone));
+    static_assert(kFinishKind == 4 && kCaptureKind == 2 && kSafeKind == 1 && kKindShift == 13);
+    const __m128i finish = _mm_srai_epi16(e, 15);
+    const __m128i stop = _mm_or_si128(finish, _mm_and_si128(_mm_srai_epi16(_mm_slli_epi16(e, 1), 15), lone));
     const __m128i keys = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(steps)), zero), 2),
                                        _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0));
     const __m128i far = _mm_add_epi16(keys, _mm_add_epi16(_mm_set1_epi16(kFurthestScore),
-                                                          _mm_and_si128(is(kSafeKind), _mm_set1_epi16(kSafeScore - kFurthestScore))));
+                                                          _mm_and_si128(_mm_srai_epi16(_mm_slli_epi16(e, 2), 15), _mm_set1_epi16(kSafeScore - kFurthestScore))));
     const __m128i stops = _mm_setr_epi16(StopScore(0), StopScore(1), StopScore(2), StopScore(3), 0, 0, 0, 0);
     const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kOfferedLanes[offered & 15u]));
     __m128i score = _mm_and_si128(lanes, _mm_or_si128(_mm_and_si128(stop, stops), _mm_andnot_si128(stop, far)));
@@ -363,7 +362,7 @@ inline unsigned BestScore(uint32_t steps, const std::array<uint16_t, PiecesPerPl
     unsigned top = 0, finishes = 0;
     for (unsigned k = 0; k < PiecesPerPlayer; ++k) {
         if (((offered >> k) & 1u) == 0) continue;
-        const unsigned kind = entry[k] >> 8;
+        const unsigned kind = entry[k] >> kKindShift;
         const PieceMask opp = there[k] & opponents;
         const bool lone = opp != 0 && (opp & (opp - 1)) == 0;
         const bool stop = (kind & kFinishKind) || ((kind & kCaptureKind) && lone);
@@ -405,10 +404,11 @@ template <class T, class Occ>
 
     // From here every offered piece is on the track (1..56) and the roll a die face: targets 2..57.
     // The rest is worked out for all four pieces at once, without branching on the position, on
-    // the steps as bytes taken mod 64 (StepBytes): no byte below overflows into the next.
+    // the steps as bytes taken mod 64 (StepBytes): no byte below overflows into the next, nor
+    // beyond the target table.
     constexpr uint32_t ones = 0x01010101u;
     const uint32_t steps = t.StepBytes(player);
-    const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x3F3F3F3Fu;
+    const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x7F7F7F7Fu;
     const auto& info = kTargetInfo[static_cast<size_t>(t.Turns(player))];
     std::array<uint16_t, PiecesPerPlayer> entry{}, there{};  // each piece's target, and who holds its cell
     for (size_t k = 0; k < PiecesPerPlayer; ++k) {
