@@ -165,8 +165,17 @@ public:
     int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
     // `step` in 0..57.
     void Put(int player, int piece, int step, int pos) { Write(Slot(player, piece), step, pos, step > 0); }
-    // Put onto the track: `step` in 1..57.
-    void Land(int player, int piece, int step, int pos) { Write(Slot(player, piece), step, pos, true); }
+    // Put onto the track: `step` in 1..57. The player's four steps are written as one word, the
+    // move adding to its piece's byte: the next roll reads them as a word, and a word read of a
+    // byte just written would wait for the write to reach the cache.
+    void Land(int player, int piece, int step, int pos) {
+        static constexpr uint32_t kByteOne[PiecesPerPlayer] = {1u, 1u << 8, 1u << 16, 1u << 24};
+        const size_t slot = Slot(player, piece);
+        const uint32_t w = Word(player) + static_cast<uint32_t>(step - steps_[slot]) * kByteOne[static_cast<unsigned>(piece) & 3u];
+        std::memcpy(steps_.data() + Slot(player, 0), &w, sizeof w);
+        pos_[slot] = pos;
+        occ_.Moved(static_cast<int>(slot), pos, true);
+    }
 
     // MasksOf on the player's four step bytes at once. Every byte is below 0x80, so adding a
     // constant below 0x80 to each never carries into the next: the top bit of a byte then says
