@@ -26,8 +26,10 @@ bool Input::GetKeyUp(Key key) const { return Has(up_, key); }
 bool Input::GetKey(Key key) const { return Has(held_, key); }
 
 Engine::Engine(Backend& backend) : backend_(&backend) {
-    tasks_ = std::make_unique<Scheduler>([this] { return Time(); }, [this] { return frame_; });
-    tweens_ = std::make_unique<TweenManager>([this] { return Time(); });
+    const EngineClock clock{[](const void* e) { return static_cast<const Engine*>(e)->Time(); },
+                            [](const void* e) { return static_cast<const Engine*>(e)->frame_; }, this};
+    tasks_ = std::make_unique<Scheduler>(clock);
+    tweens_ = std::make_unique<TweenManager>(clock);
     audio_ = std::make_unique<Audio>(backend);
     startTime_ = TimeSources::Clock().Now();
     frameTime_ = startTime_;
@@ -68,12 +70,6 @@ Engine::~Engine() {
 }
 
 Node* Engine::CreateNode(std::string name, Node* parent) { return (parent ? parent : root_.get())->CreateChild(std::move(name)); }
-
-double Engine::Time() const {
-    if (tasks_->InTask()) return tasks_->TaskTime();
-    if (tweens_->InCallback()) return tweens_->CallbackTime();
-    return frameTime_ - startTime_;
-}
 
 double Engine::RealtimeSinceStartup() const { return TimeSources::Clock().Now() - startTime_; }
 

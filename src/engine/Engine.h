@@ -89,7 +89,11 @@ public:
     // --- time
     // Engine time in seconds (the clock's reading at the frame; inside a task or tween callback, the
     // exact moment it was due).
-    double Time() const;
+    double Time() const {
+        if (tasks_->InTask()) return tasks_->TaskTime();
+        if (tweens_->InCallback()) return tweens_->CallbackTime();
+        return frameTime_ - startTime_;
+    }
     // Seconds since the engine started, never paused or scaled, read from the clock now.
     double RealtimeSinceStartup() const;
     double UnscaledDeltaTime() const { return deltaTime_; }

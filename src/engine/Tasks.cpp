@@ -27,8 +27,7 @@ void TaskOwner::CancelAll() {
     if (Scheduler* s = sched_.Get()) s->CancelOwner(this);
 }
 
-Scheduler::Scheduler(std::function<double()> now, std::function<uint64_t()> frame)
-    : now_(std::move(now)), frame_(std::move(frame)), self_(this) {}
+Scheduler::Scheduler(EngineClock clock) : clock_(clock), self_(this) {}
 
 Scheduler::~Scheduler() { self_.Clear(); }
 
@@ -46,10 +45,10 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.owner = owner;
     if (ownerNode) t.nodeLife = ownerNode->life_;
     t.ownerSeenAt = ~uint64_t{0};
-    t.due = now_() + (delay > 0 ? delay : 0);
+    t.due = clock_.Time() + (delay > 0 ? delay : 0);
     // A zero delay means the next frame; a real delay may come due within this frame's pass
     // (chained waits keep exact time through a long frame).
-    t.minFrame = delay > 0 ? 0 : frame_() + 1;
+    t.minFrame = delay > 0 ? 0 : clock_.Frame() + 1;
     t.seq = ++seq_;
     t.lastFrame = 0;
     t.runsInFrame = 0;
@@ -119,14 +118,14 @@ void Scheduler::SweepDestroyed() {
 }
 
 bool Scheduler::HasDue(double now) const {
-    uint64_t frame = frame_();
+    uint64_t frame = clock_.Frame();
     // Entries of cancelled tasks may sit on top; a false "yes" only costs one more empty pass.
     return !heap_.empty() && heap_.front().due <= now + kTimeEps && tasks_[heap_.front().slot]->minFrame <= frame;
 }
 
 size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* context) {
     size_t ran = 0;
-    uint64_t frame = frame_();
+    uint64_t frame = clock_.Frame();
     deferred_.clear();
     while (!heap_.empty() && heap_.front().due <= now + kTimeEps) {
         std::pop_heap(heap_.begin(), heap_.end(), Later);

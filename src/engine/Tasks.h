@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineClock.h"
 #include "engine/Life.h"
 
 namespace ludo {
@@ -104,7 +105,7 @@ public:
     using Step = std::function<double()>;
     static constexpr double Stop = -1;
 
-    explicit Scheduler(std::function<double()> now, std::function<uint64_t()> frame);
+    explicit Scheduler(EngineClock clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -203,8 +204,7 @@ private:
     void Push(const Task& t);
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
-    std::function<double()> now_;
-    std::function<uint64_t()> frame_;
+    EngineClock clock_;
     LifeLink<Scheduler> self_;
     // Tasks keep their address for life, so a step may schedule or cancel tasks while it runs.
     std::vector<std::unique_ptr<Task>> tasks_;

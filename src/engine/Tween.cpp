@@ -644,7 +644,7 @@ void Sequence::OnKilled() {
 
 // ---------------------------------------------------------------- manager
 
-TweenManager::TweenManager(std::function<double()> now) : now_(std::move(now)) {}
+TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
     std::vector<Tween*> all = std::move(active_);
@@ -657,7 +657,7 @@ TweenManager::~TweenManager() {
 }
 
 template <class T> void TweenManager::Track(const std::shared_ptr<T>& t) {
-    t->lastTime_ = now_();
+    t->lastTime_ = Now();
     t->seq_ = ++seq_;
     active_.push_back(t.get());
     t->self_ = t;

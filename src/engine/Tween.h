@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/EngineClock.h"
 #include "engine/Math.h"
 
 namespace ludo {
@@ -227,7 +228,7 @@ using SequencePtr = std::shared_ptr<Sequence>;
 // Runs every tween of one engine. Kill(target) stops the tweens made for that node or component.
 class TweenManager {
 public:
-    explicit TweenManager(std::function<double()> now);
+    explicit TweenManager(EngineClock clock);
     ~TweenManager();
 
     TweenPtr LocalMove(Node* node, Vector3 to, double duration);
@@ -258,7 +259,7 @@ public:
     void ForgetComponent(const Component* component);
     bool InCallback() const { return callbackDepth_ > 0; }
     double CallbackTime() const { return callbackTime_; }
-    double Now() const { return now_(); }
+    double Now() const { return clock_.Time(); }
 
 private:
     friend class Tween;
@@ -272,7 +273,7 @@ private:
     void Sweep();
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
-    std::function<double()> now_;
+    EngineClock clock_;
     // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
     // meets them, so a frame costs what plays, not what waits; Wake brings them back with the time
     // they would have been given had they stayed. Each listed tween holds itself (self_).
