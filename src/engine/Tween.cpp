@@ -226,18 +226,16 @@ void GiveBlock(void* p, size_t bytes) {
     ::operator delete(p);
 }
 
-template <class T> struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U> PoolAllocator(const PoolAllocator<U>&) {}  // NOLINT: rebinding
-    T* allocate(size_t n) { return static_cast<T*>(TakeBlock(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { GiveBlock(p, n * sizeof(T)); }
-    template <class U> bool operator==(const PoolAllocator<U>&) const { return true; }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- Tween
+
+Tween::~Tween() {
+    if (remembered_) manager_->ForgetComponentTween(this);
+}
+
+void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
+void Tween::operator delete(void* p, size_t bytes) { GiveBlock(p, bytes); }
 
 Tween* Tween::SetLoops(int loops, LoopType type) {
     loops_ = loops == 0 ? 1 : loops;
@@ -647,6 +645,9 @@ void Sequence::OnKilled() {
 TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
+    // The component tweens that outlive the manager need not leave its list.
+    for (Tween* t : componentTweens_) t->remembered_ = false;
+    componentTweens_.clear();
     std::vector<Tween*> all = std::move(active_);
     all.insert(all.end(), parked_.begin(), parked_.end());
     parked_.clear();
@@ -656,11 +657,11 @@ TweenManager::~TweenManager() {
     if (!dead_.empty()) ReleaseDead();
 }
 
-template <class T> void TweenManager::Track(const std::shared_ptr<T>& t) {
+void TweenManager::Track(Tween* t) {
     t->lastTime_ = Now();
     t->seq_ = ++seq_;
-    active_.push_back(t.get());
-    t->self_ = t;
+    active_.push_back(t);
+    ++t->refs_;  // the hold of the list
 }
 
 void TweenManager::Wake(Tween* t) {
@@ -701,7 +702,7 @@ template <class F> void TweenManager::ForEachListed(F f) const {
 std::vector<TweenPtr> TweenManager::InOrder() const {
     std::vector<TweenPtr> all;
     all.reserve(active_.size() + parked_.size());
-    ForEachListed([&](Tween* t) { all.push_back(t->self_); });
+    ForEachListed([&](Tween* t) { all.emplace_back(t); });
     std::sort(all.begin(), all.end(), [](const TweenPtr& a, const TweenPtr& b) { return a->seq_ < b->seq_; });
     return all;
 }
@@ -712,7 +713,8 @@ void TweenManager::ReleaseDead() {
     if (releasing_) return;
     releasing_ = true;
     for (size_t i = 0; i < dead_.size(); ++i) {
-        TweenPtr hold = std::move(dead_[i]->self_);
+        Tween* t = dead_[i];
+        if (--t->refs_ == 0) delete t;
     }
     dead_.clear();
     releasing_ = false;
@@ -747,9 +749,9 @@ void TweenManager::Sweep() {
 }
 
 namespace {
-std::shared_ptr<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, double d) {
-    static_assert(sizeof(PropertyTween) + 64 <= kBlockBytes, "property tweens fit a pooled block");
-    auto t = std::allocate_shared<PropertyTween>(PoolAllocator<PropertyTween>(), m, prop, node, d);
+TweenHandle<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, double d) {
+    static_assert(sizeof(PropertyTween) <= kBlockBytes, "property tweens fit a pooled block");
+    TweenHandle<PropertyTween> t(new PropertyTween(m, prop, node, d));
     t->SetTarget(node);
     return t;
 }
@@ -758,37 +760,37 @@ std::shared_ptr<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, 
 TweenPtr TweenManager::LocalMove(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::LocalPos, node, d);
     t->SetTo(to.x, to.y, to.z);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Move(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::WorldPos, node, d);
     t->SetTo(to.x, to.y, to.z);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::AnchorMove(Node* node, Vector2 to, double d) {
     auto t = MakeProp(this, Prop::Anchored, node, d);
     t->SetTo(to.x, to.y);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Scale(Node* node, Vector3 to, double d) {
     auto t = MakeProp(this, Prop::Scale, node, d);
     t->SetTo(to.x, to.y, to.z);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Rotate(Node* node, float degrees, double d) {
     auto t = MakeProp(this, Prop::Rotation, node, d);
     t->SetTo(degrees);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Size(Node* node, Vector2 to, double d) {
     auto t = MakeProp(this, Prop::Size, node, d);
     t->SetTo(to.x, to.y);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d) {
@@ -797,7 +799,7 @@ TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
     t->SetEase(Ease::Linear);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
@@ -806,7 +808,7 @@ TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, dou
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
     t->SetEase(Ease::Linear);
-    Track(t);
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Fade(Component* c, float to, double d) {
@@ -816,8 +818,8 @@ TweenPtr TweenManager::Fade(Component* c, float to, double d) {
     if (!t->fade_) Log::Error("Fade: the component has no opacity");
     t->SetTarget(c);
     t->SetTo(to);
-    RememberComponentTween(t);
-    Track(t);
+    RememberComponentTween(t.get());
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
@@ -827,8 +829,8 @@ TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
     if (!t->tint_) Log::Error("ColorTo: the component has no colour");
     t->SetTarget(c);
     t->SetTo(to.r, to.g, to.b, to.a);
-    RememberComponentTween(t);
-    Track(t);
+    RememberComponentTween(t.get());
+    Track(t.get());
     return t;
 }
 TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::function<void(float)> setter) {
@@ -836,15 +838,15 @@ TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::fu
     t->setter_ = std::move(setter);
     t->From(from, 0, 0, 0);
     t->SetTo(to);
-    Track(t);
+    Track(t.get());
     return t;
 }
 SequencePtr TweenManager::NewSequence(const void* target) {
-    static_assert(sizeof(Sequence) + 64 <= kBlockBytes, "sequences fit a pooled block");
-    auto s = std::allocate_shared<Sequence>(PoolAllocator<Sequence>(), this);
+    static_assert(sizeof(Sequence) <= kBlockBytes, "sequences fit a pooled block");
+    SequencePtr s(new Sequence(this));
     s->SetTarget(target);
     s->SetEase(Ease::Linear);
-    Track(s);
+    Track(s.get());
     return s;
 }
 
@@ -924,21 +926,22 @@ void TweenManager::Advance(double now) {
     if (!dead_.empty()) ReleaseDead();
 }
 
-void TweenManager::RememberComponentTween(const TweenPtr& t) {
+void TweenManager::RememberComponentTween(Tween* t) {
     componentTweens_.push_back(t);
-    // Ended tweens are forgotten now and then: each entry holds its tween's memory.
-    if (componentTweens_.size() >= componentPruneAt_) {
-        std::erase_if(componentTweens_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
-        componentPruneAt_ = std::max<size_t>(64, componentTweens_.size() * 2);
-    }
+    t->remembered_ = true;
+}
+
+void TweenManager::ForgetComponentTween(Tween* t) {
+    auto it = std::find(componentTweens_.begin(), componentTweens_.end(), t);
+    if (it == componentTweens_.end()) return;
+    *it = componentTweens_.back();
+    componentTweens_.pop_back();
 }
 
 void TweenManager::ForgetComponent(const Component* c) {
     // Tweens inside sequences are on neither list, so component tweens are listed on their own.
-    std::erase_if(componentTweens_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
-    for (auto& w : componentTweens_) {
-        auto t = w.lock();
-        auto* p = static_cast<PropertyTween*>(t.get());
+    for (size_t i = 0; i < componentTweens_.size(); ++i) {
+        auto* p = static_cast<PropertyTween*>(componentTweens_[i]);
         if (p->comp_ != c) continue;
         p->gone_ = true;
         p->fade_ = nullptr;

@@ -1,8 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineClock.h"
@@ -13,6 +16,50 @@ namespace ludo {
 class Node;
 class Component;
 class TweenManager;
+class Tween;
+
+// A counted handle of a tween (the tween keeps the count: a game makes a handle for every hop, and
+// tweens live on the frame loop's thread, so no atomics and no separate control block). Spelled like
+// the standard shared pointer, which it replaces, so that holders read the same.
+template <class T>
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    TweenHandle(std::nullptr_t) {}  // NOLINT: like a null pointer
+    explicit TweenHandle(T* tween) : p_(tween) { Hold(); }
+    TweenHandle(const TweenHandle& other) : p_(other.p_) { Hold(); }
+    TweenHandle(TweenHandle&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TweenHandle(const TweenHandle<U>& other) : p_(other.get()) {  // NOLINT: like a pointer conversion
+        Hold();
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TweenHandle(TweenHandle<U>&& other) noexcept : p_(other.Leave()) {}  // NOLINT: like a pointer conversion
+    ~TweenHandle() { Drop(); }
+    TweenHandle& operator=(TweenHandle other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset() { TweenHandle().swap(*this); }
+    void swap(TweenHandle& other) noexcept { std::swap(p_, other.p_); }
+    // Handles (and the manager's hold, while the tween is listed) that keep the tween.
+    long use_count() const;
+    template <class U> bool operator==(const TweenHandle<U>& other) const { return p_ == other.get(); }
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+    // Lets go of the tween without counting down (for the moving conversion).
+    T* Leave() { return std::exchange(p_, nullptr); }
+
+private:
+    void Hold() const;
+    void Drop() const;
+    T* p_ = nullptr;
+};
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine, InBack, OutBack, OutBounce };
 enum class LoopType { Restart, Yoyo };
@@ -39,7 +86,7 @@ public:
 };
 
 // One animation on the frame loop. Made by TweenManager; the manager keeps it alive while it runs,
-// callers may keep the shared pointer to steer it later (a killed tween ignores every call).
+// callers may keep the handle to steer it later (a killed tween ignores every call).
 //
 // Timing: a tween started at time t with delay 0 and duration d reaches its exact end value at t+d.
 // Started means created (or restarted) at Engine::Time(): inside a task or a tween callback that is
@@ -47,9 +94,9 @@ public:
 // and several steps that fall into one frame run in order within it.
 // The start value is taken when the tween first begins to play (after its delay), so tweens queued in a
 // sequence start from where the previous step left the target.
-class Tween : public std::enable_shared_from_this<Tween> {
+class Tween {
 public:
-    virtual ~Tween() = default;
+    virtual ~Tween();
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
@@ -98,6 +145,12 @@ public:
     // Position in the timeline, 0 .. Duration() * loops (delay excluded).
     double Position() const { return loop_ * duration_ + local_; }
     const void* Target() const { return target_; }
+    // A new handle of this tween (named like the standard one it replaces).
+    TweenHandle<Tween> shared_from_this() { return TweenHandle<Tween>(this); }
+
+    // Pooled: a game makes and drops thousands of short tweens.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
 
 protected:
     // Property tweens (the many short ones) are dispatched without virtual calls on the hot paths.
@@ -172,16 +225,28 @@ protected:
     uint64_t seq_ = 0;
     int32_t parkedAt_ = -1;
     uint64_t parkSerial_ = 0;  // the Advance that set it aside
-    // The manager's hold while the tween is on one of its lists, so the lists can be plain pointers.
-    std::shared_ptr<Tween> self_;
+    // Handles, plus one for the manager while the tween is on one of its lists (so the lists can be
+    // plain pointers). The tween goes with the last.
+    uint32_t refs_ = 0;
+    // On the manager's list of component tweens (which it leaves when it goes).
+    bool remembered_ = false;
 
     std::unique_ptr<Callbacks> cb_;
 
     friend class TweenManager;
     friend class Sequence;
+    template <class T> friend class TweenHandle;
 };
 
-using TweenPtr = std::shared_ptr<Tween>;
+template <class T> void TweenHandle<T>::Hold() const {
+    if (p_) ++static_cast<Tween*>(p_)->refs_;
+}
+template <class T> void TweenHandle<T>::Drop() const {
+    if (p_ && --static_cast<Tween*>(p_)->refs_ == 0) delete static_cast<Tween*>(p_);
+}
+template <class T> long TweenHandle<T>::use_count() const { return p_ ? static_cast<long>(static_cast<Tween*>(p_)->refs_) : 0; }
+
+using TweenPtr = TweenHandle<Tween>;
 
 // Steps played one after another or side by side, with holds and callbacks.
 class Sequence : public Tween {
@@ -223,7 +288,7 @@ private:
     uint64_t order_ = 0;
 };
 
-using SequencePtr = std::shared_ptr<Sequence>;
+using SequencePtr = TweenHandle<Sequence>;
 
 // Runs every tween of one engine. Kill(target) stops the tweens made for that node or component.
 class TweenManager {
@@ -264,9 +329,10 @@ public:
 private:
     friend class Tween;
     friend class Sequence;
-    template <class T> void Track(const std::shared_ptr<T>& t);
+    void Track(Tween* t);
     void Wake(Tween* t);
-    void RememberComponentTween(const TweenPtr& t);
+    void RememberComponentTween(Tween* t);
+    void ForgetComponentTween(Tween* t);
     // Every top-level tween in creation order, the way the frame list would hold them all.
     std::vector<TweenPtr> InOrder() const;
     template <class F> void ForEachListed(F f) const;
@@ -276,13 +342,13 @@ private:
     EngineClock clock_;
     // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
     // meets them, so a frame costs what plays, not what waits; Wake brings them back with the time
-    // they would have been given had they stayed. Each listed tween holds itself (self_).
+    // they would have been given had they stayed. The manager holds one count of each listed tween.
     std::vector<Tween*> active_;
     std::vector<Tween*> parked_;
     std::vector<Tween*> dead_;  // reused, so that a pass that ends tweens allocates nothing
     size_t parkedDead_ = 0;
-    std::vector<std::weak_ptr<Tween>> componentTweens_;
-    size_t componentPruneAt_ = 64;
+    // The live fade and colour tweens, also those inside sequences (which are on neither list).
+    std::vector<Tween*> componentTweens_;
     uint64_t seq_ = 0;
     uint64_t serial_ = 0;    // Advance calls so far
     double lastNow_ = 0;     // the time of the last finished Advance

@@ -264,7 +264,6 @@ TEST_F(Timing, EndedTweensAreLetGoAndHandlesOutliveTheEngine) {
         TweenManager& tm = dd->GetEngine().Tweens();
         Node* n = dd->GetEngine().CreateNode("N");
         TweenPtr t = tm.Scale(n, 2, 1)->SetLoops(end == End::Completes ? 1 : -1)->shared_from_this();
-        std::weak_ptr<Tween> watch = t;
         SequencePtr s;
         if (end == End::KilledInASequence) {
             s = tm.NewSequence();
@@ -287,9 +286,8 @@ TEST_F(Timing, EndedTweensAreLetGoAndHandlesOutliveTheEngine) {
             dd->StepSeconds(1);
         }
         EXPECT_FALSE(t->IsActive()) << static_cast<int>(end);
-        t.reset();
-        s.reset();
-        EXPECT_TRUE(watch.expired()) << static_cast<int>(end);
+        s.reset();  // a sequence the engine has let go of goes now, and with it its hold of the step
+        EXPECT_EQ(t.use_count(), 1) << static_cast<int>(end);  // nothing but this handle keeps the tween
     }
 }
 
