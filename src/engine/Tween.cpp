@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/Component.h"
@@ -17,10 +18,39 @@ constexpr double kTimeEps = 1e-9;
 
 // ---------------------------------------------------------------- easing
 
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+
+float SineEase(Ease ease, float t) {
+    switch (ease) {
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        default: return -(std::cos(kPi * t) - 1) / 2;  // InOutSine
+    }
+}
+
+// The sine eases cost a cosine each, and the frame loop meets the same eased moments again and again
+// (a blink restarted every turn passes the same points), so their results are kept in a small table.
+float CachedSineEase(Ease ease, float t) {
+    struct Entry {
+        float t = -1;  // never asked: t is inside (0, 1) here
+        Ease ease = Ease::Linear;
+        float value = 0;
+    };
+    static thread_local Entry table[256];
+    uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    Entry& e = table[(bits * 2654435761u) >> 24];
+    if (e.t == t && e.ease == ease) return e.value;
+    const float value = SineEase(ease, t);
+    e = {t, ease, value};
+    return value;
+}
+}  // namespace
+
 float EaseValue(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
-    constexpr float kPi = 3.14159265358979323846f;
     switch (ease) {
         case Ease::Linear: return t;
         case Ease::InQuad: return t * t;
@@ -29,9 +59,9 @@ float EaseValue(Ease ease, float t) {
         case Ease::InCubic: return t * t * t;
         case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
         case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InSine:
+        case Ease::OutSine:
+        case Ease::InOutSine: return CachedSineEase(ease, t);
         case Ease::InBack: { const float s = 1.70158f; return t * t * ((s + 1) * t - s); }
         case Ease::OutBack: { const float s = 1.70158f; float u = t - 1; return u * u * ((s + 1) * u + s) + 1; }
         case Ease::OutBounce: {

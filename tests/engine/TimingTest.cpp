@@ -1,6 +1,7 @@
 // Tasks and tweens against the manual clock: exact end values and completion order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,31 @@ protected:
         at.push_back(e.Time());
     }
 };
+
+TEST(Ease, SineEasesGiveTheirCurveHoweverOftenAndInWhateverOrderAsked) {
+    // The sine eases remember results: asked again, or asked for another sine ease at the same point,
+    // each still gives its own curve.
+    const float pi = 3.14159265358979323846f;
+    struct Curve {
+        Ease ease;
+        float (*value)(float t, float pi);
+    };
+    const Curve curves[] = {
+        {Ease::InSine, [](float t, float pi) { return 1 - std::cos(t * pi / 2); }},
+        {Ease::OutSine, [](float t, float pi) { return std::sin(t * pi / 2); }},
+        {Ease::InOutSine, [](float t, float pi) { return -(std::cos(pi * t) - 1) / 2; }},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i < 1000; ++i) {
+            const float t = static_cast<float>(i) / 1000;
+            for (const Curve& c : curves)
+                EXPECT_FLOAT_EQ(EaseValue(c.ease, t), c.value(t, pi)) << static_cast<int>(c.ease) << " at " << t;
+        }
+    for (const Curve& c : curves) {
+        EXPECT_EQ(EaseValue(c.ease, 0), 0);
+        EXPECT_EQ(EaseValue(c.ease, 1), 1);
+    }
+}
 
 TEST_F(Timing, TweenReachesExactEndAtExactTime) {
     Node* n = e.CreateNode("Piece");
