@@ -68,9 +68,52 @@ TaskHandle Scheduler::Start(Task& t) {
     return TaskHandle(self_, t.slot, t.gen);
 }
 
-void Scheduler::Push(const Task& t) {
-    heap_.push_back({t.due, t.seq, t.slot, t.gen});
-    std::push_heap(heap_.begin(), heap_.end(), Later);
+void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.gen)); }
+
+// By hand rather than std::push_heap / pop_heap, and the moving entry field by field: those store it
+// and read it back whole, which stalls the processor on every task run.
+void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
+    size_t i = heap_.size();
+    heap_.emplace_back();
+    Entry* h = heap_.data();
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        const Entry& p = h[parent];
+        if (!(p.due != due ? p.due > due : p.seq > seq)) break;
+        h[i] = p;
+        i = parent;
+    }
+    h[i].due = due;
+    h[i].seq = seq;
+    h[i].task = task;
+}
+
+Scheduler::Entry Scheduler::PopEntry() {
+    Entry* h = heap_.data();
+    Entry top;
+    top.due = h[0].due;
+    top.seq = h[0].seq;
+    top.task = h[0].task;
+    const size_t n = heap_.size() - 1;
+    const double due = h[n].due;
+    const uint64_t seq = h[n].seq;
+    const uint64_t task = h[n].task;
+    heap_.pop_back();
+    if (n == 0) return top;
+    size_t i = 0;
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && Later(h[child], h[child + 1])) ++child;
+        const Entry& c = h[child];
+        if (!(due != c.due ? due > c.due : seq > c.seq)) break;
+        h[i] = c;
+        i = child;
+    }
+    h[i].due = due;
+    h[i].seq = seq;
+    h[i].task = task;
+    return top;
 }
 
 void Scheduler::Release(uint32_t slot) {
@@ -120,7 +163,7 @@ void Scheduler::SweepDestroyed() {
 bool Scheduler::HasDue(double now) const {
     uint64_t frame = clock_.Frame();
     // Entries of cancelled tasks may sit on top; a false "yes" only costs one more empty pass.
-    return !heap_.empty() && heap_.front().due <= now + kTimeEps && tasks_[heap_.front().slot]->minFrame <= frame;
+    return !heap_.empty() && heap_.front().due <= now + kTimeEps && tasks_[heap_.front().Slot()]->minFrame <= frame;
 }
 
 size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* context) {
@@ -128,13 +171,12 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
     uint64_t frame = clock_.Frame();
     deferred_.clear();
     while (!heap_.empty() && heap_.front().due <= now + kTimeEps) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later);
-        Entry e = heap_.back();
-        heap_.pop_back();
-        Task& t = *tasks_[e.slot];
-        if (!t.alive || t.gen != e.gen) continue;
+        const Entry e = PopEntry();
+        const uint32_t slot = e.Slot(), gen = e.Gen();
+        Task& t = *tasks_[slot];
+        if (!t.alive || t.gen != gen) continue;
         if (OwnerGone(t)) {
-            Release(e.slot);
+            Release(slot);
             continue;
         }
         if (t.minFrame > frame) {
@@ -143,7 +185,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         }
         if (before) {
             before(context, e.due);
-            if (!t.alive || t.gen != e.gen) continue;  // cancelled by a tween callback
+            if (!t.alive || t.gen != gen) continue;  // cancelled by a tween callback
         }
         inTask_ = true;
         taskTime_ = e.due;
@@ -162,7 +204,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             continue;
         }
         if (next < 0) {
-            Release(e.slot);
+            Release(slot);
             continue;
         }
         t.due = e.due + next;
@@ -178,10 +220,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         }
         Push(t);
     }
-    for (auto& e : deferred_) {
-        heap_.push_back(e);
-        std::push_heap(heap_.begin(), heap_.end(), Later);
-    }
+    for (const Entry& e : deferred_) PushEntry(e.due, e.seq, e.task);
     return ran;
 }
 

@@ -178,11 +178,15 @@ private:
         bool alive = false;
         bool running = false;  // its step is on the stack: the slot is freed when it returns
     };
+    // Whole 8-byte fields, written and read one by one (see PushEntry).
     struct Entry {
         double due;
         uint64_t seq;
-        uint32_t slot, gen;
+        uint64_t task;  // slot | generation << 32
+        uint32_t Slot() const { return static_cast<uint32_t>(task); }
+        uint32_t Gen() const { return static_cast<uint32_t>(task >> 32); }
     };
+    static uint64_t TaskId(uint32_t slot, uint32_t gen) { return slot | static_cast<uint64_t>(gen) << 32; }
     template <class F>
     TaskHandle Add(const void* owner, Node* ownerNode, double delay, F&& step) {
         Task& t = Claim(owner, ownerNode, delay);
@@ -202,6 +206,10 @@ private:
     void Release(uint32_t slot);
     void Free(Task& t);
     void Push(const Task& t);
+    // The due list is a binary heap, earliest first; (due, seq) orders every entry apart, so it gives
+    // them out in one order whatever its layout.
+    void PushEntry(double due, uint64_t seq, uint64_t task);
+    Entry PopEntry();
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
     EngineClock clock_;
