@@ -170,8 +170,17 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
     size_t ran = 0;
     uint64_t frame = clock_.Frame();
     deferred_.clear();
-    while (!heap_.empty() && heap_.front().due <= now + kTimeEps) {
-        const Entry e = PopEntry();
+    // A task run again that comes before everything listed (a hop chain, mostly) runs next without
+    // going through the heap: it stays in `e`.
+    Entry e{0, 0, 0};
+    bool carried = false;
+    for (;;) {
+        if (carried) {
+            carried = false;
+        } else {
+            if (heap_.empty() || heap_.front().due > now + kTimeEps) break;
+            e = PopEntry();
+        }
         const uint32_t slot = e.Slot(), gen = e.Gen();
         Task& t = *tasks_[slot];
         if (!t.alive || t.gen != gen) continue;
@@ -190,9 +199,9 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         inTask_ = true;
         taskTime_ = e.due;
         t.running = true;
-        double next = Stop;
+        double delay = Stop;
         try {
-            next = t.step();
+            delay = t.step();
         } catch (const std::exception& ex) {
             Log::Error(std::string("timed task failed: ") + ex.what());
         }
@@ -203,20 +212,27 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             Free(t);
             continue;
         }
-        if (next < 0) {
+        if (delay < 0) {
             Release(slot);
             continue;
         }
-        t.due = e.due + next;
+        t.due = e.due + delay;
         t.seq = ++seq_;
         t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
         t.lastFrame = frame;
         // A tiny period after a long pause would catch up without end: past this many runs in one
         // frame the missed runs are dropped and the task goes on from the next frame.
         constexpr uint32_t kMaxCatchUp = 1000;
-        if (next == 0 || (t.runsInFrame >= kMaxCatchUp && t.due <= now)) {
+        if (delay == 0 || (t.runsInFrame >= kMaxCatchUp && t.due <= now)) {
             t.due = now;
             t.minFrame = frame + 1;
+        }
+        const bool first = heap_.empty() || (t.due != heap_.front().due ? t.due < heap_.front().due : t.seq < heap_.front().seq);
+        if (first && t.due <= now + kTimeEps) {
+            e.due = t.due;
+            e.seq = t.seq;
+            carried = true;  // same task, same slot and generation
+            continue;
         }
         Push(t);
     }

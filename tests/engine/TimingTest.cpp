@@ -370,6 +370,25 @@ TEST_F(Timing, TasksAfterEveryNextFrameUntil) {
     EXPECT_EQ(e.Tasks().RunningCount(), 0u);
 }
 
+TEST_F(Timing, ARepeatingTaskTakesItsTurnAmongOthersDueInTheSameLongFrame) {
+    // Due at the same moment, what was scheduled first runs first; a chain run again comes before
+    // later moments and after earlier ones.
+    Node* owner = e.CreateNode("Owner");
+    int hops = 0;
+    e.Tasks().Run(owner, 0.25, [&] {
+        Mark("hop");
+        if (++hops == 1) e.Tasks().After(owner, 0.5, [&] { Mark("made by the first hop"); });
+        return hops < 4 ? 0.25 : Scheduler::Stop;
+    });
+    e.Tasks().After(owner, 0.5, [&] { Mark("made before"); });
+    e.Tasks().After(owner, 0.6, [&] { Mark("between"); });
+    d.StepSeconds(1.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"hop", "made before", "hop", "between", "made by the first hop", "hop", "hop"}));
+    const double times[] = {0.25, 0.5, 0.5, 0.6, 0.75, 0.75, 1.0};
+    ASSERT_EQ(at.size(), std::size(times));
+    for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], times[i], 1e-9) << i;
+}
+
 TEST_F(Timing, ChainedWaitsKeepTimeThroughALongFrame) {
     // A coroutine-style task: a step every 0.2 s, one long frame covering four of them.
     Node* owner = e.CreateNode("Owner");
