@@ -718,9 +718,10 @@ void TweenManager::Wake(Tween* t) {
     } else if (serial_ > t->parkSerial_) {
         t->lastTime_ = lastNow_;
     }
-    active_.push_back(t);
-    for (size_t i = active_.size() - 1; i > pos; --i) active_[i] = active_[i - 1];
-    active_[pos] = t;
+    // The few entries after it move up one; a carried swap, which is no library call for so few.
+    Tween* carry = t;
+    for (size_t i = pos, n = active_.size(); i < n; ++i) std::swap(carry, active_[i]);
+    active_.push_back(carry);
 }
 
 template <class F> void TweenManager::ForEachListed(F f) const {
