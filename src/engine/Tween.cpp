@@ -941,7 +941,11 @@ void TweenManager::Advance(double now) {
         }
         // Wake may have moved it, keeping it at the cursor.
         if (t->killed_ || t->inSequence_) {
-            dead_.push_back(t);
+            // Still held elsewhere (a mover keeps its hops), it needs no letting go after the pass.
+            if (t->refs_ > 1)
+                --t->refs_;
+            else
+                dead_.push_back(t);
         } else if (!t->playing_) {
             t->parkedAt_ = static_cast<int32_t>(parked_.size());
             t->parkSerial_ = serial_;
