@@ -408,7 +408,9 @@ void Tween::Rewind() {
     if (!begun_ && !quiet) return false;
     if (!begun_) {
         begun_ = true;
-        p->Capture();
+        // A play that ends in this very step and goes shows only its end value, which does not depend
+        // on where it started (a hop in a long frame).
+        if (inside || !autoKill_ || inSequence_) p->Capture();
     }
     auto mirror = [&](double local) { return loopType_ == LoopType::Yoyo && (loop_ % 2) == 1 ? d - local : local; };
     if (inside) {

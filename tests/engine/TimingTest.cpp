@@ -155,6 +155,20 @@ TEST_F(Timing, SequenceJoinAndInsertRunSideBySide) {
     EXPECT_EQ(a->LocalRotation(), 90);
 }
 
+TEST_F(Timing, ATweenKeptAfterPlayingOutInOneLongFrameGoesBackToWhereItStarted) {
+    for (bool jump : {false, true}) {
+        Node* n = e.CreateNode("N");
+        n->SetLocalPosition({10, 20, 0});
+        TweenPtr t = jump ? e.Tweens().LocalJump(n, {110, 20, 0}, 30, 1, 0.2) : e.Tweens().LocalMove(n, {110, 20, 0}, 0.2);
+        t->SetAutoKill(false);
+        d.StepSeconds(0.5);
+        EXPECT_EQ(n->LocalPosition(), Vector3(110, 20, 0)) << jump;
+        t->PlayBackwards();
+        d.StepSeconds(0.5);
+        EXPECT_EQ(n->LocalPosition(), Vector3(10, 20, 0)) << jump;
+    }
+}
+
 TEST_F(Timing, PlayForwardAndBackwardBetweenTwoValues) {
     Node* panel = e.CreateNode("Cheat");
     panel->SetLocalPosition({0, -300, 0});
