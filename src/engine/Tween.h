@@ -52,10 +52,10 @@ public:
     template <class U> bool operator==(const TweenHandle<U>& other) const { return p_ == other.get(); }
     bool operator==(std::nullptr_t) const { return p_ == nullptr; }
 
+private:
+    template <class U> friend class TweenHandle;
     // Lets go of the tween without counting down (for the moving conversion).
     T* Leave() { return std::exchange(p_, nullptr); }
-
-private:
     void Hold() const;
     void Drop() const;
     T* p_ = nullptr;
