@@ -23,19 +23,28 @@ class TweenAnimation;
 // along the track, back to the base and into a stack.
 class Piece : public Component, public PointerHandler {
 public:
+    // What every pass over the board reads sits together, next to the stack state below.
+    int Index = 0;
+    int Step = 0;
+    int Pos = 6;  // cell code in seat coordinates
+    PieceState State = PieceState::Home;
+    PieceState prvState = PieceState::Home;
+    bool isSmall = false;
+    LudoPlayer* MyPlayer = nullptr;
+
+private:
+    // The content was last seen resting at this scale and position, with no animation since.
+    bool contentResting_ = false;
+    bool contentAtIdentity_ = false;  // resting at full size in the middle
+    Vector3 contentRestScale_, contentRestPos_;
+
+public:
     int dice = 0;  // the roll the piece was last evaluated with
     Node* empty4Raycast = nullptr;
     Node* goWait = nullptr;
     Vector3 homePos;
     Image* imgBack = nullptr;
     Image* imgEffect = nullptr;
-    int Index = 0;
-    bool isSmall = false;
-    LudoPlayer* MyPlayer = nullptr;
-    int Pos = 6;  // cell code in seat coordinates
-    PieceState prvState = PieceState::Home;
-    PieceState State = PieceState::Home;
-    int Step = 0;
     Node* tranConent = nullptr;
     TweenAnimation* tweenScale = nullptr;  // the pulse while the piece may be chosen
     Node* goEffect = nullptr;
@@ -98,10 +107,6 @@ private:
 
     std::vector<TweenAnimation*> ringSpins_;  // each ring's spin, found once by Bind
     TweenPtr contentScale_, contentMove_;
-    // The content was last seen resting at this scale and position, with no animation since.
-    bool contentResting_ = false;
-    bool contentAtIdentity_ = false;  // resting at full size in the middle
-    Vector3 contentRestScale_, contentRestPos_;
     class Graphic* tapTarget_ = nullptr;
     std::vector<TweenPtr> moves_;
     TaskHandle hops_;
