@@ -563,19 +563,20 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 Ludo::SquareList Ludo::SharedSquares() const {
     SquareList shared;
-    // Codes are cells of the 16 x 16 grid: counted in a table, listed in the order they first appear.
+    // Codes are cells of the 16 x 16 grid: counted in a table of bytes (a board has far fewer than
+    // 256 slots), listed in the order they first appear.
     uint8_t seen[256] = {};
-    bool inGrid = true;
+    bool inGrid = BoardPos.size() <= 255;
     for (int v : BoardPos) {
         if (v < 0 || v > 255) {
             inGrid = false;
             break;
         }
-        if (seen[v] < 2) ++seen[v];
+        ++seen[v];
     }
     if (inGrid) {
         for (int v : BoardPos)
-            if (v != 0 && seen[v] == 2) {
+            if (v != 0 && seen[v] >= 2) {
                 shared.Add(v);
                 seen[v] = 0;
             }
@@ -600,19 +601,23 @@ void Ludo::LayoutStacks(const SquareList& shared) {
     std::array<int, 8> counts{};
     std::array<std::array<Piece*, 16>, 8> stacks;
     std::array<uint8_t, 8> sizes{};
-    auto stackOf = [&shared](int pos) -> size_t {
-        size_t i = 0;
-        while (i < shared.size() && shared.begin()[i] != pos) ++i;
-        return i;  // shared.size() when pos is in no stack
+    // Codes in a list are distinct, so a cell matches one of them at most: every code is compared
+    // without stopping at the match, which leaves the processor nothing to guess.
+    const int* codes = shared.begin();
+    const size_t n = shared.size();
+    auto stackOf = [codes, n](int pos) -> size_t {
+        size_t at = n;  // n when pos is in no stack
+        for (size_t i = 0; i < n; ++i) at = codes[i] == pos ? i : at;
+        return at;
     };
     for (int v : BoardPos)
-        if (size_t i = stackOf(v); i < shared.size()) ++counts[i];
+        for (size_t i = 0; i < n; ++i) counts[i] += codes[i] == v;
     for (auto& player : Players)
         for (Piece* p : player->MyPieces()) {
             if (p->State == PieceState::Home) continue;
-            if (size_t i = stackOf(p->Pos); i < shared.size() && sizes[i] < 16) stacks[i][sizes[i]++] = p;
+            if (size_t i = stackOf(p->Pos); i < n && sizes[i] < 16) stacks[i][sizes[i]++] = p;
         }
-    for (size_t i = 0; i < shared.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
         for (uint8_t k = 0; k < sizes[i]; ++k) {
             const Offset3& o = Defines::PieceMovePos[k % 4u];
             stacks[i][k]->ScaleAndMove(Vector3(o.x, o.y, o.z), counts[i]);
