@@ -75,9 +75,13 @@ public:
     virtual std::string Localize(std::string_view key, std::string_view arg0 = {}) { return std::string(key); }
 
     // The services in force; never null (the do-nothing ones until Set is called).
-    static GameServices& Current();
+    static GameServices& Current() { return current_ ? *current_ : Defaults(); }
     // Does not take ownership; nullptr restores the defaults.
-    static void Set(GameServices* services);
+    static void Set(GameServices* services) { current_ = services; }
+
+private:
+    static GameServices& Defaults();
+    static inline GameServices* current_ = nullptr;
 };
 
 }  // namespace ludo
