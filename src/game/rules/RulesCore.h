@@ -279,39 +279,12 @@ template <class T, class Before>
     return MovePlayed(t, cur, piece, dice, before);
 }
 
-// What a target step means to the brain: the finish, a ring cell where a capture is possible, a
-// safe cell. On a safe cell every piece is Safe and no base holds that cell, and nobody else ever
-// enters a player's home column: only the other ring cells can capture.
-inline constexpr unsigned kFinishKind = 4u, kCaptureKind = 2u, kSafeKind = 1u;
-constexpr unsigned TargetKind(int target) {
-    unsigned bits = 0;
-    if (target == FinishStep) bits |= kFinishKind;
-    if (target < RingLength && !IsSafeStep(target)) bits |= kCaptureKind;
-    if (IsSafeStep(target)) bits |= kSafeKind;
-    return bits;
-}
-
-// Per number of quarter turns and target step: the target's cell in bits 0..7 and its TargetKind
-// in the top bits 13..15, where an arithmetic shift makes each kind a lane mask. Padded to 128 steps
-// so that any step (mod 64) + dice of a piece not offered can be looked up (its answer is masked
-// off); the padding's cell reads as 255, never a cell of the track.
-inline constexpr int kKindShift = 13;
-constexpr std::array<std::array<uint16_t, 128>, 4> TargetInfo() {
-    std::array<std::array<uint16_t, 128>, 4> t{};
-    for (size_t turns = 0; turns < 4; ++turns)
-        for (size_t step = 0; step < 128; ++step) {
-            const auto cell = step < TrackLength ? static_cast<unsigned>(kTurnedRoads[turns][step]) : 255u;
-            t[turns][step] = static_cast<uint16_t>(cell | TargetKind(static_cast<int>(step)) << kKindShift);
-        }
-    return t;
-}
-inline constexpr auto kTargetInfo = TargetInfo();
-
 // The brain's rules as one score per piece, the highest winning: the first piece (in index order)
 // that finishes or captures above the furthest that reaches a safe cell, above the furthest of all;
 // a piece not offered scores 0. Bits 8..10 say which rule scored, bits 0..1 the piece; "furthest"
-// is step * 4 + piece, the largest step winning and a tie going to the later piece.
-inline constexpr unsigned kStopScore = 0x400u, kSafeScore = 0x200u, kFurthestScore = 0x100u;
+// is target * 4 + piece, the largest target (so the largest step, the roll being the same for
+// all) winning and a tie going to the later piece. The target table holds each target's part.
+inline constexpr unsigned kStopScore = 0x400u;
 constexpr unsigned StopScore(unsigned piece) { return kStopScore | (3u - piece) << 2 | piece; }
 
 #if defined(__SSE2__)
@@ -325,51 +298,49 @@ inline constexpr std::array<uint64_t, 16> kOfferedLanes = [] {
 }();
 #endif
 
-// The winning score for the four pieces: `entry[k]` their targets' TargetInfo, `there[k]` who holds
-// each target's cell, `steps` their steps as bytes. Opponents count by the cell they hold, pieces in
-// a base included; a capture needs exactly one there. Bit 16 is set when the winner finishes.
-inline unsigned BestScore(uint32_t steps, const std::array<uint16_t, PiecesPerPlayer>& entry,
-                          const std::array<uint16_t, PiecesPerPlayer>& there, PieceMask opponents, unsigned offered) {
+// The winning score for the four pieces: `score[k]` their targets' TargetRow score, `there[k]` who
+// holds each target's cell, `opponents` the opponents' slots in each 16-bit lane. Opponents count by
+// the cell they hold, pieces in a base included; a capture needs exactly one there. Bit 16 is set
+// when the winner finishes.
+inline unsigned BestScore(const std::array<uint16_t, PiecesPerPlayer>& score, const std::array<uint16_t, PiecesPerPlayer>& there,
+                          uint64_t opponents, unsigned offered) {
+    static_assert(kFinishBit == 0x8000 && kCaptureBit == 0x4000);
 #if defined(__SSE2__)
     // The four pieces side by side in 16-bit lanes 0..3, and no branch on anything of them.
-    __m128i e = _mm_cvtsi32_si128(entry[0]), h = _mm_cvtsi32_si128(there[0]);
-    e = _mm_insert_epi16(e, entry[1], 1);
+    __m128i e = _mm_cvtsi32_si128(score[0]), h = _mm_cvtsi32_si128(there[0]);
+    e = _mm_insert_epi16(e, score[1], 1);
     h = _mm_insert_epi16(h, there[1], 1);
-    e = _mm_insert_epi16(e, entry[2], 2);
+    e = _mm_insert_epi16(e, score[2], 2);
     h = _mm_insert_epi16(h, there[2], 2);
-    e = _mm_insert_epi16(e, entry[3], 3);
+    e = _mm_insert_epi16(e, score[3], 3);
     h = _mm_insert_epi16(h, there[3], 3);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opp = _mm_and_si128(h, _mm_set1_epi16(static_cast<short>(opponents)));
+    const __m128i opp = _mm_and_si128(h, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&opponents)));
     const __m128i rest = _mm_and_si128(opp, _mm_add_epi16(opp, _mm_set1_epi16(-1)));  // lowest bit cleared
     const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi16(opp, zero), _mm_cmpeq_epi16(rest, zero));
-    static_assert(kFinishKind == 4 && kCaptureKind == 2 && kSafeKind == 1 && kKindShift == 13);
     const __m128i finish = _mm_srai_epi16(e, 15);
     const __m128i stop = _mm_or_si128(finish, _mm_and_si128(_mm_srai_epi16(_mm_slli_epi16(e, 1), 15), lone));
-    const __m128i keys = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(steps)), zero), 2),
-                                       _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0));
-    const __m128i far = _mm_add_epi16(keys, _mm_add_epi16(_mm_set1_epi16(kFurthestScore),
-                                                          _mm_and_si128(_mm_srai_epi16(_mm_slli_epi16(e, 2), 15), _mm_set1_epi16(kSafeScore - kFurthestScore))));
+    const __m128i far = _mm_and_si128(e, _mm_set1_epi16(static_cast<short>(kFurthestBits)));
     const __m128i stops = _mm_setr_epi16(StopScore(0), StopScore(1), StopScore(2), StopScore(3), 0, 0, 0, 0);
+    const __m128i pieces = _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0);
     const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kOfferedLanes[offered & 15u]));
-    __m128i score = _mm_and_si128(lanes, _mm_or_si128(_mm_and_si128(stop, stops), _mm_andnot_si128(stop, far)));
-    score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(1, 0, 3, 2)));
-    score = _mm_max_epi16(score, _mm_shufflelo_epi16(score, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto top = static_cast<unsigned>(_mm_cvtsi128_si32(score)) & 0xFFFFu;
+    __m128i best = _mm_and_si128(lanes, _mm_or_si128(_mm_and_si128(stop, stops), _mm_andnot_si128(stop, _mm_add_epi16(far, pieces))));
+    best = _mm_max_epi16(best, _mm_shufflelo_epi16(best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_max_epi16(best, _mm_shufflelo_epi16(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto top = static_cast<unsigned>(_mm_cvtsi128_si32(best)) & 0xFFFFu;
     const auto finishes = static_cast<unsigned>(_mm_movemask_epi8(finish));
     return top | ((finishes >> (2 * (top & 3u))) & 1u) << 16;
 #else
     unsigned top = 0, finishes = 0;
     for (unsigned k = 0; k < PiecesPerPlayer; ++k) {
         if (((offered >> k) & 1u) == 0) continue;
-        const unsigned kind = entry[k] >> kKindShift;
-        const PieceMask opp = there[k] & opponents;
+        const PieceMask opp = there[k] & static_cast<PieceMask>(opponents & 0xFFFFu);
         const bool lone = opp != 0 && (opp & (opp - 1)) == 0;
-        const bool stop = (kind & kFinishKind) || ((kind & kCaptureKind) && lone);
-        const unsigned far = (kind & kSafeKind ? kSafeScore : kFurthestScore) | (((steps >> (8 * k)) & 0xFFu) * 4u + k);
-        const unsigned score = stop ? StopScore(k) : far;
-        finishes |= static_cast<unsigned>((kind & kFinishKind) != 0) << k;
-        top = std::max(top, score);
+        const bool finish = (score[k] & kFinishBit) != 0;
+        const bool stop = finish || ((score[k] & kCaptureBit) && lone);
+        const unsigned mine = stop ? StopScore(k) : (score[k] & kFurthestBits) + k;
+        finishes |= static_cast<unsigned>(finish) << k;
+        top = std::max(top, mine);
     }
     return top | ((finishes >> (top & 3u)) & 1u) << 16;
 #endif
@@ -407,19 +378,19 @@ template <class T, class Occ>
     // the steps as bytes taken mod 64 (StepBytes): no byte below overflows into the next, nor
     // beyond the target table.
     constexpr uint32_t ones = 0x01010101u;
-    const uint32_t steps = t.StepBytes(player);
-    const uint32_t targets = (steps + static_cast<uint32_t>(dice) * ones) & 0x7F7F7F7Fu;
-    const auto& info = kTargetInfo[static_cast<size_t>(t.Turns(player))];
-    std::array<uint16_t, PiecesPerPlayer> entry{}, there{};  // each piece's target, and who holds its cell
+    const uint32_t targets = (t.StepBytes(player) + static_cast<uint32_t>(dice) * ones) & 0x7F7F7F7Fu;
+    const TargetRow& row = t.Targets(player);
+    std::array<uint16_t, PiecesPerPlayer> score{}, there{};  // each piece's target, and who holds its cell
     for (size_t k = 0; k < PiecesPerPlayer; ++k) {
-        entry[k] = info[(targets >> (8 * k)) & 0xFFu];
-        there[k] = static_cast<uint16_t>(occupancy.Holding(entry[k] & 0xFFu));
+        const auto target = (targets >> (8 * k)) & 0xFFu;
+        score[k] = row.score[target];
+        there[k] = static_cast<uint16_t>(occupancy.Holding(row.cell[target]));
     }
-    const unsigned top = BestScore(steps, entry, there, t.Opponents(player), offered);
+    const unsigned top = BestScore(score, there, t.OpponentLanes(player), offered);
     const auto piece = static_cast<int>(top & 3u);
     static_assert(static_cast<int>(BestPieceRule::Capture) - 1 == static_cast<int>(BestPieceRule::Finish));
     const BestPieceRule rule = top & kStopScore ? static_cast<BestPieceRule>(static_cast<unsigned>(BestPieceRule::Capture) - (top >> 16))
-                               : top & kSafeScore ? BestPieceRule::Safe
+                               : top & kSafeBit ? BestPieceRule::Safe
                                                   : BestPieceRule::Furthest;
     return {piece, rule};
 }

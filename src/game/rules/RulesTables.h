@@ -22,6 +22,36 @@ inline int SlotOf(PieceRef p) { return PiecesPerPlayer * p.player + p.piece; }
 template <class T>
 inline int NextPlayerIndexCore(const T& t, int from);  // RulesCore.h
 
+// What the computer player needs of a target step, per number of quarter turns: the target's cell,
+// and its part of the piece's score (BestScore): the finish and the ring cells where a capture is
+// possible flagged in the top bits, and the furthest score, which a safe target raises. On a safe
+// cell every piece is Safe and no base holds that cell, and nobody else ever enters a player's home
+// column: only the other ring cells can capture. Padded to 128 steps so that any step (mod 64) +
+// dice of a piece not offered can be looked up (its answer is masked off); the padding's cell reads
+// as 255, never a cell of the track.
+inline constexpr unsigned kFinishBit = 0x8000u, kCaptureBit = 0x4000u, kSafeBit = 0x200u, kFurthestBits = 0x3FFu;
+struct TargetRow {
+    std::array<uint16_t, 128> score;
+    std::array<uint8_t, 128> cell;
+};
+constexpr std::array<TargetRow, 4> TargetRows() {
+    std::array<TargetRow, 4> rows{};
+    for (size_t turns = 0; turns < 4; ++turns)
+        for (int step = 0; step < 128; ++step) {
+            const auto i = static_cast<size_t>(step);
+            rows[turns].cell[i] = step < TrackLength ? static_cast<uint8_t>(kTurnedRoads[turns][i]) : uint8_t{255};
+            if (step >= TrackLength) continue;
+            unsigned score = (IsSafeStep(step) ? kSafeBit : 0x100u) + 4u * static_cast<unsigned>(step);
+            if (step == FinishStep) score |= kFinishBit;
+            if (step < RingLength && !IsSafeStep(step)) score |= kCaptureBit;
+            rows[turns].score[i] = static_cast<uint16_t>(score);
+        }
+    return rows;
+}
+inline constexpr auto kTargetRows = TargetRows();
+// A player's opponents' slots in each of four 16-bit lanes.
+constexpr uint64_t InLanes(PieceMask m) { return uint64_t{m & 0xFFFFu} * 0x0001000100010001u; }
+
 // `S` is RulesState, or const RulesState for the rules that only read.
 template <class S>
 class StateTableOf {
@@ -54,6 +84,8 @@ public:
     int NextPlayer(int player) const { return NextPlayerIndexCore(*this, player); }
     // The cell of `step` (0..57) on the player's track (PieceSquare).
     int Cell(int player, int step) const { return kTurnedRoads[static_cast<size_t>(Turns(player))][static_cast<size_t>(step)]; }
+    const TargetRow& Targets(int player) const { return kTargetRows[static_cast<size_t>(Turns(player))]; }
+    uint64_t OpponentLanes(int player) const { return InLanes(Opponents(player)); }
 
     int Step(int player, int piece) const { return P(player).Pieces[static_cast<size_t>(piece)].Step; }
     void Put(int player, int piece, int step, int pos) {
@@ -120,6 +152,8 @@ public:
             next_[pl] = NextPlayerIndexCore(ReadTable(s), static_cast<int>(pl));  // nobody leaves here
             opponents_[pl] = inPlay_ & ~PlayerPieces(static_cast<int>(pl));
             roads_[pl] = kTurnedRoads[static_cast<size_t>(turns_[pl])].data();
+            targets_[pl] = &kTargetRows[static_cast<size_t>(turns_[pl])];
+            opponentLanes_[pl] = InLanes(opponents_[pl]);
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
                 steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
                 pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
@@ -161,6 +195,8 @@ public:
     int Turns(int player) const { return turns_[Index(player)]; }
     int NextPlayer(int player) const { return next_[Index(player)]; }
     int Cell(int player, int step) const { return roads_[Index(player)][static_cast<unsigned>(step)]; }
+    const TargetRow& Targets(int player) const { return *targets_[Index(player)]; }
+    uint64_t OpponentLanes(int player) const { return opponentLanes_[Index(player)]; }
 
     int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
     // `step` in 0..57.
@@ -226,6 +262,8 @@ private:
     std::array<bool, MaxPlayers> removed_{};
     std::array<PieceMask, MaxPlayers> opponents_{};
     std::array<const int*, MaxPlayers> roads_{};  // each player's track, kTurnedRoads
+    std::array<const TargetRow*, MaxPlayers> targets_{};
+    std::array<uint64_t, MaxPlayers> opponentLanes_{};
     int count_, cur_, winner_;
     PieceMask inPlay_;
 };
