@@ -204,7 +204,7 @@ template <class T>
     RollOutcome out;
     out.player = cur;
     out.dice = dice;
-    t.SetTurn(cur, GameState::MyTurn);
+    if constexpr (T::kShowsRolledState) t.SetTurn(cur, GameState::MyTurn);
     t.SetDice(cur, dice);
     masks = t.Masks(cur, dice);
     out.movable = static_cast<uint8_t>(masks.movable);

@@ -58,6 +58,8 @@ class StateTableOf {
 public:
     // OnTrackHolding takes a look at the whole table.
     static constexpr bool kSummaryIsCheap = false;
+    // Callers may look at the table between a roll and its move.
+    static constexpr bool kShowsRolledState = true;
 
     explicit StateTableOf(S& s) : s_(s) {}
 
@@ -130,6 +132,8 @@ using ReadTable = StateTableOf<const RulesState>;
 class LoopTable {
 public:
     static constexpr bool kSummaryIsCheap = true;  // one load
+    // Nobody looks between a roll and its move, which always writes the roller's state again.
+    static constexpr bool kShowsRolledState = false;
 
     // Whether `s` fits the compact form: every step of every slot in 0..57. Everything else is kept
     // exactly as it is, whatever its value.
