@@ -159,7 +159,7 @@ public:
             targets_[pl] = &kTargetRows[static_cast<size_t>(turns_[pl])];
             opponentLanes_[pl] = InLanes(opponents_[pl]);
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
-                steps_[PiecesPerPlayer * pl + k] = static_cast<uint8_t>(p.Pieces[k].Step);
+                steps_[pl] |= static_cast<uint32_t>(p.Pieces[k].Step) << (8 * k);
                 pos_[PiecesPerPlayer * pl + k] = p.Pieces[k].Pos;
             }
         }
@@ -175,7 +175,7 @@ public:
             p.CurDice = dice_[pl];
             p.Dice6Times = sixes_[pl];
             for (size_t k = 0; k < PiecesPerPlayer; ++k) {
-                p.Pieces[k].Step = steps_[PiecesPerPlayer * pl + k];
+                p.Pieces[k].Step = static_cast<int>((steps_[pl] >> (8 * k)) & 0xFFu);
                 p.Pieces[k].Pos = pos_[PiecesPerPlayer * pl + k];
             }
         }
@@ -202,17 +202,13 @@ public:
     const TargetRow& Targets(int player) const { return *targets_[Index(player)]; }
     uint64_t OpponentLanes(int player) const { return opponentLanes_[Index(player)]; }
 
-    int Step(int player, int piece) const { return steps_[Slot(player, piece)]; }
+    int Step(int player, int piece) const { return static_cast<int>((Word(player) >> Shift(piece)) & 0xFFu); }
     // `step` in 0..57.
     void Put(int player, int piece, int step, int pos) { Write(Slot(player, piece), step, pos, step > 0); }
-    // Put onto the track: `step` in 1..57. The player's four steps are written as one word, the
-    // move adding to its piece's byte: the next roll reads them as a word, and a word read of a
-    // byte just written would wait for the write to reach the cache.
+    // Put onto the track: `step` in 1..57. The move adds to its piece's byte of the word.
     void Land(int player, int piece, int step, int pos) {
-        static constexpr uint32_t kByteOne[PiecesPerPlayer] = {1u, 1u << 8, 1u << 16, 1u << 24};
         const size_t slot = Slot(player, piece);
-        const uint32_t w = Word(player) + static_cast<uint32_t>(step - steps_[slot]) * kByteOne[static_cast<unsigned>(piece) & 3u];
-        std::memcpy(steps_.data() + Slot(player, 0), &w, sizeof w);
+        steps_[Index(player)] += static_cast<uint32_t>(step - Step(player, piece)) << Shift(piece);
         pos_[slot] = pos;
         occ_.Moved(static_cast<int>(slot), pos, true);
     }
@@ -244,21 +240,22 @@ private:
     static size_t Slot(int player, int piece) {
         return static_cast<unsigned>(player) * PiecesPerPlayer + static_cast<unsigned>(piece);
     }
+    static unsigned Shift(int piece) { return 8u * (static_cast<unsigned>(piece) & 3u); }
     void Write(size_t slot, int step, int pos, bool onTrack) {
-        steps_[slot] = static_cast<uint8_t>(step);
+        uint32_t& w = steps_[slot / PiecesPerPlayer];
+        const unsigned shift = 8u * (slot % PiecesPerPlayer);
+        w = (w & ~(0xFFu << shift)) | static_cast<uint32_t>(step) << shift;
         pos_[slot] = pos;
         occ_.Moved(static_cast<int>(slot), pos, onTrack);  // every cell the rules put a piece on is a board byte
     }
-    uint32_t Word(int player) const {
-        uint32_t w;
-        std::memcpy(&w, steps_.data() + Slot(player, 0), sizeof w);
-        return w;
-    }
+    uint32_t Word(int player) const { return steps_[Index(player)]; }
     // The top bits of the four bytes as bits 0..3, byte 0 first: one multiply moves each to its
     // place among bits 28..31 with nothing else landing there.
     static unsigned Tops(uint32_t x) { return static_cast<unsigned>((uint64_t{x} * 0x00204081u) >> 28) & 15u; }
 
-    alignas(16) std::array<uint8_t, MaxPlayers * PiecesPerPlayer> steps_{};
+    // Each player's four steps as bytes 0..3 of a word: a roll reads them at once, and a move
+    // writes them at once, so that no word read waits for a byte write to reach the cache.
+    std::array<uint32_t, MaxPlayers> steps_{};
     std::array<int, MaxPlayers * PiecesPerPlayer> pos_{};
     CellOccupancy occ_;
     std::array<GameState, MaxPlayers> turn_{};
