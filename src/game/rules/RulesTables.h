@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "game/rules/Occupancy.h"
 #include "game/rules/Rules.h"
