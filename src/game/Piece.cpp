@@ -47,12 +47,8 @@ void Piece::Bind() {
     }
     if (goEffect) imgEffect = goEffect->GetComponent<Image>();
     goRotate.clear();
-    ringSpins_.clear();
     for (const char* name : {"Content/Rotate0", "Content/Rotate1"})
-        if (Node* r = n->Find(name)) {
-            goRotate.push_back(r);
-            ringSpins_.push_back(r->GetComponent<TweenAnimation>());
-        }
+        if (Node* r = n->Find(name)) goRotate.push_back(r);
 }
 
 std::shared_ptr<const Atlas> Piece::PieceAtlas() const {
@@ -287,12 +283,11 @@ void Piece::MoveToStepNoTween(int step) {
 }
 
 void Piece::ShowRings(bool show) {
-    for (size_t i = 0; i < goRotate.size(); ++i) {
-        Node* r = goRotate[i];
+    for (Node* r : goRotate) {
         if (r->ActiveSelf() == show) continue;
         r->SetActive(show);
         // A hidden ring does not keep turning.
-        if (auto* spin = i < ringSpins_.size() ? ringSpins_[i] : nullptr) {
+        if (auto* spin = r->GetComponent<TweenAnimation>()) {
             if (show)
                 spin->Restart();
             else

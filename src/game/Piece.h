@@ -105,7 +105,6 @@ private:
     // Remembers a tween that moves the piece itself, so that StopAnimations can stop it.
     void Track(TweenPtr tween);
 
-    std::vector<TweenAnimation*> ringSpins_;  // each ring's spin, found once by Bind
     TweenPtr contentScale_, contentMove_;
     class Graphic* tapTarget_ = nullptr;
     std::vector<TweenPtr> moves_;
