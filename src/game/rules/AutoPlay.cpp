@@ -122,17 +122,20 @@ std::string CheckInvariants(const RulesState& s) {
         seats |= 1u << p.MyPosIndex;
         if (p.Dice6Times < 0 || p.Dice6Times > 2) return Where(pl) + "sixes in a row " + std::to_string(p.Dice6Times);
         if (!p.IsRemoved) ++active;
+        const int baseCell = PieceSquare(0, p.MyPosIndex, s.PlayerCount);
+        bool allEnd = true;
         for (int k = 0; k < PiecesPerPlayer; ++k) {
             const RulesPiece& piece = p.Pieces[static_cast<size_t>(k)];
             if (piece.Step < 0 || piece.Step >= TrackLength) return Where(pl, k) + "step " + std::to_string(piece.Step);
+            allEnd = allEnd && piece.Step == FinishStep;
             if (piece.Step > 0) {
                 if (piece.Pos != PieceSquare(piece.Step, p.MyPosIndex, s.PlayerCount)) return Where(pl, k) + "cell off its track";
                 if (p.IsRemoved) return Where(pl, k) + "on the board after its player left";
-            } else if (piece.Pos != Defines::RoadsSq[0] && piece.Pos != PieceSquare(0, p.MyPosIndex, s.PlayerCount)) {
+            } else if (piece.Pos != Defines::RoadsSq[0] && piece.Pos != baseCell) {
                 return Where(pl, k) + "base cell";
             }
         }
-        if (IsAllPieceEnd(s, pl)) {
+        if (allEnd) {
             ++winners;
             if (s.Winner != pl || p.State != GameState::Win) return Where(pl) + "finished but not the winner";
         }
