@@ -312,6 +312,9 @@ TEST(AutoPlay, InvariantCheckFindsBrokenTables) {
         {"cell off the track", [](RulesState& s) { s.Players[0].Pieces[0] = {5, 99}; }},
         {"two players on one seat", [](RulesState& s) { s.Players[3].MyPosIndex = 0; }},
         {"a winner without four pieces home", [](RulesState& s) { s.Winner = 2; }},
+        {"four pieces home but not the winner", [](RulesState& s) {
+             for (int k = 0; k < PiecesPerPlayer; ++k) PlacePiece(s, {1, k}, FinishStep);
+         }},
         {"two players in turn", [](RulesState& s) { s.Players[2].State = GameState::MyTurn; }},
         {"a piece of a removed player on the board", [](RulesState& s) {
              s.Players[1].IsRemoved = true;
