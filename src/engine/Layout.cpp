@@ -301,7 +301,7 @@ void ConfigureAnimation(SpriteAnimation* a, Props& p) {
         st.loop = sp.Bool("loop", true);
         for (auto& f : st.frames)
             if (!p.GetEngine().GetResources().FindSprite(st.atlas, f)) p.Fail("animation " + st.name + ": sprite \"" + f + "\" not found in atlas \"" + st.atlas + "\"");
-        a->states.push_back(std::move(st));
+        a->EditStates().push_back(std::move(st));
     }
 }
 

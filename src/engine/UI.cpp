@@ -555,68 +555,84 @@ void Dropdown::Hide() {
 
 const std::string& SpriteAnimation::CurrentState() const {
     static const std::string kNone;
-    return playing_ >= 0 ? states[static_cast<size_t>(playing_)].name : kNone;
+    return playing_ >= 0 ? states_[static_cast<size_t>(playing_)].name : kNone;
 }
 
 void SpriteAnimation::Play(std::string_view state) {
-    for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == state) {
-            playing_ = static_cast<int>(i);
-            startTime_ = GetEngine() ? GetEngine()->Time() : 0;
-            shown_ = static_cast<size_t>(-1);
-            Show(0);
-            return;
-        }
-    Log::Error("animation state not found: " + std::string(state));
+    size_t i = lastPlayed_;
+    if (i >= states_.size() || states_[i].name != state) {
+        i = FindState(state);
+        if (i == states_.size()) return;
+    }
+    playing_ = static_cast<int>(i);
+    startTime_ = GetEngine() ? GetEngine()->Time() : 0;
+    shown_ = static_cast<size_t>(-1);
+    Show(0);
+}
+
+// Out of line, so that Play's common path keeps few registers to save.
+size_t SpriteAnimation::FindState(std::string_view state) {
+    size_t i = 0;
+    while (i < states_.size() && states_[i].name != state) ++i;
+    if (i == states_.size())
+        Log::Error("animation state not found: " + std::string(state));
+    else
+        lastPlayed_ = i;
+    return i;
 }
 
 void SpriteAnimation::Stop() { playing_ = -1; }
 
 void SpriteAnimation::Show(size_t frame) {
-    const size_t state = static_cast<size_t>(playing_);
-    const State& s = states[state];
+    const State& s = states_[static_cast<size_t>(playing_)];
     if (frame == shown_ || frame >= s.frames.size()) return;
     shown_ = frame;
+    ShowFound(frame);
+}
+
+void SpriteAnimation::ShowFound(size_t frame) {
     Image* img = TargetImage();
     if (!img) return;
+    const size_t state = static_cast<size_t>(playing_);
+    const State& s = states_[state];
     Engine* e = GetEngine();
     if (!e) {
         img->SetSprite(s.atlas, s.frames[frame]);
         return;
     }
     const Resources& res = e->GetResources();
-    if (foundIn_ != &res || foundGeneration_ != res.CacheGeneration()) {
-        found_.clear();
-        foundIn_ = &res;
-        foundGeneration_ = res.CacheGeneration();
-    }
-    if (found_.size() < states.size()) found_.resize(states.size());
-    std::vector<Found>& f = found_[state];
-    if (f.size() < s.frames.size()) f.resize(s.frames.size());
-    Found& hit = f[frame];
-    // The same atlas object and sprite a lookup by name would give now (states may be edited).
-    if (hit.sprite && hit.atlas->Name() == s.atlas && hit.sprite->name == s.frames[frame]) {
+    if (foundIn_ != &res || foundGeneration_ != res.CacheGeneration() || foundVersion_ != statesVersion_) ForgetFound(res);
+    Found& hit = found_[foundStart_[state] + frame];
+    if (hit.sprite) {
         img->SetSprite(hit.atlas, hit.sprite);
         return;
     }
     img->SetSprite(s.atlas, s.frames[frame]);
-    hit = img->sprite_ ? Found{img->atlas_, img->sprite_} : Found{};
+    if (img->sprite_) hit = Found{img->atlas_, img->sprite_};
 }
 
-Image* SpriteAnimation::TargetImage() {
-    Node* n = GetNode();
-    if (!n) return nullptr;
-    if (!imageKnown_ || imageAt_ != n->ComponentVersion()) {
-        image_ = n->GetComponent<Image>();
-        imageAt_ = n->ComponentVersion();
-        imageKnown_ = true;
+void SpriteAnimation::ForgetFound(const Resources& res) {
+    foundIn_ = &res;
+    foundGeneration_ = res.CacheGeneration();
+    foundVersion_ = statesVersion_;
+    foundStart_.resize(states_.size());
+    size_t at = 0;
+    for (size_t i = 0; i < states_.size(); ++i) {
+        foundStart_[i] = at;
+        at += states_[i].frames.size();
     }
-    return image_;
+    found_.assign(at, Found{});
+}
+
+void SpriteAnimation::FindImage(Node* n) {
+    image_ = n->GetComponent<Image>();
+    imageAt_ = n->ComponentVersion();
+    imageKnown_ = true;
 }
 
 void SpriteAnimation::Update() {
     if (playing_ < 0) return;
-    const State& s = states[static_cast<size_t>(playing_)];
+    const State& s = states_[static_cast<size_t>(playing_)];
     if (s.frames.empty() || s.fps <= 0) return;
     // A clock set back (tests) must not turn into a huge frame index.
     double t = std::max(0.0, GetEngine()->Time() - startTime_);

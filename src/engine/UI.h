@@ -373,7 +373,13 @@ public:
         float fps = 12;
         bool loop = true;
     };
-    std::vector<State> states;
+    const std::vector<State>& States() const { return states_; }
+    // For changing the states: the sprites found for the old frames are forgotten. Edit through the
+    // returned list before the next Play or frame; ask again for later edits.
+    std::vector<State>& EditStates() {
+        ++statesVersion_;
+        return states_;
+    }
     void Play(std::string_view state);
     void Stop();
     bool IsPlaying() const { return playing_ >= 0; }
@@ -386,18 +392,33 @@ protected:
 
 private:
     void Show(size_t frame);
-    Image* TargetImage();
-    // The sprites the frames were found to be, so that playing again needs no lookup by name.
+    void ShowFound(size_t frame);
+    size_t FindState(std::string_view state);  // states_.size() when there is none of that name
+    void ForgetFound(const Resources& res);
+    Image* TargetImage() {
+        Node* n = GetNode();
+        if (!n) return nullptr;
+        if (!imageKnown_ || imageAt_ != n->ComponentVersion()) FindImage(n);
+        return image_;
+    }
+    void FindImage(Node* n);
+    // The sprites the frames were found to be, so that playing again needs no lookup by name: valid
+    // while the states, the resources and their cache stay as they were when found.
     struct Found {
         std::shared_ptr<const Atlas> atlas;
         const Sprite* sprite = nullptr;
     };
-    std::vector<std::vector<Found>> found_;  // per state, per frame
+    std::vector<Found> found_;         // every state's frames, one state after the other
+    std::vector<size_t> foundStart_;   // per state, where its frames begin in found_
     const Resources* foundIn_ = nullptr;
     uint64_t foundGeneration_ = 0;
+    uint64_t foundVersion_ = 0;
+    uint64_t statesVersion_ = 1;  // goes up on EditStates (found_ starts out of date)
+    std::vector<State> states_;
     Image* image_ = nullptr;  // the node's Image as of imageAt_ (the node's component version)
     uint32_t imageAt_ = 0;
     bool imageKnown_ = false;
+    size_t lastPlayed_ = 0;  // Play looks here first: games play the same state again and again
     int playing_ = -1;
     double startTime_ = 0;
     size_t shown_ = static_cast<size_t>(-1);

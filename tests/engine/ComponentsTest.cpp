@@ -192,7 +192,7 @@ TEST_F(Components, SpriteAnimationPlaysFramesAndEnds) {
     Node* n = e.CreateNode("Die");
     n->AddComponent<Image>();
     auto* anim = n->AddComponent<SpriteAnimation>();
-    anim->states.push_back({"DiceRoll", "Sprites/diceValues", {"1", "2", "3", "4", "5", "6"}, 10, false});
+    anim->EditStates().push_back({"DiceRoll", "Sprites/diceValues", {"1", "2", "3", "4", "5", "6"}, 10, false});
     std::vector<std::string> ended;
     anim->OnEnd().Add([&](const std::string& s) { ended.push_back(s); });
     anim->Play("DiceRoll");
@@ -209,7 +209,7 @@ TEST_F(Components, SpriteAnimationReplaysShowWhatALookupByNameFindsNow) {
     Node* n = e.CreateNode("Die");
     auto* img = n->AddComponent<Image>();
     auto* anim = n->AddComponent<SpriteAnimation>();
-    anim->states.push_back({"DiceRoll", "Sprites/diceValues", {"1", "2"}, 10, false});
+    anim->EditStates().push_back({"DiceRoll", "Sprites/diceValues", {"1", "2"}, 10, false});
     anim->Play("DiceRoll");
     anim->Play("DiceRoll");
     EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:1");
@@ -219,9 +219,32 @@ TEST_F(Components, SpriteAnimationReplaysShowWhatALookupByNameFindsNow) {
     auto reread = e.GetResources().LoadAtlas("Sprites/diceValues");
     ASSERT_TRUE(reread);
     EXPECT_EQ(img->GetSprite(), reread->Find("1"));
-    anim->states[0].frames = {"5", "6"};
+    anim->EditStates()[0].frames = {"5", "6"};
     anim->Play("DiceRoll");
     EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:5");
+}
+
+TEST_F(Components, SpriteAnimationSwitchesStatesAndFaultsOnUnknownOnes) {
+    Node* n = e.CreateNode("Die");
+    n->AddComponent<Image>();
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->EditStates().push_back({"Low", "Sprites/diceValues", {"1", "2"}, 10, true});
+    anim->EditStates().push_back({"High", "Sprites/diceValues", {"5", "6"}, 10, true});
+    const struct {
+        const char* play;
+        const char* state;  // the state playing after it
+        const char* sprite;
+    } steps[] = {
+        {"High", "High", "Sprites/diceValues:5"},
+        {"Low", "Low", "Sprites/diceValues:1"},
+        {"High", "High", "Sprites/diceValues:5"},
+        {"Missing", "High", "Sprites/diceValues:5"},  // an unknown state leaves the animation as it was
+    };
+    for (const auto& s : steps) {
+        anim->Play(s.play);
+        EXPECT_EQ(anim->CurrentState(), s.state) << s.play;
+        EXPECT_EQ(*d.SpriteOf("Die"), s.sprite) << s.play;
+    }
 }
 
 TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {
@@ -254,7 +277,7 @@ TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {
     }
     // An animation draws on whichever Image the node has now.
     auto* anim = n->AddComponent<SpriteAnimation>();
-    anim->states.push_back({"Roll", "Sprites/diceValues", {"3", "4"}, 10, false});
+    anim->EditStates().push_back({"Roll", "Sprites/diceValues", {"3", "4"}, 10, false});
     anim->Play("Roll");
     img->Destroy();
     d.Step(1);
