@@ -72,6 +72,7 @@ void Component::Destroy() {
 Node::Node(std::string name) : name_(std::move(name)), life_(this) {}
 
 Node::~Node() {
+    ForgetMark();
     life_.Clear();
     // Children and components go with the node; their hooks ran in the engine's destroy step.
     for (Node* c : children_) delete c;
@@ -114,6 +115,7 @@ std::unique_ptr<Node> Node::Detach() {
     std::unique_ptr<Node> self(*it);
     p->children_.erase(it);
     ++p->version_;
+    ForgetMark();
     // Leaving the live scene: hooks see it as deactivated.
     RefreshActive(false, Settled());
     parent_ = nullptr;
@@ -137,6 +139,9 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     float wr = Rotation();
     Vector3 ws = LossyScale();
     Node* oldParent = parent_;
+    // A move between parents of the same activity changes no state in a settled subtree (none
+    // awaiting destruction: a marked node is active still, and a walk would turn it off).
+    bool walk = oldParent->activeInHierarchy_ != newParent->activeInHierarchy_ || !Settled() || markedLive_ != 0;
     auto it = oldParent->children_.begin() + static_cast<std::ptrdiff_t>(PlaceInParent());
     std::unique_ptr<Node> self(*it);
     oldParent->children_.erase(it);
@@ -150,6 +155,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (engine_ != newParent->engine_) {
         if (engine_) RefreshActive(false, Settled());
         SetEngineRecursive(newParent->engine_);
+        walk = true;
     }
     MarkLayoutDirty();
     if (worldPositionStays) {
@@ -159,7 +165,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
         SetLocalRotation(wr - newParent->Rotation());
         SetPosition(wp);
     }
-    RefreshActive(newParent->activeInHierarchy_, Settled());
+    if (walk) RefreshActive(newParent->activeInHierarchy_, Settled());
     return true;
 }
 
@@ -350,6 +356,10 @@ void Node::Destroy() {
     if (destroyed_) return;
     if (engine_) {
         engine_->QueueDestroy(this);
+        if (destroyed_ && !markCounted_) {
+            markCounted_ = true;
+            ++markedLive_;
+        }
         return;
     }
     destroyed_ = true;

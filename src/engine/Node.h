@@ -218,6 +218,12 @@ private:
     void RefreshActive(bool parentActive, bool prune);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    // Leaves the count of marked nodes still in a live scene (on its way out of the tree).
+    void ForgetMark() {
+        if (!markCounted_) return;
+        markCounted_ = false;
+        --markedLive_;
+    }
 
     // What activity changes, moves and sibling changes read comes first, on as few cache lines as may be.
     Node* parent_ = nullptr;
@@ -233,6 +239,7 @@ private:
     // only when the last full pass over the components found none.
     bool hooksDue_ = false;
     bool picked_ = false;  // scratch mark of PutChildrenFirst
+    bool markCounted_ = false;  // marked for destruction in a live scene, counted in markedLive_
     mutable bool dirty_ = true;
     mutable bool refValid_ = false;
     Vector2 anchored_{};
@@ -263,6 +270,8 @@ private:
 
     Component* roleComp_[6] = {};  // first graphic, canvas, fade group, mask, layout of the node
     static inline uint64_t destroyEpoch_ = 0;
+    // Nodes marked for destruction that are still in their live scene's tree.
+    static inline uint32_t markedLive_ = 0;
 };
 
 inline NodeRef::NodeRef(Node* node) {

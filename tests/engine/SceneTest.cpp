@@ -342,6 +342,30 @@ TEST_F(Scene, MovedSubtreesWakeOnlyWhereActive) {
     EXPECT_EQ(hooks.back(), "below.OnEnable");
 }
 
+TEST_F(Scene, MovesBetweenActiveParentsRunHooksOnlyForNodesMarkedForDestruction) {
+    Node* a = e.CreateNode("A");
+    Node* b = e.CreateNode("B");
+    Node* moved = a->CreateChild("Moved");
+    moved->AddComponent<Recorder>("m");
+    Node* inner = moved->CreateChild("Inner");
+    inner->AddComponent<Recorder>("i");
+    d.Step(1);  // past Start
+    hooks.clear();
+    moved->SetParent(b);
+    EXPECT_TRUE(hooks.empty());
+    // A node marked for destruction is active until the destroy step; a move takes it out of play.
+    inner->Destroy();
+    moved->SetParent(a);
+    EXPECT_EQ(hooks, std::vector<std::string>{"i.OnDisable"});
+    EXPECT_FALSE(inner->ActiveInHierarchy());
+    d.Step(1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"i.OnDisable", "i.OnDestroy"}));
+    hooks.clear();
+    moved->SetParent(b);
+    EXPECT_TRUE(hooks.empty());
+    EXPECT_TRUE(moved->ActiveInHierarchy());
+}
+
 TEST_F(Scene, DestroyIsDeferredAndCancelsTasksAndTweens) {
     Node* piece = e.CreateNode("Piece");
     Node* glow = piece->CreateChild("Glow");
