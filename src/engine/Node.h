@@ -37,7 +37,7 @@ private:
 // anchored position is measured from the anchor reference point (the point between the anchors at the
 // node's pivot ratio). LocalPosition() and SetLocalPosition() convert to and from it, so a node keeps
 // its place relative to its anchors when the parent is resized.
-class Node {
+class alignas(64) Node {
 public:
     explicit Node(std::string name = "Node");
     ~Node();
@@ -225,19 +225,20 @@ private:
         --markedLive_;
     }
 
-    // What activity changes, moves and sibling changes read comes first, on as few cache lines as may be.
+    // What activity walks read (here and of the parent) fills the first cache line of the node
+    // (nodes are aligned to lines): up to the components' begin and end.
     Node* parent_ = nullptr;
     Engine* engine_ = nullptr;
-    std::vector<Node*> children_;  // owned (plain pointers: reordering moves them as plain words)
-    std::vector<std::unique_ptr<Component>> components_;
     uint32_t version_ = 0;
-    uint32_t componentVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for a detached root: its own flag
     bool destroyed_ = false;
     // A component may want a hook on an activity change (one not quiet, or not awake yet); false
     // only when the last full pass over the components found none.
     bool hooksDue_ = false;
+    std::vector<Node*> children_;  // owned (plain pointers: reordering moves them as plain words)
+    std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentVersion_ = 0;
     bool picked_ = false;  // scratch mark of PutChildrenFirst
     bool markCounted_ = false;  // marked for destruction in a live scene, counted in markedLive_
     mutable bool dirty_ = true;
