@@ -36,6 +36,7 @@ protected:
 class RollDiceEnd : public Component {
 public:
     void OnRollEnd() {}
+    bool QuietOnActivity() const override { return IsExactly(this); }
 };
 
 }  // namespace ludo
