@@ -247,6 +247,8 @@ void Ludo::SetAllPieceLayer() {
     if (onBoard) {
         unsigned anyRow = 0;  // a row off the grid (negative ones too) sets a bit above the low four
         for (size_t i = 0; i < count; ++i) {
+            // The placing below waits on each piece's node; ask for them all now.
+            __builtin_prefetch(AllPieces[i]->GetNode());
             const unsigned row = static_cast<unsigned>(AllPieces[i]->Pos >> 4);
             anyRow |= row;
             rows[i] = static_cast<uint8_t>(row & (kRows - 1));
