@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Append.h"
 #include "engine/Audio.h"
 #include "engine/Backend.h"
 #include "engine/Node.h"
@@ -250,7 +251,7 @@ inline void Engine::OnComponentLive(Component* c, bool live) {
     if (live) {
         if (c->wantsUpdate_ && c->updateSlot_ < 0) {
             c->updateSlot_ = static_cast<int>(updaters_.size());
-            updaters_.push_back(c);
+            Append(updaters_, c);
         }
         RequestStart(c);
     } else {
@@ -267,7 +268,7 @@ inline void Engine::OnComponentLive(Component* c, bool live) {
 inline void Engine::RequestStart(Component* c) {
     if (c->started_ || c->startSlot_ >= 0) return;
     c->startSlot_ = static_cast<int>(startComponents_.size());
-    startComponents_.push_back(c);
+    Append(startComponents_, c);
 }
 
 }  // namespace ludo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Append.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "foundation/log/Log.h"
@@ -692,7 +693,7 @@ TweenManager::~TweenManager() {
 void TweenManager::Track(Tween* t) {
     t->lastTime_ = Now();
     t->seq_ = ++seq_;
-    active_.push_back(t);
+    Append(active_, t);
     ++t->refs_;  // the hold of the list
 }
 
@@ -723,7 +724,7 @@ void TweenManager::Wake(Tween* t) {
     // The few entries after it move up one; a carried swap, which is no library call for so few.
     Tween* carry = t;
     for (size_t i = pos, n = active_.size(); i < n; ++i) std::swap(carry, active_[i]);
-    active_.push_back(carry);
+    Append(active_, carry);
 }
 
 template <class F> void TweenManager::ForEachListed(F f) const {
