@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Append.h"
 #include "engine/Node.h"
 #include "foundation/log/Log.h"
 
@@ -58,7 +59,7 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
 void Scheduler::Unclaim(Task& t) {
     t.nodeLife.Reset();
     t.owner = nullptr;
-    free_.push_back(t.slot);
+    Append(free_, t.slot);
 }
 
 TaskHandle Scheduler::Start(Task& t) {
@@ -74,7 +75,7 @@ void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.g
 // and read it back whole, which stalls the processor on every task run.
 void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
     size_t i = heap_.size();
-    heap_.emplace_back();
+    Append(heap_, Entry{});
     Entry* h = heap_.data();
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
@@ -131,7 +132,7 @@ void Scheduler::Release(uint32_t slot) {
 void Scheduler::Free(Task& t) {
     // The step may hold captured state that must die with the task.
     t.step.Reset();
-    free_.push_back(t.slot);
+    Append(free_, t.slot);
 }
 
 void Scheduler::Cancel(uint32_t slot, uint32_t gen) {
