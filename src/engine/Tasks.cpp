@@ -34,13 +34,11 @@ Scheduler::~Scheduler() { self_.Clear(); }
 
 Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double delay) {
     uint32_t slot;
-    if (!free_.empty()) {
+    if (!free_.empty()) [[likely]] {
         slot = free_.back();
         free_.pop_back();
     } else {
-        slot = static_cast<uint32_t>(tasks_.size());
-        tasks_.push_back(std::make_unique<Task>());
-        tasks_.back()->slot = slot;
+        slot = NewSlot();
     }
     Task& t = *tasks_[slot];
     t.owner = owner;
@@ -54,6 +52,14 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.lastFrame = 0;
     t.runsInFrame = 0;
     return t;
+}
+
+// Slots are few and reused: making one stays out of line, so that Claim saves no registers for it.
+[[gnu::noinline]] uint32_t Scheduler::NewSlot() {
+    const auto slot = static_cast<uint32_t>(tasks_.size());
+    tasks_.push_back(std::make_unique<Task>());
+    tasks_.back()->slot = slot;
+    return slot;
 }
 
 void Scheduler::Unclaim(Task& t) {

@@ -200,6 +200,7 @@ private:
     }
     Task& Claim(const void* owner, Node* ownerNode, double delay);
     void Unclaim(Task& t);
+    uint32_t NewSlot();
     TaskHandle Start(Task& t);
     bool OwnerGone(Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
