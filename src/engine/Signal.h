@@ -59,7 +59,11 @@ private:
         bool removed;
     };
     void Compact() {
-        if (!removedAny_) return;
+        if (removedAny_) [[unlikely]]
+            EraseRemoved();
+    }
+    // Out of line: removals are rare, and Emit need not make room for them.
+    [[gnu::noinline]] void EraseRemoved() {
         removedAny_ = false;
         std::erase_if(listeners_, [](const std::unique_ptr<L>& l) { return l->removed; });
     }
