@@ -173,13 +173,6 @@ void LudoPlayer::OnDiceDone() {
     if (pick) pick->OnPointClick(nullptr);
 }
 
-bool LudoPlayer::AutoMove() {
-    Piece* only = AutoMovePiece();
-    if (!only) return false;
-    only->OnPointClick(nullptr);
-    return true;
-}
-
 Piece* LudoPlayer::AutoMovePiece() const {
     Ludo* ludo = Ludo::Ins();
     if (!ludo) return nullptr;

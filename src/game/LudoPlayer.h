@@ -45,9 +45,8 @@ public:
     void RobotDice(int dice);
     // After the die animation: offer the pieces, move by itself where the rules say so.
     void OnDiceDone();
-    // Moves the only movable piece; false when there is not exactly one.
-    bool AutoMove();
-    // The piece AutoMove would move, or null.
+    // The only movable piece, which is played without a tap; null when there is not exactly one
+    // (or the guide or an online seat of another player holds it back).
     Piece* AutoMovePiece() const;
     // After a move of piece index (-1: nothing could move): capture, game end, the turn.
     // True when a piece was captured.
