@@ -199,10 +199,7 @@ void Ludo::NextTurn() {
     if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(CurPlayerIndex) + " 玩家走棋结束");
     if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->ShowTip(false);
     if (Res) Res->SetHomeAlpha(CurPlayer().ColorIndex, false);
-    // The turn passes over removed players: their seats are all the rules read for it.
-    Rules::RulesState s;
-    s.PlayerCount = static_cast<int>(std::min<size_t>(Players.size(), Rules::MaxPlayers));
-    for (int i = 0; i < s.PlayerCount; ++i) s.Players[static_cast<size_t>(i)].IsRemoved = Players[static_cast<size_t>(i)]->IsRemoved;
+    Rules::RulesState s = Snapshot();
     int next = Rules::NextPlayerIndex(s, CurPlayerIndex);
     if (next < 0) {
         Log::Error("NextTurn: every player has left");
