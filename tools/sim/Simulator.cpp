@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -18,6 +19,7 @@
 #include "game/Piece.h"
 #include "game/ScreenBuilder.h"
 #include "game/rules/AutoPlay.h"
+#include "game/rules/Track.h"
 
 namespace ludo::sim {
 
@@ -33,26 +35,42 @@ struct GameWatch {
     int rolls = 0, moves = 0, captures = 0;
     int winner = -1;
     std::string fault;
+    std::vector<const Piece*> captured;  // since the last landing
     void Fail(std::string what) {
         if (fault.empty()) fault = std::move(what);
     }
 };
 
-// Every piece on the cell of its step, every slot of the occupancy list agreeing with its piece.
+std::string Where(const Piece& piece) {
+    return "player " + std::to_string(piece.MyPlayer ? piece.MyPlayer->MyIndex : -1) + " piece " + std::to_string(piece.Index) + ": ";
+}
+
+// What one piece must satisfy: the cell of its step on its own track, and an occupancy slot that
+// agrees. A piece changes only when it moves or is captured, so this runs for those pieces at once.
+std::string CheckPiece(const Ludo& ludo, const Piece& piece) {
+    if (!piece.MyPlayer) return Where(piece) + "without a player";
+    if (piece.Step < 0 || piece.Step > Rules::FinishStep) return Where(piece) + "step " + std::to_string(piece.Step);
+    const int players = static_cast<int>(ludo.Players.size());
+    if (piece.Step > 0 && piece.Pos != Rules::PieceSquare(piece.Step, piece.MyPlayer->MyPosIndex, players))
+        return Where(piece) + "cell off its track";
+    const size_t slot = static_cast<size_t>(piece.BoardIndex());
+    const int expected = piece.Step > 0 ? piece.Pos : 0;
+    if (slot >= ludo.BoardPos.size() || ludo.BoardPos[slot] != expected) return Where(piece) + "occupancy slot disagrees with the piece";
+    return {};
+}
+
+// The whole table: the rules' invariants (turns, seats, the winner) and every piece.
 std::string CheckBoard(const Ludo& ludo) {
     std::string rules = Rules::CheckInvariants(ludo.Snapshot());
     if (!rules.empty()) return rules;
-    for (const auto& p : ludo.Players) {
-        for (const Piece* piece : p->MyPieces()) {
-            size_t slot = static_cast<size_t>(piece->BoardIndex());
-            int expected = piece->Step > 0 ? piece->Pos : 0;
-            if (slot >= ludo.BoardPos.size() || ludo.BoardPos[slot] != expected)
-                return "player " + std::to_string(p->MyIndex) + " piece " + std::to_string(piece->Index) +
-                       ": occupancy slot disagrees with the piece";
-        }
-    }
+    for (const auto& p : ludo.Players)
+        for (const Piece* piece : p->MyPieces())
+            if (std::string f = CheckPiece(ludo, *piece); !f.empty()) return f;
     return {};
 }
+
+// Landings between two checks of the whole table; turns and seats change only with landings.
+constexpr int kBoardCheckEvery = 8;
 
 // FNV-1a over the bits of everything a frame shows and every node's own state.
 class SceneHasher {
@@ -150,13 +168,18 @@ Summary Run(const Options& opts) {
             ludo->EvtDice.Add([&watch, &opts](int, int) {
                 if (++watch.rolls > opts.maxRolls) watch.Fail("no winner after " + std::to_string(opts.maxRolls) + " rolls");
             });
-            ludo->EvtPieceMoved.Add([&watch, &ludo](const Piece&) {
+            ludo->EvtPieceMoved.Add([&watch, &ludo](const Piece& piece) {
                 ++watch.moves;
-                std::string f = CheckBoard(*ludo);
+                std::string f = CheckPiece(*ludo, piece);
+                for (const Piece* victim : watch.captured)
+                    if (f.empty()) f = CheckPiece(*ludo, *victim);
+                watch.captured.clear();
+                if (f.empty() && (watch.moves % kBoardCheckEvery == 0 || watch.winner >= 0)) f = CheckBoard(*ludo);
                 if (!f.empty()) watch.Fail(f);
             });
             ludo->EvtCaptured.Add([&watch](const Piece& mover, const Piece& victim) {
                 ++watch.captures;
+                watch.captured.push_back(&victim);
                 if (Rules::IsSafeStep(mover.Step)) watch.Fail("capture on safe step " + std::to_string(mover.Step));
                 if (mover.MyPlayer == victim.MyPlayer) watch.Fail("a piece captured its own player's piece");
             });
