@@ -596,21 +596,28 @@ Ludo::SquareList Ludo::SharedSquares() const {
 void Ludo::LayoutStacks(const SquareList& shared) {
     if (shared.size() == 0) return;
     // Each code's stack in list order, its pieces in player order: gathered in one pass over the
-    // pieces off their bases and one over the occupancy.
-    std::array<int, 8> counts{};
+    // occupancy and one over the pieces off their bases, each cell looked up in a table of stack
+    // numbers (kNone: in no stack) rather than compared with every code.
+    constexpr uint8_t kNone = 8;
+    std::array<int, kNone + 1> counts{};
     std::array<std::array<Piece*, 16>, 8> stacks;
     std::array<uint8_t, 8> sizes{};
-    // Codes in a list are distinct, so a cell matches one of them at most: every code is compared
-    // without stopping at the match, which leaves the processor nothing to guess.
+    std::array<uint8_t, 256> stackAt;
+    stackAt.fill(kNone);
     const int* codes = shared.begin();
     const size_t n = shared.size();
-    auto stackOf = [codes, n](int pos) -> size_t {
-        size_t at = n;  // n when pos is in no stack
+    bool inGrid = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (codes[i] < 0 || codes[i] > 255) inGrid = false;
+        else stackAt[static_cast<size_t>(codes[i])] = static_cast<uint8_t>(i);
+    }
+    auto stackOf = [&](int pos) -> size_t {
+        if (inGrid) return static_cast<unsigned>(pos) < 256u ? stackAt[static_cast<size_t>(pos)] : kNone;
+        size_t at = kNone;  // codes off the grid never come from a real board: compared one by one
         for (size_t i = 0; i < n; ++i) at = codes[i] == pos ? i : at;
         return at;
     };
-    for (int v : BoardPos)
-        for (size_t i = 0; i < n; ++i) counts[i] += codes[i] == v;
+    for (int v : BoardPos) ++counts[stackOf(v)];
     for (auto& player : Players)
         for (Piece* p : player->MyPieces()) {
             if (p->State == PieceState::Home) continue;
