@@ -10,8 +10,8 @@ struct Options {
     int games = 100;
     uint64_t seed = 1;
     // Game seconds per engine frame: every task and tween still runs at its exact time, the
-    // frames are only coarser than real ones.
-    double frameSeconds = 5;
+    // frames are only coarser than real ones (a frame's own work is then a small part of a game).
+    double frameSeconds = 30;
     // Rolls after which a game counts as running away.
     int maxRolls = 4000;
     // Fold the whole scene (draw list and node tree) after every frame into one hash, so that work
