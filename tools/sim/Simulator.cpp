@@ -41,21 +41,22 @@ struct GameWatch {
     }
 };
 
-std::string Where(const Piece& piece) {
-    return "player " + std::to_string(piece.MyPlayer ? piece.MyPlayer->MyIndex : -1) + " piece " + std::to_string(piece.Index) + ": ";
+// Out of the checks' way: they run for every landing and almost never fail.
+[[gnu::cold, gnu::noinline]] std::string PieceFault(const Piece& piece, const char* what) {
+    return "player " + std::to_string(piece.MyPlayer ? piece.MyPlayer->MyIndex : -1) + " piece " + std::to_string(piece.Index) + ": " + what;
 }
 
 // What one piece must satisfy: the cell of its step on its own track, and an occupancy slot that
 // agrees. A piece changes only when it moves or is captured, so this runs for those pieces at once.
 std::string CheckPiece(const Ludo& ludo, const Piece& piece) {
-    if (!piece.MyPlayer) return Where(piece) + "without a player";
-    if (piece.Step < 0 || piece.Step > Rules::FinishStep) return Where(piece) + "step " + std::to_string(piece.Step);
+    if (!piece.MyPlayer) return PieceFault(piece, "without a player");
+    if (piece.Step < 0 || piece.Step > Rules::FinishStep) return PieceFault(piece, "step off the track");
     const int players = static_cast<int>(ludo.Players.size());
     if (piece.Step > 0 && piece.Pos != Rules::PieceSquare(piece.Step, piece.MyPlayer->MyPosIndex, players))
-        return Where(piece) + "cell off its track";
+        return PieceFault(piece, "cell off its track");
     const size_t slot = static_cast<size_t>(piece.BoardIndex());
     const int expected = piece.Step > 0 ? piece.Pos : 0;
-    if (slot >= ludo.BoardPos.size() || ludo.BoardPos[slot] != expected) return Where(piece) + "occupancy slot disagrees with the piece";
+    if (slot >= ludo.BoardPos.size() || ludo.BoardPos[slot] != expected) return PieceFault(piece, "occupancy slot disagrees with the piece");
     return {};
 }
 
