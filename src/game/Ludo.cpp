@@ -1,6 +1,7 @@
 #include "game/Ludo.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
 #include "game/Board.h"
+#include "game/CellLanes.h"
 #include "game/LudoPlayer.h"
 #include "game/LudoRes.h"
 #include "game/Piece.h"
@@ -272,25 +274,43 @@ void Ludo::SetAllPieceLayer() {
     // children in reverse order, the other children after them as they were. Placing them there
     // directly gives the same arrangement with fewer moves: walking the order backwards, each
     // parent's pieces take its places 0, 1, 2... (parents share no children, so the parents may
-    // take turns).
-    std::vector<std::pair<Node*, int>>& parents = layerParents_;
-    parents.clear();
-    // Neighbours in the order mostly share a parent (the board): the last one found is asked first.
-    Node* lastParent = nullptr;
-    size_t last = 0;
+    // take turns, and do at every change between the board and a base: their places are kept in
+    // a table rather than behind a guess of which parent comes next).
+    layerPlaces_.Reset();
     for (size_t i = order.size(); i-- > 0;) {
         Node* n = order[i]->GetNode();
         Node* parent = n->Parent();
         if (!parent) continue;
-        if (parent != lastParent) {
-            last = 0;
-            while (last < parents.size() && parents[last].first != parent) ++last;
-            if (last == parents.size()) parents.emplace_back(parent, 0);
-            lastParent = parent;
-        }
-        int at = parents[last].second++;
+        const int at = layerPlaces_.Next(parent);
         if (parent->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
     }
+}
+
+size_t Ludo::LayerPlaces::Find(Node* parent) const {
+    size_t h = Home(parent);
+    for (size_t probes = 0; probes < kSize; ++probes, h = (h + 1) % kSize)
+        if (parents_[h] == parent || !parents_[h]) return h;
+    return kSize;
+}
+
+int Ludo::LayerPlaces::NextNew(Node* parent) {
+    size_t h = Find(parent);
+    if (h == kSize) {
+        // Full of parents of earlier games: keep only those of this pass (at most one per piece).
+        const auto parents = parents_;
+        const auto next = next_;
+        parents_.fill(nullptr);
+        next_.fill(0);
+        for (size_t i = 0; i < kSize; ++i)
+            if (next[i] != 0) {
+                const size_t at = Find(parents[i]);
+                parents_[at] = parents[i];
+                next_[at] = next[i];
+            }
+        h = Find(parent);
+    }
+    parents_[h] = parent;
+    return next_[h]++;
 }
 
 void Ludo::RemoveLocalPlayer(int index) {
@@ -562,6 +582,17 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 Ludo::SquareList Ludo::SharedSquares() const {
     SquareList shared;
+    CellLanes slots;
+    if (slots.Load(BoardPos.size(), [this](size_t i) { return BoardPos[i]; })) {
+        // A code is listed at the slot where it first appears, when another slot holds it too.
+        for (size_t j = 0; j < BoardPos.size(); ++j) {
+            const int v = BoardPos[j];
+            const uint32_t holders = slots.Holding(v);
+            const uint32_t first = holders & (0u - holders);
+            if ((v != 0) & ((holders & ~first) != 0) & (first == (1u << j))) shared.Add(v);
+        }
+        return shared;
+    }
     // Codes are cells of the 16 x 16 grid: counted in a table of bytes (a board has far fewer than
     // 256 slots), listed in the order they first appear.
     uint8_t seen[256] = {};
@@ -595,29 +626,47 @@ Ludo::SquareList Ludo::SharedSquares() const {
 
 void Ludo::LayoutStacks(const SquareList& shared) {
     if (shared.size() == 0) return;
-    // Each code's stack in list order, its pieces in player order: gathered in one pass over the
-    // occupancy and one over the pieces off their bases, each cell looked up in a table of stack
-    // numbers (kNone: in no stack) rather than compared with every code.
-    constexpr uint8_t kNone = 8;
-    std::array<int, kNone + 1> counts{};
-    std::array<std::array<Piece*, 16>, 8> stacks;
-    std::array<uint8_t, 8> sizes{};
-    std::array<uint8_t, 256> stackAt;
-    stackAt.fill(kNone);
     const int* codes = shared.begin();
     const size_t n = shared.size();
-    bool inGrid = true;
-    for (size_t i = 0; i < n; ++i) {
-        if (codes[i] < 0 || codes[i] > 255) inGrid = false;
-        else stackAt[static_cast<size_t>(codes[i])] = static_cast<uint8_t>(i);
+    // Each code's stack in list order, its pieces in player order.
+    Piece* pieces[CellLanes::kLanes];
+    size_t count = 0;
+    uint32_t offBase = 0;  // pieces not in their base
+    bool fits = true;
+    for (auto& player : Players)
+        for (Piece* p : player->MyPieces()) {
+            if (count == CellLanes::kLanes) {
+                fits = false;
+                break;
+            }
+            offBase |= static_cast<uint32_t>(p->State != PieceState::Home) << count;
+            pieces[count++] = p;
+        }
+    CellLanes slots, cells;
+    if (fits && slots.Load(BoardPos.size(), [this](size_t i) { return BoardPos[i]; }) &&
+        cells.Load(count, [&pieces](size_t i) { return pieces[i]->Pos; })) {
+        for (size_t i = 0; i < n; ++i) {
+            const int held = CellLanes::Count(slots.Holding(codes[i]));
+            unsigned k = 0;
+            for (uint32_t m = cells.Holding(codes[i]) & offBase; m != 0; m &= m - 1, ++k) {
+                const Offset3& o = Defines::PieceMovePos[k % 4u];
+                pieces[std::countr_zero(m)]->ScaleAndMove(Vector3(o.x, o.y, o.z), held);
+            }
+        }
+        return;
     }
-    auto stackOf = [&](int pos) -> size_t {
-        if (inGrid) return static_cast<unsigned>(pos) < 256u ? stackAt[static_cast<size_t>(pos)] : kNone;
-        size_t at = kNone;  // codes off the grid never come from a real board: compared one by one
+    // More than sixteen slots or pieces, or codes off the grid (never a real board): stacks are
+    // gathered by comparing every code.
+    std::array<int, 8> counts{};
+    std::array<std::array<Piece*, 16>, 8> stacks;
+    std::array<uint8_t, 8> sizes{};
+    auto stackOf = [codes, n](int pos) -> size_t {
+        size_t at = n;  // n when pos is in no stack
         for (size_t i = 0; i < n; ++i) at = codes[i] == pos ? i : at;
         return at;
     };
-    for (int v : BoardPos) ++counts[stackOf(v)];
+    for (int v : BoardPos)
+        for (size_t i = 0; i < n; ++i) counts[i] += codes[i] == v;
     for (auto& player : Players)
         for (Piece* p : player->MyPieces()) {
             if (p->State == PieceState::Home) continue;

@@ -152,7 +152,26 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
-    std::vector<std::pair<Node*, int>> layerParents_;  // a parent of pieces, and its next place
+    // The next place under each parent of pieces in a pass of SetAllPieceLayer. The parents (the
+    // board, the bases) stay from call to call, so each keeps its entry, found by its address.
+    class LayerPlaces {
+    public:
+        void Reset() { next_.fill(0); }
+        int Next(Node* parent) {
+            const size_t h = Home(parent);
+            return parents_[h] == parent ? next_[h]++ : NextNew(parent);
+        }
+
+    private:
+        static constexpr size_t kSize = 32;  // twice the pieces: a pass never fills it
+        // Nodes start on cache lines: the address below the line says nothing.
+        static size_t Home(Node* parent) { return (reinterpret_cast<uintptr_t>(parent) / 64) % kSize; }
+        size_t Find(Node* parent) const;  // its entry or an empty one; kSize when full
+        int NextNew(Node* parent);        // not in its first entry (new, or moved on by another)
+        std::array<Node*, kSize> parents_{};  // compared only, never followed
+        std::array<uint8_t, kSize> next_{};
+    };
+    LayerPlaces layerPlaces_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

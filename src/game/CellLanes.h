@@ -1,0 +1,68 @@
+#pragma once
+// Up to sixteen cell codes of the board side by side, one byte each, so that "which of them hold
+// this cell" is one compare for all of them. The passes over the board's pieces ask that for
+// every piece or stack; with a branch per piece, whose outcome follows the dice, the processor
+// guesses wrong often enough to cost those passes more than their work.
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ludo {
+
+class CellLanes {
+public:
+    static constexpr size_t kLanes = 16;
+
+    // Lane i holds code(i) for i < n. False when n is above kLanes or a code is outside 0..255 (no
+    // real board has either): the lanes are then unusable and callers take their plain path.
+    template <class Code>
+    bool Load(size_t n, Code code) {
+        if (n > kLanes) return false;
+        unsigned any = 0;  // a code outside 0..255 (negative ones too) sets a bit above the low eight
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned c = static_cast<unsigned>(code(i));
+            any |= c;
+            bytes_[i] = static_cast<uint8_t>(c);
+        }
+        used_ = n == kLanes ? 0xFFFFu : (1u << n) - 1u;
+        return any <= 0xFFu;
+    }
+
+    // Bit i set when lane i holds `code`.
+    uint32_t Holding(int code) const {
+#if defined(__SSE2__)
+        if (static_cast<unsigned>(code) > 0xFFu) return 0;
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_));
+        const __m128i eq = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(code)));
+        return static_cast<uint32_t>(_mm_movemask_epi8(eq)) & used_;
+#else
+        return HoldingPlain(code);
+#endif
+    }
+    // The same one lane after the other: the form for targets without SSE2 (ARM phones).
+    uint32_t HoldingPlain(int code) const {
+        if (static_cast<unsigned>(code) > 0xFFu) return 0;
+        uint32_t m = 0;
+        for (size_t i = 0; i < kLanes; ++i) m |= static_cast<uint32_t>(bytes_[i] == code) << i;
+        return m & used_;
+    }
+
+    // How many lanes a mask of them names. Written out: the baseline instruction set has no
+    // population count, and the standard one becomes a library call.
+    static int Count(uint32_t lanes) {
+        uint32_t x = lanes & 0xFFFFu;
+        x -= (x >> 1) & 0x5555u;
+        x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+        x = (x + (x >> 4)) & 0x0F0Fu;
+        return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+    }
+
+private:
+    alignas(16) uint8_t bytes_[kLanes] = {};
+    uint32_t used_ = 0;
+};
+
+}  // namespace ludo
