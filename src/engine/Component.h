@@ -45,12 +45,19 @@ protected:
     virtual void OnDestroy() {}
     // Components that need Update every frame call this from their constructor.
     void WantUpdate() { wantsUpdate_ = true; }
+    // For kinds that need Update only at times (an animation while it plays): switches it on or off.
+    // While it is off a kind that is QuietOnActivity stays quiet, so its node's activity changes
+    // stay cheap.
+    void SetWantsUpdate(bool on) {
+        if (wantsUpdate_ != on) ChangeWantsUpdate(on);
+    }
     // Built-in kinds the engine looks up without a type search (one of each per node is used).
     enum Role : uint8_t { RoleNone = 0, RoleGraphic = 1, RoleCanvas = 2, RoleGroup = 3, RoleMask = 4, RoleLayout = 5 };
     void SetRole(Role role) { role_ = role; }
     // True for kinds whose OnEnable, OnDisable and Start do nothing and that want no Update and no
     // role the engine tracks: activity changes then only flip their live flag. Asked once, when the
-    // component is attached.
+    // component is attached; such a kind may still ask for Update at times (SetWantsUpdate), and is
+    // not quiet while it does.
     virtual bool QuietOnActivity() const { return false; }
     // For QuietOnActivity of a quiet kind: a subclass may add hooks, so only the exact kind is quiet.
     template <class Self> static bool IsExactly(const Self* self) { return typeid(*self) == typeid(Self); }
@@ -66,6 +73,7 @@ private:
         if (!quiet_) RunLiveHooks(live);
     }
     void RunLiveHooks(bool live);
+    void ChangeWantsUpdate(bool on);
     Node* node_ = nullptr;
     Engine* engine_ = nullptr;  // the node's, kept by the node (asked for often)
     bool enabled_ = true;
@@ -74,7 +82,8 @@ private:
     bool live_ = false;  // OnEnable ran and OnDisable has not
     bool wantsUpdate_ = false;
     bool destroyed_ = false;
-    bool quiet_ = false;  // QuietOnActivity() as of attaching
+    bool quietKind_ = false;  // QuietOnActivity() as of attaching
+    bool quiet_ = false;      // quietKind_ and no Update wanted now
     int updateSlot_ = -1;
     int startSlot_ = -1;  // place in the engine's list of components waiting for Start
     Role role_ = RoleNone;

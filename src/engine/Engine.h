@@ -151,6 +151,8 @@ public:
 
     // Engine side of components (used by Node / Component).
     void OnComponentLive(Component* c, bool live);
+    // A live component asks for Update from now on, or no longer.
+    void OnWantsUpdate(Component* c, bool on);
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* c);
     void RequestStart(Component* c);
@@ -163,6 +165,17 @@ private:
         float alpha;
     };
     void OnRoleLive(Component* c, bool live);
+    void AddUpdater(Component* c) {
+        if (c->updateSlot_ >= 0) return;
+        c->updateSlot_ = static_cast<int>(updaters_.size());
+        Append(updaters_, c);
+    }
+    void DropUpdater(Component* c) {
+        if (c->updateSlot_ < 0) return;
+        updaters_[static_cast<size_t>(c->updateSlot_)] = nullptr;
+        c->updateSlot_ = -1;
+        updaterHoles_ = true;
+    }
     void ForgetStart(Component* c) {
         if (c->startSlot_ < 0) return;
         startComponents_[static_cast<size_t>(c->startSlot_)] = nullptr;
@@ -249,19 +262,21 @@ private:
 inline void Engine::OnComponentLive(Component* c, bool live) {
     if (c->role_ == Component::RoleCanvas || c->role_ == Component::RoleLayout) OnRoleLive(c, live);
     if (live) {
-        if (c->wantsUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int>(updaters_.size());
-            Append(updaters_, c);
-        }
+        if (c->wantsUpdate_) AddUpdater(c);
         RequestStart(c);
     } else {
-        if (c->updateSlot_ >= 0) {
-            updaters_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-            c->updateSlot_ = -1;
-            updaterHoles_ = true;
-        }
+        DropUpdater(c);
         // A detached node may be freed before the next frame: forget it now.
         ForgetStart(c);
+    }
+}
+
+inline void Engine::OnWantsUpdate(Component* c, bool on) {
+    if (on) {
+        AddUpdater(c);
+        RequestStart(c);
+    } else {
+        DropUpdater(c);
     }
 }
 

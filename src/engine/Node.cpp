@@ -22,6 +22,9 @@ struct HookWalk {
 // part of the tree is half way through a change: then the whole walk runs, so that hooks keep
 // their order.
 bool Settled() { return t_hookWalks == 0; }
+// Goes up whenever a component stops being quiet: a walk that saw one quiet then keeps its node's
+// hooks due.
+thread_local uint32_t t_louder = 0;
 }  // namespace
 
 // ---------------------------------------------------------------- Component
@@ -36,8 +39,25 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::RecheckQuiet() {
-    quiet_ = QuietOnActivity();
+    quietKind_ = QuietOnActivity();
+    quiet_ = quietKind_ && !wantsUpdate_;
+    ++t_louder;
     if (node_) node_->hooksDue_ = true;
+}
+
+void Component::ChangeWantsUpdate(bool on) {
+    wantsUpdate_ = on;
+    if (live_ && engine_) engine_->OnWantsUpdate(this, on);
+    const bool quiet = quietKind_ && !on;
+    if (quiet == quiet_) return;
+    quiet_ = quiet;
+    if (!node_) return;
+    if (!quiet) {
+        ++t_louder;
+        node_->hooksDue_ = true;
+    } else {
+        node_->RecheckHooks();
+    }
 }
 
 void Component::RunLiveHooks(bool live) {
@@ -309,6 +329,7 @@ void Node::RefreshActive(bool parentActive, bool prune) {
 void Node::RefreshHooksAndChildren(bool now, bool hooks, bool prune) {
     if (hooks) {
         bool due = false;
+        const uint32_t louder = t_louder;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroyed_) continue;
@@ -326,16 +347,26 @@ void Node::RefreshHooksAndChildren(bool now, bool hooks, bool prune) {
             c->SetLive(wantLive);
             if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
         }
-        hooksDue_ = due;
+        if (louder == t_louder) hooksDue_ = due;
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_, prune);
+}
+
+void Node::RecheckHooks() {
+    bool due = false;
+    for (auto& p : components_) {
+        const Component* c = p.get();
+        if (!c->destroyed_) due |= !c->quiet_ || !c->awoken_;
+    }
+    hooksDue_ = due;
 }
 
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     raw->engine_ = engine_;
-    raw->quiet_ = raw->QuietOnActivity();
+    raw->quietKind_ = raw->QuietOnActivity();
+    raw->quiet_ = raw->quietKind_ && !raw->wantsUpdate_;
     hooksDue_ = true;
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));

@@ -217,6 +217,8 @@ private:
     // prune: may pass over subtrees that stay inactive (see Settled in Node.cpp).
     void RefreshActive(bool parentActive, bool prune);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
+    // hooksDue_ from the components as they stand.
+    void RecheckHooks();
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     // Leaves the count of marked nodes still in a live scene (on its way out of the tree).
     void ForgetMark() {

@@ -565,6 +565,7 @@ void SpriteAnimation::Play(std::string_view state) {
         if (i == states_.size()) return;
     }
     playing_ = static_cast<int>(i);
+    SetWantsUpdate(true);
     startTime_ = GetEngine() ? GetEngine()->Time() : 0;
     shown_ = static_cast<size_t>(-1);
     Show(0);
@@ -581,7 +582,10 @@ size_t SpriteAnimation::FindState(std::string_view state) {
     return i;
 }
 
-void SpriteAnimation::Stop() { playing_ = -1; }
+void SpriteAnimation::Stop() {
+    playing_ = -1;
+    SetWantsUpdate(false);
+}
 
 void SpriteAnimation::Show(size_t frame) {
     const State& s = states_[static_cast<size_t>(playing_)];
@@ -644,7 +648,7 @@ void SpriteAnimation::Update() {
         } else {
             Show(s.frames.size() - 1);
             std::string name = s.name;
-            playing_ = -1;
+            Stop();
             onEnd_.Emit(name);
             return;
         }

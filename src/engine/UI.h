@@ -362,10 +362,10 @@ private:
 
 // ---------------------------------------------------------------- animation
 
-// Frame-by-frame sprite animation of the Image on the same node (the rolling die).
+// Frame-by-frame sprite animation of the Image on the same node (the rolling die). It takes Update
+// only while it plays, and is quiet on activity changes otherwise.
 class SpriteAnimation : public Component {
 public:
-    SpriteAnimation() { WantUpdate(); }
     struct State {
         std::string name;
         std::string atlas;
@@ -389,6 +389,7 @@ public:
 
 protected:
     void Update() override;
+    bool QuietOnActivity() const override { return IsExactly(this); }
 
 private:
     void Show(size_t frame);
