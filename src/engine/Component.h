@@ -55,9 +55,10 @@ protected:
     enum Role : uint8_t { RoleNone = 0, RoleGraphic = 1, RoleCanvas = 2, RoleGroup = 3, RoleMask = 4, RoleLayout = 5 };
     void SetRole(Role role) { role_ = role; }
     // True for kinds whose OnEnable, OnDisable and Start do nothing and that want no Update and no
-    // role the engine tracks: activity changes then only flip their live flag. Asked once, when the
-    // component is attached; such a kind may still ask for Update at times (SetWantsUpdate), and is
-    // not quiet while it does.
+    // role the engine tracks: activity changes then need not visit them at all (they are live
+    // exactly while enabled on an active node of the live scene). Asked once, when the component
+    // is attached; such a kind may still ask for Update at times (SetWantsUpdate), and is not quiet
+    // while it does.
     virtual bool QuietOnActivity() const { return false; }
     // For QuietOnActivity of a quiet kind: a subclass may add hooks, so only the exact kind is quiet.
     template <class Self> static bool IsExactly(const Self* self) { return typeid(*self) == typeid(Self); }
@@ -74,12 +75,20 @@ private:
     }
     void RunLiveHooks(bool live);
     void ChangeWantsUpdate(bool on);
+    // OnEnable ran and OnDisable has not. Defined in Node.h.
+    bool Live() const;
+    // Its node's activity changes must visit it: not quiet, or not awake yet.
+    bool Loud() const { return !destroyed_ && (!quiet_ || !awoken_); }
+    // The ways it gets louder or quieter (they keep the node's count of loud components).
+    void SetQuiet(bool quiet);
+    void MarkAwoken();
+    void MarkDestroyed();
     Node* node_ = nullptr;
     Engine* engine_ = nullptr;  // the node's, kept by the node (asked for often)
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;  // OnEnable ran and OnDisable has not
+    bool live_ = false;  // Live() while not quiet (a quiet kind's is not kept up to date)
     bool wantsUpdate_ = false;
     bool destroyed_ = false;
     bool quietKind_ = false;  // QuietOnActivity() as of attaching

@@ -54,9 +54,10 @@ Engine::~Engine() {
     for (Node* n : order)
         for (auto& c : n->components_) {
             if (c->destroyed_) continue;
-            c->destroyed_ = true;
+            const bool live = c->Live();
+            c->MarkDestroyed();
             ++n->componentVersion_;
-            if (c->live_) {
+            if (live) {
                 c->live_ = false;
                 c->OnDisable();
             }
@@ -125,7 +126,7 @@ void Engine::RunUpdates() {
         Component* c = startComponents_[i];
         if (!c) continue;
         c->startSlot_ = -1;
-        if (c->started_ || !c->live_ || c->destroyed_) continue;
+        if (c->started_ || !c->Live()) continue;
         c->started_ = true;
         try {
             c->Start();
@@ -150,7 +151,7 @@ void Engine::RunUpdates() {
     size_t count = updaters_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = updaters_[i];
-        if (!c || !c->started_ || !c->live_ || c->destroyed_) continue;
+        if (!c || !c->started_ || !c->Live()) continue;
         try {
             c->Update();
         } catch (const std::exception& ex) {
@@ -183,7 +184,7 @@ void Engine::RunLayout() {
     }
     std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [key, c] : layoutOrder_)
-        if (c->live_ && !c->destroyed_) static_cast<LayoutComponent*>(c)->DoLayout();
+        if (c->Live()) static_cast<LayoutComponent*>(c)->DoLayout();
 }
 
 // ---------------------------------------------------------------- destroy
@@ -215,9 +216,10 @@ void Engine::RunDestroys() {
             if (!n || n->destroyed_) continue;  // goes with its node
             auto it = std::find_if(n->components_.begin(), n->components_.end(), [c = c](auto& p) { return p.get() == c; });
             if (it == n->components_.end() || c->destroyed_) continue;
-            c->destroyed_ = true;
+            const bool live = c->Live();
+            c->MarkDestroyed();
             ++n->componentVersion_;
-            if (c->live_) {
+            if (live) {
                 c->live_ = false;
                 OnComponentLive(c, false);
                 c->OnDisable();
@@ -251,9 +253,10 @@ void Engine::RunDestroys() {
             for (Node* n : order)
                 for (auto& c : n->components_) {
                     if (c->destroyed_) continue;
-                    c->destroyed_ = true;
+                    const bool live = c->Live();
+                    c->MarkDestroyed();
                     ++n->componentVersion_;
-                    if (c->live_) {
+                    if (live) {
                         c->live_ = false;
                         OnComponentLive(c.get(), false);
                         try {
@@ -521,7 +524,7 @@ Node* Engine::HitTest(Vector2 screenPx) {
     clipStack_.clear();
     if (liveCanvases_ <= 1) {
         auto* g = static_cast<CanvasGroup*>(root_->roleComp_[Component::RoleGroup]);
-        EmitNode(root_.get(), g && g->live_ ? g->alpha : 1.f, true, true);
+        EmitNode(root_.get(), g && g->Live() ? g->alpha : 1.f, true, true);
     } else {
         CollectLayers(root_.get(), 1, true);
         std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
@@ -542,9 +545,9 @@ Node* Engine::HitTest(Vector2 screenPx) {
 
 void Engine::CollectLayers(Node* n, float alpha, bool isLayerRoot) {
     if (!n->activeInHierarchy_ || n->destroyed_) return;
-    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->live_) alpha *= g->alpha;
+    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->Live()) alpha *= g->alpha;
     auto* cv = static_cast<Canvas*>(n->roleComp_[Component::RoleCanvas]);
-    if (isLayerRoot || (cv && cv->live_ && cv->overrideSorting)) {
+    if (isLayerRoot || (cv && cv->Live() && cv->overrideSorting)) {
         int order = isLayerRoot && n == root_.get() ? (cv ? cv->sortingOrder : 0) : cv->sortingOrder;
         layers_.push_back({order, static_cast<uint32_t>(layers_.size()), n, alpha});
     }
@@ -555,16 +558,16 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
     if (!n->activeInHierarchy_ || n->destroyed_) return;
     if (!isLayerRoot) {
         auto* cv = static_cast<Canvas*>(n->roleComp_[Component::RoleCanvas]);
-        if (cv && cv->live_ && cv->overrideSorting) return;  // drawn as its own layer
+        if (cv && cv->Live() && cv->overrideSorting) return;  // drawn as its own layer
     }
     bool blocks = true;
-    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->live_) {
+    if (auto* g = static_cast<CanvasGroup*>(n->roleComp_[Component::RoleGroup]); g && g->Live()) {
         if (!isLayerRoot) alpha *= g->alpha;  // the layer's own alpha came with it
         if (!g->blocksRaycasts) blocks = false;
     }
     if (forHit && (!blocks || alpha <= 0.001f)) return;  // faded out or see-through: takes no taps
     bool pushedClip = false;
-    if (n->roleComp_[Component::RoleMask] && n->roleComp_[Component::RoleMask]->live_) {
+    if (n->roleComp_[Component::RoleMask] && n->roleComp_[Component::RoleMask]->Live()) {
         Vector2 c[4];
         n->WorldCorners(c);
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -583,7 +586,7 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
         pushedClip = true;
     }
     auto* gr = static_cast<Graphic*>(n->roleComp_[Component::RoleGraphic]);
-    if (gr && gr->live_) {
+    if (gr && gr->Live()) {
         if (forHit) {
             if (gr->raycastTarget) {
                 hitList_.push_back({n, gr});
@@ -635,7 +638,7 @@ void Engine::BuildDrawList() {
     clipStack_.clear();
     if (liveCanvases_ <= 1) {
         auto* g = static_cast<CanvasGroup*>(root_->roleComp_[Component::RoleGroup]);
-        EmitNode(root_.get(), g && g->live_ ? g->alpha : 1.f, true, false);
+        EmitNode(root_.get(), g && g->Live() ? g->alpha : 1.f, true, false);
         return;
     }
     CollectLayers(root_.get(), 1, true);

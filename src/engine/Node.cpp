@@ -22,9 +22,6 @@ struct HookWalk {
 // part of the tree is half way through a change: then the whole walk runs, so that hooks keep
 // their order.
 bool Settled() { return t_hookWalks == 0; }
-// Goes up whenever a component stops being quiet: a walk that saw one quiet then keeps its node's
-// hooks due.
-thread_local uint32_t t_louder = 0;
 }  // namespace
 
 // ---------------------------------------------------------------- Component
@@ -40,24 +37,34 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::RecheckQuiet() {
     quietKind_ = QuietOnActivity();
-    quiet_ = quietKind_ && !wantsUpdate_;
-    ++t_louder;
-    if (node_) node_->hooksDue_ = true;
+    SetQuiet(quietKind_ && !wantsUpdate_);
 }
 
 void Component::ChangeWantsUpdate(bool on) {
+    const bool live = Live();
     wantsUpdate_ = on;
-    if (live_ && engine_) engine_->OnWantsUpdate(this, on);
-    const bool quiet = quietKind_ && !on;
+    SetQuiet(quietKind_ && !on);
+    if (live) engine_->OnWantsUpdate(this, on);
+}
+
+void Component::SetQuiet(bool quiet) {
     if (quiet == quiet_) return;
+    const bool live = Live();
+    const bool was = Loud();
     quiet_ = quiet;
-    if (!node_) return;
-    if (!quiet) {
-        ++t_louder;
-        node_->hooksDue_ = true;
-    } else {
-        node_->RecheckHooks();
-    }
+    live_ = live;  // kept from now on (or no longer read)
+    if (node_) node_->CountLoud(was, Loud());
+}
+
+void Component::MarkAwoken() {
+    const bool was = Loud();
+    awoken_ = true;
+    if (node_) node_->CountLoud(was, Loud());
+}
+
+void Component::MarkDestroyed() {
+    if (node_) node_->CountLoud(Loud(), false);
+    destroyed_ = true;
 }
 
 void Component::RunLiveHooks(bool live) {
@@ -76,6 +83,7 @@ void Component::Destroy() {
         return;
     }
     // Not in a live scene: no hooks have run, remove it now.
+    MarkDestroyed();
     auto& list = node_->components_;
     for (auto& r : node_->roleComp_)
         if (r == this) r = nullptr;
@@ -312,53 +320,34 @@ void Node::RefreshActive(bool parentActive, bool prune) {
     if (prune && !now && !was) return;  // stays inactive, and so does everything below
     activeInHierarchy_ = now;
     if (was != now) ++version_;
+    // Only quiet components that are awake (or no live scene): nothing to tell them, as their
+    // liveness follows this node's flags.
     bool hooks = engine_ && hooksDue_;
-    if (!hooks) {
-        // Only quiet components that are awake (or no live scene): the live flags are all there is
-        // to change. Most nodes switched on and off are such leaves; this path makes no calls.
-        if (engine_)
-            for (auto& p : components_) {
-                Component* c = p.get();
-                if (!c->destroyed_) c->live_ = now && c->enabled_;
-            }
-        if (children_.empty()) return;
-    }
+    if (!hooks && children_.empty()) return;
     RefreshHooksAndChildren(now, hooks, prune);
 }
 
 void Node::RefreshHooksAndChildren(bool now, bool hooks, bool prune) {
     if (hooks) {
-        bool due = false;
-        const uint32_t louder = t_louder;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroyed_) continue;
             if (now && !c->awoken_) {
-                c->awoken_ = true;
+                c->MarkAwoken();
                 {
                     HookWalk walk;
                     c->Awake();
                 }
                 if (!activeInHierarchy_) return;  // Awake turned us off again
             }
-            due |= !c->quiet_ || !c->awoken_;
+            if (c->quiet_) continue;
             bool wantLive = now && c->enabled_;
             if (wantLive == c->live_) continue;
             c->SetLive(wantLive);
             if (activeInHierarchy_ != now) return;  // a hook changed our state; that call finished the job
         }
-        if (louder == t_louder) hooksDue_ = due;
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_, prune);
-}
-
-void Node::RecheckHooks() {
-    bool due = false;
-    for (auto& p : components_) {
-        const Component* c = p.get();
-        if (!c->destroyed_) due |= !c->quiet_ || !c->awoken_;
-    }
-    hooksDue_ = due;
 }
 
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
@@ -367,18 +356,18 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     raw->engine_ = engine_;
     raw->quietKind_ = raw->QuietOnActivity();
     raw->quiet_ = raw->quietKind_ && !raw->wantsUpdate_;
-    hooksDue_ = true;
+    CountLoud(false, raw->Loud());
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));
     ++version_;
     ++componentVersion_;
     if (engine_ && activeInHierarchy_) {
-        raw->awoken_ = true;
+        raw->MarkAwoken();
         {
             HookWalk walk;
             raw->Awake();
         }
-        if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) raw->SetLive(true);
+        if (raw->enabled_ && activeInHierarchy_ && !raw->Live() && !raw->destroyed_) raw->SetLive(true);
     }
     return raw;
 }

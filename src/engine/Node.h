@@ -81,7 +81,19 @@ public:
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active) {
-        if (activeSelf_ != active) ChangeActive(active);  // games set the same state again and again
+        if (activeSelf_ == active) return;  // games set the same state again and again
+        if (hooksDue_ || !children_.empty()) {
+            ChangeActive(active);
+            return;
+        }
+        // A leaf with only quiet, awake components: its flags are all that changes (most nodes
+        // switched on and off are such leaves).
+        activeSelf_ = active;
+        ++version_;
+        const bool now = active && !destroyed_ && (!parent_ || parent_->activeInHierarchy_);
+        if (now == activeInHierarchy_) return;
+        activeInHierarchy_ = now;
+        ++version_;
     }
 
     // --- transform
@@ -217,8 +229,11 @@ private:
     // prune: may pass over subtrees that stay inactive (see Settled in Node.cpp).
     void RefreshActive(bool parentActive, bool prune);
     void RefreshHooksAndChildren(bool now, bool hooks, bool prune);
-    // hooksDue_ from the components as they stand.
-    void RecheckHooks();
+    // A component got louder or quieter (see Component::Loud).
+    void CountLoud(bool was, bool now) {
+        loud_ = static_cast<uint16_t>(loud_ + now - was);
+        hooksDue_ = loud_ != 0;
+    }
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     // Leaves the count of marked nodes still in a live scene (on its way out of the tree).
     void ForgetMark() {
@@ -235,12 +250,12 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for a detached root: its own flag
     bool destroyed_ = false;
-    // A component may want a hook on an activity change (one not quiet, or not awake yet); false
-    // only when the last full pass over the components found none.
+    // Some component is loud (Component::Loud): an activity change must visit the components.
     bool hooksDue_ = false;
     std::vector<Node*> children_;  // owned (plain pointers: reordering moves them as plain words)
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentVersion_ = 0;
+    uint16_t loud_ = 0;  // components that are Loud(); hooksDue_ tells whether there are any
     bool picked_ = false;  // scratch mark of PutChildrenFirst
     bool markCounted_ = false;  // marked for destruction in a live scene, counted in markedLive_
     mutable bool dirty_ = true;
@@ -287,6 +302,11 @@ inline bool NodeRef::IsAlive() const {
 }
 
 template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }
+
+inline bool Component::Live() const {
+    // A quiet kind's liveness follows its node, so activity changes need not visit it.
+    return quiet_ ? enabled_ && !destroyed_ && engine_ && node_->activeInHierarchy_ : live_;
+}
 
 template <class T>
 void Node::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
