@@ -205,6 +205,42 @@ TEST_F(Components, SpriteAnimationPlaysFramesAndEnds) {
     EXPECT_FALSE(anim->IsPlaying());
 }
 
+TEST_F(Components, SpriteAnimationStepsOnlyWhilePlayingOnAnActiveNode) {
+    Node* n = e.CreateNode("Die");
+    n->AddComponent<Image>();
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->EditStates().push_back({"Roll", "Sprites/diceValues", {"1", "2", "3", "4", "5", "6"}, 10, true});
+    // Each step: what is done, then how long the frames run, then the sprite shown.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        double seconds;
+        const char* sprite;
+    } steps[] = {
+        {"played", [&] { anim->Play("Roll"); }, 0.15, "Sprites/diceValues:2"},
+        {"node off", [&] { n->SetActive(false); }, 0.2, "Sprites/diceValues:2"},
+        {"node on", [&] { n->SetActive(true); }, 0.1, "Sprites/diceValues:5"},
+        {"stopped", [&] { anim->Stop(); }, 0.2, "Sprites/diceValues:5"},
+        {"stopped, toggled", [&] { n->SetActive(false), n->SetActive(true); }, 0.2, "Sprites/diceValues:5"},
+        {"played while off", [&] { n->SetActive(false), anim->Play("Roll"); }, 0.25, "Sprites/diceValues:1"},
+        {"node on again", [&] { n->SetActive(true); }, 0.1, "Sprites/diceValues:4"},
+        {"disabled", [&] { anim->SetEnabled(false); }, 0.2, "Sprites/diceValues:4"},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        d.RunFor(s.seconds);
+        EXPECT_EQ(*d.SpriteOf("Die"), s.sprite) << s.what;
+    }
+    // Taken out of the scene while it plays, it is not stepped, and goes without a trace.
+    anim->SetEnabled(true);
+    anim->Play("Roll");
+    auto out = n->Detach();
+    d.RunFor(0.2);
+    EXPECT_EQ(out->GetComponent<Image>()->SpriteName(), "1");
+    out.reset();
+    d.RunFor(0.2);
+}
+
 TEST_F(Components, SpriteAnimationReplaysShowWhatALookupByNameFindsNow) {
     Node* n = e.CreateNode("Die");
     auto* img = n->AddComponent<Image>();
