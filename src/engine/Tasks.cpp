@@ -13,10 +13,6 @@ namespace {
 constexpr double kTimeEps = 1e-9;
 }  // namespace
 
-void TaskHandle::Cancel() {
-    if (Scheduler* s = sched_.Get()) s->Cancel(slot_, gen_);
-}
-
 bool TaskHandle::IsRunning() const {
     Scheduler* s = sched_.Get();
     if (!s) return false;
@@ -51,6 +47,9 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.seq = ++seq_;
     t.lastFrame = 0;
     t.runsInFrame = 0;
+    t.alive = true;
+    ++running_;
+    PushEntry(t.due, t.seq, TaskId(t.slot, t.gen));
     return t;
 }
 
@@ -63,16 +62,7 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
 }
 
 void Scheduler::Unclaim(Task& t) {
-    t.nodeLife.Reset();
-    t.owner = nullptr;
-    Append(free_, t.slot);
-}
-
-TaskHandle Scheduler::Start(Task& t) {
-    t.alive = true;
-    ++running_;
-    Push(t);
-    return TaskHandle(self_, t.slot, t.gen);
+    Release(t.slot);  // its listed entry goes stale with the generation
 }
 
 void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.gen)); }
@@ -80,8 +70,10 @@ void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.g
 // By hand rather than std::push_heap / pop_heap, and the moving entry field by field: those store it
 // and read it back whole, which stalls the processor on every task run.
 void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
-    size_t i = heap_.size();
-    Append(heap_, Entry{});
+    size_t i = heapSize_;
+    if (i == heap_.size()) [[unlikely]]
+        GrowHeap();
+    heapSize_ = i + 1;
     Entry* h = heap_.data();
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
@@ -95,17 +87,19 @@ void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
     h[i].task = task;
 }
 
+[[gnu::noinline, gnu::cold]] void Scheduler::GrowHeap() { heap_.resize(heap_.size() * 2 + 8); }
+
 Scheduler::Entry Scheduler::PopEntry() {
     Entry* h = heap_.data();
     Entry top;
     top.due = h[0].due;
     top.seq = h[0].seq;
     top.task = h[0].task;
-    const size_t n = heap_.size() - 1;
+    const size_t n = heapSize_ - 1;
     const double due = h[n].due;
     const uint64_t seq = h[n].seq;
     const uint64_t task = h[n].task;
-    heap_.pop_back();
+    heapSize_ = n;
     if (n == 0) return top;
     size_t i = 0;
     for (;;) {
@@ -141,10 +135,6 @@ void Scheduler::Free(Task& t) {
     Append(free_, t.slot);
 }
 
-void Scheduler::Cancel(uint32_t slot, uint32_t gen) {
-    if (slot < tasks_.size() && tasks_[slot]->alive && tasks_[slot]->gen == gen) Release(slot);
-}
-
 void Scheduler::CancelOwner(const void* owner) {
     if (!owner) return;
     for (uint32_t i = 0; i < tasks_.size(); ++i)
@@ -170,7 +160,7 @@ void Scheduler::SweepDestroyed() {
 bool Scheduler::HasDue(double now) const {
     uint64_t frame = clock_.Frame();
     // Entries of cancelled tasks may sit on top; a false "yes" only costs one more empty pass.
-    return !heap_.empty() && heap_.front().due <= now + kTimeEps && tasks_[heap_.front().Slot()]->minFrame <= frame;
+    return heapSize_ != 0 && heap_[0].due <= now + kTimeEps && tasks_[heap_[0].Slot()]->minFrame <= frame;
 }
 
 size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* context) {
@@ -185,7 +175,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         if (carried) {
             carried = false;
         } else {
-            if (heap_.empty() || heap_.front().due > now + kTimeEps) break;
+            if (heapSize_ == 0 || heap_[0].due > now + kTimeEps) break;
             e = PopEntry();
         }
         const uint32_t slot = e.Slot(), gen = e.Gen();
@@ -234,7 +224,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             t.due = now;
             t.minFrame = frame + 1;
         }
-        const bool first = heap_.empty() || (t.due != heap_.front().due ? t.due < heap_.front().due : t.seq < heap_.front().seq);
+        const bool first = heapSize_ == 0 || (t.due != heap_[0].due ? t.due < heap_[0].due : t.seq < heap_[0].seq);
         if (first && t.due <= now + kTimeEps) {
             e.due = t.due;
             e.seq = t.seq;

@@ -62,7 +62,8 @@ public:
         if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t)) {
             ::new (static_cast<void*>(buf_)) D(std::forward<F>(f));
             call_ = [](void* p) { return Invoke(*static_cast<D*>(p)); };
-            destroy_ = [](void* p) { static_cast<D*>(p)->~D(); };
+            // Plain captures (a hop's counters) need no call to go.
+            if constexpr (!std::is_trivially_destructible_v<D>) destroy_ = [](void* p) { static_cast<D*>(p)->~D(); };
         } else {
             ::new (static_cast<void*>(buf_)) D*(new D(std::forward<F>(f)));
             call_ = [](void* p) { return Invoke(**static_cast<D**>(p)); };
@@ -73,10 +74,10 @@ public:
     explicit operator bool() const { return call_ != nullptr; }
     // Destroys the callable (and what it captured).
     void Reset() {
+        call_ = nullptr;
         if (!destroy_) return;
         auto destroy = destroy_;
         destroy_ = nullptr;
-        call_ = nullptr;
         destroy(buf_);
     }
 
@@ -189,6 +190,7 @@ private:
     static uint64_t TaskId(uint32_t slot, uint32_t gen) { return slot | static_cast<uint64_t>(gen) << 32; }
     template <class F>
     TaskHandle Add(const void* owner, Node* ownerNode, double delay, F&& step) {
+        // Scheduled first, in one call; nothing runs before the callable is in place.
         Task& t = Claim(owner, ownerNode, delay);
         try {
             t.step.Emplace(std::forward<F>(step));
@@ -196,12 +198,12 @@ private:
             Unclaim(t);  // copying what the callable captured failed: the slot goes back
             throw;
         }
-        return Start(t);
+        return TaskHandle(self_, t.slot, t.gen);
     }
+    // A slot made ready to run and listed as due; its step is set next.
     Task& Claim(const void* owner, Node* ownerNode, double delay);
     void Unclaim(Task& t);
     uint32_t NewSlot();
-    TaskHandle Start(Task& t);
     bool OwnerGone(Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
     void Release(uint32_t slot);
@@ -210,6 +212,7 @@ private:
     // The due list is a binary heap, earliest first; (due, seq) orders every entry apart, so it gives
     // them out in one order whatever its layout.
     void PushEntry(double due, uint64_t seq, uint64_t task);
+    void GrowHeap();
     Entry PopEntry();
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
@@ -218,13 +221,24 @@ private:
     // Tasks keep their address for life, so a step may schedule or cancel tasks while it runs.
     std::vector<std::unique_ptr<Task>> tasks_;
     std::vector<uint32_t> free_;
+    // heap_[0, heapSize_) is the heap; the rest is room, so a push writes its entry only once.
     std::vector<Entry> heap_;
+    size_t heapSize_ = 0;
     std::vector<Entry> deferred_;  // due but made this frame: they wait for the next one
     uint64_t seq_ = 0;
     size_t running_ = 0;
     bool inTask_ = false;
     double taskTime_ = 0;
 };
+
+// Inline: games cancel handles of tasks long ended, again and again.
+inline void TaskHandle::Cancel() {
+    if (Scheduler* s = sched_.Get()) s->Cancel(slot_, gen_);
+}
+
+inline void Scheduler::Cancel(uint32_t slot, uint32_t gen) {
+    if (slot < tasks_.size() && tasks_[slot]->alive && tasks_[slot]->gen == gen) Release(slot);
+}
 
 template <class D>
 double TaskFn::Invoke(D& f) {
