@@ -158,9 +158,10 @@ void Engine::RunUpdates() {
             Log::Error(std::string("Update failed: ") + ex.what());
         }
     }
-    // Drop the holes left by components that stopped being live.
-    if (!updaterHoles_) return;
-    updaterHoles_ = false;
+    // Drop the holes left by components that stopped being live, once they are many (an animation
+    // leaves one on every stop; the order of the others stays as it is either way).
+    if (updaterHoles_ < 16 && updaterHoles_ * 2 < updaters_.size()) return;
+    updaterHoles_ = 0;
     w = 0;
     for (size_t i = 0; i < updaters_.size(); ++i) {
         Component* c = updaters_[i];

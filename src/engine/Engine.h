@@ -174,7 +174,7 @@ private:
         if (c->updateSlot_ < 0) return;
         updaters_[static_cast<size_t>(c->updateSlot_)] = nullptr;
         c->updateSlot_ = -1;
-        updaterHoles_ = true;
+        ++updaterHoles_;
     }
     void ForgetStart(Component* c) {
         if (c->startSlot_ < 0) return;
@@ -217,7 +217,7 @@ private:
 
     std::vector<InputEvent> events_, injected_;
     std::vector<Component*> updaters_;
-    bool updaterHoles_ = false;  // some updaters_ entries are null
+    size_t updaterHoles_ = 0;  // updaters_ entries that are null
     std::vector<NodeRef> startQueue_;
     std::vector<Component*> startComponents_;
     std::vector<NodeRef> destroyNodes_;

@@ -26,8 +26,7 @@ void Image::SetSprite(std::string atlas, std::string sprite) {
     if (GetEngine()) Resolve();
 }
 
-void Image::SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite) {
-    // Frame animations and dice faces set the same sprite again and again.
+void Image::SetSpriteOfAtlas(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite) {
     if (fromSprite_ && atlas_ == atlas) {
         if (spriteArg_ == sprite) return;
     } else {

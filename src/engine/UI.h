@@ -47,7 +47,16 @@ public:
     // Looks the sprite up now when the node is in a live scene, else on first draw. Unknown names
     // log an error and draw nothing until a valid sprite is set.
     void SetSprite(std::string atlas, std::string sprite);
-    void SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite);
+    void SetSprite(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite) {
+        // Inline: frame animations and dice faces set sprites of the atlas they show again and again.
+        if (!fromSprite_ || atlas_ != atlas || !atlas || !sprite) {
+            SetSpriteOfAtlas(atlas, sprite);
+        } else if (spriteArg_ != sprite) {
+            sprite_ = sprite;
+            spriteArg_ = sprite;
+            nameDue_ = true;  // the atlas keeps the sprite, so its name is copied only when asked for
+        }
+    }
     void ClearSprite();
     // Shows a whole picture file (a downloaded avatar, a generated code) instead of a sprite.
     void SetPicture(std::string file);
@@ -72,6 +81,7 @@ protected:
 
 private:
     friend class SpriteAnimation;
+    void SetSpriteOfAtlas(const std::shared_ptr<const Atlas>& atlas, const Sprite* sprite);
     bool Resolve();
     std::string atlasName_, picture_;
     mutable std::string spriteName_;  // out of date while nameDue_: then it is spriteArg_'s name
