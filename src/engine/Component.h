@@ -46,8 +46,8 @@ protected:
     // Components that need Update every frame call this from their constructor.
     void WantUpdate() { wantsUpdate_ = true; }
     // For kinds that need Update only at times (an animation while it plays): switches it on or off.
-    // While it is off a kind that is QuietOnActivity stays quiet, so its node's activity changes
-    // stay cheap.
+    // A quiet kind stays quiet (its node's activity changes stay cheap): it is listed for Update
+    // while it wants it and is in the live scene, and stepped whenever it is live.
     void SetWantsUpdate(bool on) {
         if (wantsUpdate_ != on) ChangeWantsUpdate(on);
     }
@@ -57,8 +57,7 @@ protected:
     // True for kinds whose OnEnable, OnDisable and Start do nothing and that want no Update and no
     // role the engine tracks: activity changes then need not visit them at all (they are live
     // exactly while enabled on an active node of the live scene). Asked once, when the component
-    // is attached; such a kind may still ask for Update at times (SetWantsUpdate), and is not quiet
-    // while it does.
+    // is attached; such a kind may still ask for Update at times (SetWantsUpdate).
     virtual bool QuietOnActivity() const { return false; }
     // For QuietOnActivity of a quiet kind: a subclass may add hooks, so only the exact kind is quiet.
     template <class Self> static bool IsExactly(const Self* self) { return typeid(*self) == typeid(Self); }
@@ -91,8 +90,7 @@ private:
     bool live_ = false;  // Live() while not quiet (a quiet kind's is not kept up to date)
     bool wantsUpdate_ = false;
     bool destroyed_ = false;
-    bool quietKind_ = false;  // QuietOnActivity() as of attaching
-    bool quiet_ = false;      // quietKind_ and no Update wanted now
+    bool quiet_ = false;  // QuietOnActivity() as of attaching
     int updateSlot_ = -1;
     int startSlot_ = -1;  // place in the engine's list of components waiting for Start
     Role role_ = RoleNone;

@@ -228,6 +228,7 @@ void Engine::RunDestroys() {
             if (c->awoken_) c->OnDestroy();
             tweens_->ForgetComponent(c);
             ForgetStart(c);
+            DropUpdater(c);  // a quiet kind may be listed without being live
             for (auto& r : n->roleComp_)
                 if (r == c) r = nullptr;
             if (focused_ && focusedNode_.Get() == n && dynamic_cast<TextReceiver*>(c) == focused_) focused_ = nullptr;
@@ -274,6 +275,7 @@ void Engine::RunDestroys() {
                         }
                     }
                     ForgetStart(c.get());
+                    DropUpdater(c.get());
                 }
             if (top->parent_) {
                 std::unique_ptr<Node> dead = top->Detach();

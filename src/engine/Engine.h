@@ -153,6 +153,8 @@ public:
     void OnComponentLive(Component* c, bool live);
     // A live component asks for Update from now on, or no longer.
     void OnWantsUpdate(Component* c, bool on);
+    // A quiet one in the scene does, live or not (it is stepped while live).
+    void OnQuietWantsUpdate(Component* c, bool on);
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* c);
     void RequestStart(Component* c);
@@ -268,6 +270,15 @@ inline void Engine::OnComponentLive(Component* c, bool live) {
         DropUpdater(c);
         // A detached node may be freed before the next frame: forget it now.
         ForgetStart(c);
+    }
+}
+
+inline void Engine::OnQuietWantsUpdate(Component* c, bool on) {
+    if (on) {
+        c->started_ = true;  // a quiet kind's Start does nothing
+        AddUpdater(c);
+    } else {
+        DropUpdater(c);
     }
 }
 

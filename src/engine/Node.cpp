@@ -35,22 +35,26 @@ void Component::SetEnabled(bool enabled) {
     if (enabled != live_) SetLive(enabled);
 }
 
-void Component::RecheckQuiet() {
-    quietKind_ = QuietOnActivity();
-    SetQuiet(quietKind_ && !wantsUpdate_);
-}
+void Component::RecheckQuiet() { SetQuiet(QuietOnActivity()); }
 
 void Component::ChangeWantsUpdate(bool on) {
-    const bool live = Live();
     wantsUpdate_ = on;
-    SetQuiet(quietKind_ && !on);
-    if (live) engine_->OnWantsUpdate(this, on);
+    if (quiet_) {
+        if (engine_) engine_->OnQuietWantsUpdate(this, on);
+    } else if (live_) {
+        engine_->OnWantsUpdate(this, on);
+    }
 }
 
 void Component::SetQuiet(bool quiet) {
     if (quiet == quiet_) return;
     const bool live = Live();
     const bool was = Loud();
+    if (wantsUpdate_ && engine_ && !destroyed_) {
+        // Listed the other way from now on: while live (not quiet), or while in the scene (quiet).
+        engine_->OnQuietWantsUpdate(this, quiet);
+        if (!quiet && live) engine_->OnWantsUpdate(this, true);
+    }
     quiet_ = quiet;
     live_ = live;  // kept from now on (or no longer read)
     if (node_) node_->CountLoud(was, Loud());
@@ -308,7 +312,15 @@ void Node::ChangeActive(bool active) {
 
 void Node::SetEngineRecursive(Engine* engine) {
     engine_ = engine;
-    for (auto& c : components_) c->engine_ = engine;
+    for (auto& p : components_) {
+        Component* c = p.get();
+        // A quiet kind that wants Update is listed for as long as it is in the scene.
+        if (c->quiet_ && c->wantsUpdate_ && c->engine_ != engine && !c->destroyed_) {
+            if (c->engine_) c->engine_->OnQuietWantsUpdate(c, false);
+            if (engine) engine->OnQuietWantsUpdate(c, true);
+        }
+        c->engine_ = engine;
+    }
     for (auto& c : children_) c->SetEngineRecursive(engine);
 }
 
@@ -354,8 +366,8 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     raw->engine_ = engine_;
-    raw->quietKind_ = raw->QuietOnActivity();
-    raw->quiet_ = raw->quietKind_ && !raw->wantsUpdate_;
+    raw->quiet_ = raw->QuietOnActivity();
+    if (engine_ && raw->quiet_ && raw->wantsUpdate_) engine_->OnQuietWantsUpdate(raw, true);
     CountLoud(false, raw->Loud());
     if (raw->role_ != Component::RoleNone && !roleComp_[raw->role_]) roleComp_[raw->role_] = raw;
     components_.push_back(std::move(c));

@@ -372,8 +372,8 @@ private:
 
 // ---------------------------------------------------------------- animation
 
-// Frame-by-frame sprite animation of the Image on the same node (the rolling die). It takes Update
-// only while it plays, and is quiet on activity changes otherwise.
+// Frame-by-frame sprite animation of the Image on the same node (the rolling die). Quiet on
+// activity changes; it takes Update only while it plays.
 class SpriteAnimation : public Component {
 public:
     struct State {

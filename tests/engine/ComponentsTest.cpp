@@ -231,12 +231,17 @@ TEST_F(Components, SpriteAnimationStepsOnlyWhilePlayingOnAnActiveNode) {
         d.RunFor(s.seconds);
         EXPECT_EQ(*d.SpriteOf("Die"), s.sprite) << s.what;
     }
-    // Taken out of the scene while it plays, it is not stepped, and goes without a trace.
+    // Taken out of the scene while it plays, it is not stepped; put back, it is; dropped while out,
+    // it goes without a trace.
     anim->SetEnabled(true);
     anim->Play("Roll");
     auto out = n->Detach();
     d.RunFor(0.2);
     EXPECT_EQ(out->GetComponent<Image>()->SpriteName(), "1");
+    e.Root().AddChild(std::move(out));
+    d.RunFor(0.1);
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:4");
+    out = n->Detach();
     out.reset();
     d.RunFor(0.2);
 }
