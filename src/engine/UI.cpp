@@ -596,6 +596,22 @@ void SpriteAnimation::Show(size_t frame) {
 void SpriteAnimation::ShowFound(size_t frame) {
     Image* img = TargetImage();
     if (!img) return;
+    // Replays show sprites found before; the lookup by name stays out of line, so this path keeps
+    // few registers to save.
+    if (Engine* e = GetEngine()) {
+        const Resources& res = e->GetResources();
+        if (foundIn_ == &res && foundGeneration_ == res.CacheGeneration() && foundVersion_ == statesVersion_) {
+            const Found& hit = found_[foundStart_[static_cast<size_t>(playing_)] + frame];
+            if (hit.sprite) {
+                img->SetSprite(hit.atlas, hit.sprite);
+                return;
+            }
+        }
+    }
+    ShowByName(img, frame);
+}
+
+[[gnu::noinline]] void SpriteAnimation::ShowByName(Image* img, size_t frame) {
     const size_t state = static_cast<size_t>(playing_);
     const State& s = states_[state];
     Engine* e = GetEngine();
@@ -606,10 +622,6 @@ void SpriteAnimation::ShowFound(size_t frame) {
     const Resources& res = e->GetResources();
     if (foundIn_ != &res || foundGeneration_ != res.CacheGeneration() || foundVersion_ != statesVersion_) ForgetFound(res);
     Found& hit = found_[foundStart_[state] + frame];
-    if (hit.sprite) {
-        img->SetSprite(hit.atlas, hit.sprite);
-        return;
-    }
     img->SetSprite(s.atlas, s.frames[frame]);
     if (img->sprite_) hit = Found{img->atlas_, img->sprite_};
 }
@@ -627,7 +639,7 @@ void SpriteAnimation::ForgetFound(const Resources& res) {
     found_.assign(at, Found{});
 }
 
-void SpriteAnimation::FindImage(Node* n) {
+[[gnu::noinline]] void SpriteAnimation::FindImage(Node* n) {
     image_ = n->GetComponent<Image>();
     imageAt_ = n->ComponentVersion();
     imageKnown_ = true;

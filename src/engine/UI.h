@@ -404,6 +404,7 @@ protected:
 private:
     void Show(size_t frame);
     void ShowFound(size_t frame);
+    void ShowByName(Image* img, size_t frame);
     size_t FindState(std::string_view state);  // states_.size() when there is none of that name
     void ForgetFound(const Resources& res);
     Image* TargetImage() {
