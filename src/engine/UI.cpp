@@ -564,6 +564,8 @@ void SpriteAnimation::Play(std::string_view state) {
         if (i == states_.size()) return;
     }
     playing_ = static_cast<int>(i);
+    // Listed for Update from the first play on: a stopped animation costs a check per frame while
+    // live, less than leaving the list and joining it again on every roll.
     SetWantsUpdate(true);
     startTime_ = GetEngine() ? GetEngine()->Time() : 0;
     shown_ = static_cast<size_t>(-1);
@@ -581,10 +583,7 @@ size_t SpriteAnimation::FindState(std::string_view state) {
     return i;
 }
 
-void SpriteAnimation::Stop() {
-    playing_ = -1;
-    SetWantsUpdate(false);
-}
+void SpriteAnimation::Stop() { playing_ = -1; }
 
 void SpriteAnimation::Show(size_t frame) {
     const State& s = states_[static_cast<size_t>(playing_)];

@@ -373,7 +373,7 @@ private:
 // ---------------------------------------------------------------- animation
 
 // Frame-by-frame sprite animation of the Image on the same node (the rolling die). Quiet on
-// activity changes; it takes Update only while it plays.
+// activity changes; it takes Update once it has been played.
 class SpriteAnimation : public Component {
 public:
     struct State {
