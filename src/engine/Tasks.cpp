@@ -28,6 +28,26 @@ Scheduler::Scheduler(EngineClock clock) : clock_(clock), self_(this) {}
 
 Scheduler::~Scheduler() { self_.Clear(); }
 
+// By hand rather than std::push_heap / pop_heap, and the moving entry field by field: those store it
+// and read it back whole, which stalls the processor on every task run.
+inline void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
+    size_t i = heapSize_;
+    if (i == heap_.size()) [[unlikely]]
+        GrowHeap();
+    heapSize_ = i + 1;
+    Entry* h = heap_.data();
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        const Entry& p = h[parent];
+        if (!(p.due != due ? p.due > due : p.seq > seq)) break;
+        h[i] = p;
+        i = parent;
+    }
+    h[i].due = due;
+    h[i].seq = seq;
+    h[i].task = task;
+}
+
 Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double delay) {
     uint32_t slot;
     if (!free_.empty()) [[likely]] {
@@ -67,40 +87,15 @@ void Scheduler::Unclaim(Task& t) {
 
 void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.gen)); }
 
-// By hand rather than std::push_heap / pop_heap, and the moving entry field by field: those store it
-// and read it back whole, which stalls the processor on every task run.
-void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
-    size_t i = heapSize_;
-    if (i == heap_.size()) [[unlikely]]
-        GrowHeap();
-    heapSize_ = i + 1;
-    Entry* h = heap_.data();
-    while (i > 0) {
-        const size_t parent = (i - 1) / 2;
-        const Entry& p = h[parent];
-        if (!(p.due != due ? p.due > due : p.seq > seq)) break;
-        h[i] = p;
-        i = parent;
-    }
-    h[i].due = due;
-    h[i].seq = seq;
-    h[i].task = task;
-}
-
 [[gnu::noinline, gnu::cold]] void Scheduler::GrowHeap() { heap_.resize(heap_.size() * 2 + 8); }
 
-Scheduler::Entry Scheduler::PopEntry() {
+// The top entry was read; the last one takes its place (callers skip this for a heap of one).
+void Scheduler::SiftLastDown() {
     Entry* h = heap_.data();
-    Entry top;
-    top.due = h[0].due;
-    top.seq = h[0].seq;
-    top.task = h[0].task;
-    const size_t n = heapSize_ - 1;
+    const size_t n = heapSize_;
     const double due = h[n].due;
     const uint64_t seq = h[n].seq;
     const uint64_t task = h[n].task;
-    heapSize_ = n;
-    if (n == 0) return top;
     size_t i = 0;
     for (;;) {
         size_t child = 2 * i + 1;
@@ -114,7 +109,12 @@ Scheduler::Entry Scheduler::PopEntry() {
     h[i].due = due;
     h[i].seq = seq;
     h[i].task = task;
-    return top;
+}
+
+void Scheduler::Free(Task& t) {
+    // The step may hold captured state that must die with the task.
+    t.step.Reset();
+    Append(free_, t.slot);
 }
 
 void Scheduler::Release(uint32_t slot) {
@@ -127,12 +127,6 @@ void Scheduler::Release(uint32_t slot) {
     --running_;
     // A running step finishes first; RunDue frees it when it returns.
     if (!t.running) Free(t);
-}
-
-void Scheduler::Free(Task& t) {
-    // The step may hold captured state that must die with the task.
-    t.step.Reset();
-    Append(free_, t.slot);
 }
 
 void Scheduler::CancelOwner(const void* owner) {
@@ -176,7 +170,11 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             carried = false;
         } else {
             if (heapSize_ == 0 || heap_[0].due > now + kTimeEps) break;
-            e = PopEntry();
+            // Read in place, field by field (a returned entry would go through memory).
+            e.due = heap_[0].due;
+            e.seq = heap_[0].seq;
+            e.task = heap_[0].task;
+            if (--heapSize_ != 0) SiftLastDown();
         }
         const uint32_t slot = e.Slot(), gen = e.Gen();
         Task& t = *tasks_[slot];

@@ -213,7 +213,7 @@ private:
     // them out in one order whatever its layout.
     void PushEntry(double due, uint64_t seq, uint64_t task);
     void GrowHeap();
-    Entry PopEntry();
+    void SiftLastDown();
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
     EngineClock clock_;
