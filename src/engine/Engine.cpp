@@ -158,8 +158,8 @@ void Engine::RunUpdates() {
             Log::Error(std::string("Update failed: ") + ex.what());
         }
     }
-    // Drop the holes left by components that stopped being live, once they are many (an animation
-    // leaves one on every stop; the order of the others stays as it is either way).
+    // Drop the holes left by components that stopped being live, once they are many (the order of
+    // the others stays as it is either way).
     if (updaterHoles_ < 16 && updaterHoles_ * 2 < updaters_.size()) return;
     updaterHoles_ = 0;
     w = 0;

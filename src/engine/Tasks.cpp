@@ -60,7 +60,8 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.owner = owner;
     if (ownerNode) t.nodeLife = ownerNode->life_;
     t.ownerSeenAt = ~uint64_t{0};
-    t.due = clock_.Time() + (delay > 0 ? delay : 0);
+    // Inside a task the clock reads the task's moment (Engine::Time); most tasks start in one.
+    t.due = (inTask_ ? taskTime_ : clock_.Time()) + (delay > 0 ? delay : 0);
     // A zero delay means the next frame; a real delay may come due within this frame's pass
     // (chained waits keep exact time through a long frame).
     t.minFrame = delay > 0 ? 0 : clock_.Frame() + 1;
