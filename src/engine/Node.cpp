@@ -214,7 +214,7 @@ void MoveChild(std::vector<Node*>& s, size_t from, size_t to) {
 }
 }  // namespace
 
-size_t Node::PlaceInParent() const {
+size_t Node::FindPlaceInParent() const {
     // Stacking passes move children a few places at a time: look where this one was last seen,
     // then ever further around there.
     const auto& s = parent_->children_;

@@ -223,8 +223,13 @@ private:
     Vector2 AnchorReference() const;
     Vector2 ParentSize() const;
     void SetEngineRecursive(Engine* engine);
-    // This node's index among its parent's children (it has a parent).
-    size_t PlaceInParent() const;
+    // This node's index among its parent's children (it has a parent). Most often it stands where
+    // it was last seen.
+    size_t PlaceInParent() const {
+        const auto& s = parent_->children_;
+        return siblingHint_ < s.size() && s[siblingHint_] == this ? siblingHint_ : FindPlaceInParent();
+    }
+    size_t FindPlaceInParent() const;
     void ChangeActive(bool active);
     // prune: may pass over subtrees that stay inactive (see Settled in Node.cpp).
     void RefreshActive(bool parentActive, bool prune);
