@@ -275,6 +275,20 @@ TEST_F(Scene, ActivityReachesKindsWithAndWithoutHooks) {
     leaf->AddComponent<Recorder>("late");
     leaf->SetActive(false);
     EXPECT_EQ(hooks.back(), "late.OnDisable");
+    // Components going keep the node's hooks exact: a quiet one takes none of the others' with it.
+    leaf->SetActive(true);
+    leaf->GetComponent<Image>()->Destroy();
+    d.Step(1);
+    hooks.clear();
+    leaf->SetActive(false);
+    EXPECT_EQ(hooks, std::vector<std::string>{"late.OnDisable"});
+    leaf->GetComponent<Recorder>()->Destroy();
+    d.Step(1);
+    leaf->SetActive(true);
+    leaf->AddComponent<Recorder>("later");
+    hooks.clear();
+    leaf->SetActive(false);
+    EXPECT_EQ(hooks, std::vector<std::string>{"later.OnDisable"});
 }
 
 TEST_F(Scene, HooksRunInOrderAndOnlyInTheLiveScene) {
