@@ -166,11 +166,12 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
     // going through the heap: it stays in `e`.
     Entry e{0, 0, 0};
     bool carried = false;
+    const double limit = now + kTimeEps;
     for (;;) {
         if (carried) {
             carried = false;
         } else {
-            if (heapSize_ == 0 || heap_[0].due > now + kTimeEps) break;
+            if (heapSize_ == 0 || heap_[0].due > limit) break;
             // Read in place, field by field (a returned entry would go through memory).
             e.due = heap_[0].due;
             e.seq = heap_[0].seq;
@@ -224,7 +225,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             t.minFrame = frame + 1;
         }
         const bool first = heapSize_ == 0 || (t.due != heap_[0].due ? t.due < heap_[0].due : t.seq < heap_[0].seq);
-        if (first && t.due <= now + kTimeEps) {
+        if (first && t.due <= limit) {
             e.due = t.due;
             e.seq = t.seq;
             carried = true;  // same task, same slot and generation
