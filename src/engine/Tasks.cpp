@@ -32,7 +32,7 @@ Scheduler::~Scheduler() { self_.Clear(); }
 // and read it back whole, which stalls the processor on every task run.
 inline void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
     size_t i = heapSize_;
-    if (i == heap_.size()) [[unlikely]]
+    if (i == heapRoom_) [[unlikely]]
         GrowHeap();
     heapSize_ = i + 1;
     Entry* h = heap_.data();
@@ -88,7 +88,10 @@ void Scheduler::Unclaim(Task& t) {
 
 void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.gen)); }
 
-[[gnu::noinline, gnu::cold]] void Scheduler::GrowHeap() { heap_.resize(heap_.size() * 2 + 8); }
+[[gnu::noinline, gnu::cold]] void Scheduler::GrowHeap() {
+    heap_.resize(heap_.size() * 2 + 8);
+    heapRoom_ = heap_.size();
+}
 
 // The top entry was read; the last one takes its place (callers skip this for a heap of one).
 void Scheduler::SiftLastDown() {

@@ -224,6 +224,7 @@ private:
     // heap_[0, heapSize_) is the heap; the rest is room, so a push writes its entry only once.
     std::vector<Entry> heap_;
     size_t heapSize_ = 0;
+    size_t heapRoom_ = 0;  // heap_.size(), kept as a count (entries are not a power of two long)
     std::vector<Entry> deferred_;  // due but made this frame: they wait for the next one
     uint64_t seq_ = 0;
     size_t running_ = 0;
