@@ -34,10 +34,13 @@ void Board::Init() {
     }
 }
 
-int Board::GetPlayerPoint(int sq, int index) {
-    int n = Ludo::Info ? static_cast<int>(Ludo::Info->Players.size()) : 4;
-    return Rules::GetPlayerPoint(sq, index, n);
-}
+namespace {
+int PlayerCount() { return Ludo::Info ? static_cast<int>(Ludo::Info->Players.size()) : 4; }
+}  // namespace
+
+int Board::GetPlayerPoint(int sq, int index) { return Rules::GetPlayerPoint(sq, index, PlayerCount()); }
+
+int Board::CellOfStep(int step, int index) { return Rules::PieceSquare(step, index, PlayerCount()); }
 
 Rules::BoardFrame Board::Frame() const { return Rules::BoardFrame{squareLeft, squareSizeX, squareSizeY, squareTop}; }
 

@@ -27,6 +27,9 @@ public:
 
     // Square code of seat 0's track onto the same step of seat (or player) index's track.
     static int GetPlayerPoint(int sq, int index);
+    // GetPlayerPoint(RoadsSq[step], index), read from the turned tracks (no turn to work out per
+    // hop); step 0..57.
+    static int CellOfStep(int step, int index);
 
     Vector2 Loc2LocPos(int x, int y) const;
     Vector2 Loc2LocPos(Vector2 xy) const;

@@ -154,7 +154,7 @@ void Piece::MoveStep(int step, std::function<void()> onDone) {
         return;
     }
     Step = target;
-    Pos = Board::GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(Step)], MyPlayer->MyPosIndex);
+    Pos = Board::CellOfStep(Step, MyPlayer->MyPosIndex);
     Move(p, Pos);
 }
 
@@ -225,7 +225,7 @@ void Piece::Move(int prvStep, int sq) {
     auto hop = [this, cur, sq, shared]() mutable -> double {
         if (cur < Step) {
             ++cur;
-            JumpTo(Board::GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(cur)], MyPlayer->MyPosIndex), false, shared);
+            JumpTo(Board::CellOfStep(cur, MyPlayer->MyPosIndex), false, shared);
             if (Ludo* l = Ludo::Ins()) l->PlaySfx("Audio/sfx_token_move");
             return HopSeconds;
         }
@@ -284,7 +284,7 @@ void Piece::MoveToStepNoTween(int step) {
     Ludo* ludo = Ludo::Ins();
     if (!ludo || step < 0 || step > Rules::FinishStep) return;
     Step = step;
-    Pos = Board::GetPlayerPoint(Defines::RoadsSq[static_cast<size_t>(step)], MyPlayer->MyPosIndex);
+    Pos = Board::CellOfStep(step, MyPlayer->MyPosIndex);
     const size_t slot = static_cast<size_t>(BoardIndex());
     if (slot < ludo->BoardPos.size()) ludo->BoardPos[slot] = Pos;
     // A rebuilt position has no roll pending: the state to return to after an offer is this one.
