@@ -94,12 +94,16 @@ bool ParseEase(std::string_view name, Ease* out) {
 
 namespace {
 
-enum class Prop { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump, WorldJump, Alpha, Tint, Float };
+enum class Prop : uint8_t { LocalPos, WorldPos, Anchored, Scale, Rotation, Size, LocalJump, WorldJump, Alpha, Tint, Float };
 
 class PropertyTween final : public Tween {
 public:
-    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration) : Tween(m, true), prop_(prop), node_(node), life_(node) {
+    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration)
+        : Tween(m, Kind(prop, duration)), prop_(prop), node_(node), life_(node) {
         duration_ = duration;
+    }
+    static uint32_t Kind(Prop prop, double duration) {
+        return kProperty | (prop != Prop::Float && duration > 0 ? kPlain : 0) | (prop == Prop::Alpha || prop == Prop::Tint ? kSettles : 0);
     }
     using Tween::From;
     Tween* From(float a, float b, float c, float d) override {
@@ -112,12 +116,12 @@ public:
     Prop prop_;
     bool hasFrom_ = false;
     bool gone_ = false;
+    int jumps_ = 1;
     Node* node_;
     NodeRef life_;
     mutable uint64_t epoch_ = ~0ull;
     float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
     float height_ = 0;
-    int jumps_ = 1;
     Component* comp_ = nullptr;
     Fadeable* fade_ = nullptr;
     Colorable* tint_ = nullptr;
@@ -262,7 +266,7 @@ void GiveBlock(void* p, size_t bytes) {
 // ---------------------------------------------------------------- Tween
 
 Tween::~Tween() {
-    if (remembered_) manager_->ForgetComponentTween(this);
+    if (Is(kRemembered)) manager_->ForgetComponentTween(this);
 }
 
 void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
@@ -270,20 +274,20 @@ void Tween::operator delete(void* p, size_t bytes) { GiveBlock(p, bytes); }
 
 Tween* Tween::SetLoops(int loops, LoopType type) {
     loops_ = loops == 0 ? 1 : loops;
-    loopType_ = type;
+    Put(kYoyo, type == LoopType::Yoyo);
     return this;
 }
 
 double Tween::FullDuration() const { return delay_ + duration_ * (loops_ < 0 ? 1 : loops_); }
 
 void Tween::Begin() {
-    if (property_) AsProperty(this)->Capture();
+    if (Is(kProperty)) AsProperty(this)->Capture();
 }
 
-bool Tween::TargetGone() const { return property_ && AsProperty(this)->Gone(); }
+bool Tween::TargetGone() const { return Is(kProperty) && AsProperty(this)->Gone(); }
 
 void Tween::Show(double local, double absTime, bool check) {
-    if (property_)
+    if (Is(kProperty))
         AsProperty(this)->Set(local, check);
     else
         Apply(local, absTime);
@@ -306,11 +310,10 @@ void Tween::FireNow(const std::function<void()>& fn, double time) {
 }
 
 void Tween::KillQuietly() {
-    if (killed_) return;
-    killed_ = true;
-    playing_ = false;
+    if (Is(kKilled)) return;
+    flags_ = (flags_ | kKilled) & ~kPlaying;
     if (parkedAt_ >= 0) ++manager_->parkedDead_;
-    if (!property_) OnKilled();
+    if (!Is(kProperty)) OnKilled();
 }
 
 void Tween::Wake() {
@@ -318,15 +321,15 @@ void Tween::Wake() {
 }
 
 void Tween::Kill(bool complete) {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     if (complete) Complete();
-    if (killed_) return;
+    if (Is(kKilled)) return;
     KillQuietly();
     if (Has(&Callbacks::onKill)) FireNow(cb_->onKill, manager_->Now());
 }
 
 void Tween::Complete() {
-    if (killed_ || completed_) return;
+    if (Is(kKilled | kCompleted)) return;
     double now = manager_->Now();
     if (loops_ < 0) loops_ = loop_ + 1;
     double remaining = (delay_ - delayElapsed_) + duration_ * loops_ - Position();
@@ -334,114 +337,103 @@ void Tween::Complete() {
 }
 
 void Tween::PlayForward() {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     Wake();
-    backwards_ = false;
-    playing_ = true;
+    flags_ = (flags_ | kPlaying) & ~kBackwards;
     lastTime_ = manager_->Now();
 }
 
 void Tween::PlayBackwards() {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     Wake();
-    backwards_ = true;
-    playing_ = true;
+    Raise(kBackwards | kPlaying);
     lastTime_ = manager_->Now();
 }
 
-void Tween::ApplyPosition(double absTime) {
-    bool mirrored = loopType_ == LoopType::Yoyo && (loop_ % 2) == 1;
-    Show(mirrored ? duration_ - local_ : local_, absTime, true);
-}
+void Tween::ApplyPosition(double absTime) { Show(Mirrored(local_), absTime, true); }
 
 void Tween::ResetToStart(double now) {
     loop_ = 0;
     local_ = 0;
-    if (begun_) {
+    if (Is(kBegun)) {
         ApplyPosition(now);
-        if (!property_) OnLoopRestart();
+        if (!Is(kProperty)) OnLoopRestart();
     }
     delayElapsed_ = 0;
-    completed_ = false;
+    Put(kWaiting, delay_ > 0);
+    Lower(kCompleted);
 }
 
 void Tween::Restart() {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     Wake();
     double now = manager_->Now();
     ResetToStart(now);
-    backwards_ = false;
-    playing_ = true;
+    flags_ = (flags_ | kPlaying) & ~kBackwards;
     lastTime_ = now;
 }
 
 void Tween::Rewind() {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     ResetToStart(manager_->Now());
-    playing_ = false;
+    Lower(kPlaying);
 }
 
-// Inlined into the frame pass, which calls it for every playing tween.
-[[gnu::always_inline]] inline bool Tween::Glide(double dt, double endTime) {
-    if (!property_ || backwards_ || completed_ || killed_ || delayElapsed_ < delay_) return false;
+// Inlined into the frame pass, which calls it for most tweens. Each case takes the very steps Step
+// would take for it.
+[[gnu::always_inline]] inline bool Tween::Glide(double dt) {
     PropertyTween* p = AsProperty(this);
-    // Step would find the same when this leaves the work to it.
     if (p->Gone()) {
         KillQuietly();
         return true;
     }
+    const uint32_t f = flags_;
+    const bool begins = !(f & kBegun);
+    if (begins && (f & kCallbacks)) return false;  // a start callback is Step's to call
     const double d = duration_;
     const double room = d - local_;
-    const bool inside = dt < room - kTimeEps;
-    // A single play without callbacks (a hop) may begin and end here.
-    const bool quiet = !cb_ && loops_ == 1 && d > 0 && p->prop_ != Prop::Float;
-    // A loop may pass one loop end here when it goes on into the next one with nothing to call.
-    double rest = 0;
-    bool crossing = false;
-    if (!inside && !quiet) {
-        if (!begun_ || d <= 0 || p->prop_ == Prop::Float || (loops_ >= 0 && loop_ + 1 >= loops_) ||
-            Has(&Callbacks::onStepComplete) || Has(&Callbacks::onUpdate))
-            return false;
-        rest = std::max(0.0, dt - room);
-        if (rest > 0 && !(rest < d - kTimeEps)) return false;
-        crossing = true;
-    }
-    if (!begun_ && !quiet) return false;
-    if (!begun_) {
-        begun_ = true;
-        // A play that ends in this very step and goes shows only its end value, which does not depend
-        // on where it started (a hop in a long frame).
-        if (inside || !autoKill_ || inSequence_) p->Capture();
-    }
-    auto mirror = [&](double local) { return loopType_ == LoopType::Yoyo && (loop_ % 2) == 1 ? d - local : local; };
-    if (inside) {
+    if (dt < room - kTimeEps) {
+        if (begins) {
+            Raise(kBegun);
+            p->Capture();
+        }
         local_ += dt;
-        p->Set(mirror(local_), false);
-        if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+        p->Set(Mirrored(local_), false);
         return true;
+    }
+    if (loops_ >= 0 && loop_ + 1 >= loops_) {
+        // The end of the last loop (a hop), with no completion to call.
+        if (f & kCallbacks) return false;
+        if (begins) {
+            Raise(kBegun);
+            // A play that ends in this very step and goes shows only its end value, which does not depend
+            // on where it started (a hop in a long frame). Only the first loop can be the last here.
+            if (!(f & kAutoKill)) p->Capture();
+        }
+        local_ = d;
+        p->Set(Mirrored(d), false);
+        Raise(kCompleted);
+        if (f & kAutoKill) KillQuietly();  // not in a sequence (kGlideMask)
+        return true;
+    }
+    // Past one loop end into the next loop (a blink).
+    const double rest = std::max(0.0, dt - room);
+    if (rest > 0 && !(rest < d - kTimeEps)) return false;
+    if (begins) {
+        Raise(kBegun);
+        p->Capture();
     }
     local_ = d;
-    if (crossing) {
-        // The same steps as Step takes through one loop end.
-        const bool settles = !cb_ && (p->prop_ == Prop::Alpha || p->prop_ == Prop::Tint);
-        if (!settles) p->Set(mirror(d), false);
-        ++loop_;
-        local_ = 0;
-        skipped_ = 1;
-        if (rest > 0) local_ += rest;
-        p->Set(mirror(local_), false);
-        return true;
-    }
-    // The end of the only loop.
-    skipped_ = 0;
-    p->Set(mirror(d), false);
-    completed_ = true;
-    if (autoKill_ && !inSequence_) KillQuietly();
+    if ((f & (kSettles | kCallbacks)) != kSettles) p->Set(Mirrored(d), false);
+    ++loop_;
+    local_ = 0;
+    if (rest > 0) local_ += rest;
+    p->Set(Mirrored(local_), false);
     return true;
 }
 
 void Tween::Step(double dt, bool forward, double endTime) {
-    if (killed_) return;
+    if (Is(kKilled)) return;
     if (TargetGone()) {
         KillQuietly();
         return;
@@ -450,46 +442,51 @@ void Tween::Step(double dt, bool forward, double endTime) {
     // Until a callback runs or something is shown, the target is as just checked.
     bool fresh = true;
     auto apply = [&](int loop, double local, double at) {
-        bool mirrored = loopType_ == LoopType::Yoyo && (loop % 2) == 1;
+        bool mirrored = Is(kYoyo) && (loop % 2) == 1;
         Show(mirrored ? d - local : local, at, !fresh);
         fresh = false;
     };
+    auto ends = [&] {
+        if ((flags_ & (kAutoKill | kInSequence)) == kAutoKill) KillQuietly();
+    };
     if (forward) {
-        if (completed_) return;
+        if (Is(kCompleted)) return;
         if (delayElapsed_ < delay_) {
             double need = delay_ - delayElapsed_;
             if (dt < need - kTimeEps) {
                 delayElapsed_ += dt;
+                Put(kWaiting, delayElapsed_ < delay_);
                 return;
             }
             dt = std::max(0.0, dt - need);
             delayElapsed_ = delay_;
+            Lower(kWaiting);
         }
-        if (!begun_) {
-            begun_ = true;
+        if (!Is(kBegun)) {
+            Raise(kBegun);
             Begin();
             if (Has(&Callbacks::onStart)) {
                 fresh = false;
                 FireNow(cb_->onStart, endTime - dt);
-                if (killed_) return;
+                if (Is(kKilled)) return;
             }
         }
         if (d <= 0) {
             loop_ = 0;
             local_ = 0;
             apply(0, 0, endTime - dt);
-            completed_ = true;
+            Raise(kCompleted);
             Fire(&Callbacks::onStepComplete, endTime - dt);
             Fire(&Callbacks::onComplete, endTime - dt);
-            if (autoKill_ && !inSequence_) KillQuietly();
+            ends();
             return;
         }
         // The loop index is kept apart from the position in the loop so that rounding can never
         // leave the timeline stuck on a loop boundary.
-        skipped_ = 0;
+        int skipped = 0;  // loops played in this step
         // A fade or colour that nothing watches shows only where the step ends, not each loop end it passes.
-        const bool settles = property_ && !cb_ && (AsProperty(this)->prop_ == Prop::Alpha || AsProperty(this)->prop_ == Prop::Tint);
-        while (!killed_) {
+        const bool settles = (flags_ & (kSettles | kCallbacks)) == kSettles;
+        while (!Is(kKilled)) {
             double room = d - local_;
             if (dt < room - kTimeEps) {
                 local_ += dt;
@@ -501,19 +498,19 @@ void Tween::Step(double dt, bool forward, double endTime) {
             double at = endTime - dt;
             if (!settles || (loops_ >= 0 && loop_ + 1 >= loops_)) apply(loop_, d, at);
             Fire(&Callbacks::onStepComplete, at);
-            if (killed_) return;
+            if (Is(kKilled)) return;
             if (loops_ >= 0 && loop_ + 1 >= loops_) {
-                completed_ = true;
+                Raise(kCompleted);
                 Fire(&Callbacks::onUpdate, at);
                 Fire(&Callbacks::onComplete, at);
-                if (autoKill_ && !inSequence_) KillQuietly();
+                ends();
                 return;
             }
             ++loop_;
             local_ = 0;
-            if (loopType_ == LoopType::Restart && !property_) OnLoopRestart();
+            if (!Is(kYoyo | kProperty)) OnLoopRestart();
             // A very long pause: whole loops are skipped instead of played one by one.
-            if (++skipped_ > 1000 || (loops_ < 0 && dt > d * 1000)) {
+            if (++skipped > 1000 || (loops_ < 0 && dt > d * 1000)) {
                 double whole = std::floor(dt / d);
                 if (loops_ >= 0) whole = std::min(whole, static_cast<double>(loops_ - 1 - loop_));
                 if (whole > 0) {
@@ -526,16 +523,16 @@ void Tween::Step(double dt, bool forward, double endTime) {
                 break;
             }
         }
-        if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+        if (!Is(kKilled)) Fire(&Callbacks::onUpdate, endTime);
         return;
     }
     // backward
-    if (!begun_) {
-        begun_ = true;
+    if (!Is(kBegun)) {
+        Raise(kBegun);
         Begin();
     }
-    if (dt > 0) completed_ = false;
-    while (!killed_ && dt > 0) {
+    if (dt > 0) Lower(kCompleted);
+    while (!Is(kKilled) && dt > 0) {
         if (local_ <= 0) {
             if (loop_ == 0) break;
             --loop_;
@@ -550,23 +547,22 @@ void Tween::Step(double dt, bool forward, double endTime) {
         local_ = 0;
         apply(loop_, 0, endTime - dt);
         if (loop_ == 0) {
-            if (!inSequence_) playing_ = false;
+            if (!Is(kInSequence)) Lower(kPlaying);
             Fire(&Callbacks::onRewind, endTime - dt);
             break;
         }
     }
-    if (!killed_) Fire(&Callbacks::onUpdate, endTime);
+    if (!Is(kKilled)) Fire(&Callbacks::onUpdate, endTime);
 }
 
 // ---------------------------------------------------------------- Sequence
 
 bool Sequence::Adopt(const TweenPtr& tween) {
-    if (!tween || tween.get() == this || tween->killed_ || tween->inSequence_) {
+    if (!tween || tween.get() == this || tween->Is(kKilled | kInSequence)) {
         Log::Error("Sequence: a tween can join one sequence once, before it has run");
         return false;
     }
-    tween->inSequence_ = true;
-    tween->playing_ = true;
+    tween->Raise(kInSequence | kPlaying);
     if (tween->parkedAt_ >= 0) ++manager_->parkedDead_;
     return true;
 }
@@ -621,7 +617,7 @@ void Sequence::Apply(double local, double absTime) {
     seqLocal_ = local;
     auto keep = shared_from_this();
     if (local >= prev) {
-        for (size_t i = 0; i < items_.size() && !killed_; ++i) {
+        for (size_t i = 0; i < items_.size() && !Is(kKilled); ++i) {
             Item& it = items_[i];
             if (local < it.start) break;  // sorted by start
             double at = absTime - (local - it.start);
@@ -633,22 +629,22 @@ void Sequence::Apply(double local, double absTime) {
                 continue;
             }
             Tween* c = it.tween.get();
-            if (c->killed_) continue;
+            if (c->Is(kKilled)) continue;
             double full = c->FullDuration();
             double target = std::min(local - it.start, full);
             double cur = c->delayElapsed_ + c->Position();
-            if (target > cur || (!c->completed_ && target >= full))
+            if (target > cur || (!c->Is(kCompleted) && target >= full))
                 c->Step(std::max(target - cur, 0.0), true, absTime - (local - (it.start + target)));
         }
     } else {
-        for (size_t i = items_.size(); i-- > 0 && !killed_;) {
+        for (size_t i = items_.size(); i-- > 0 && !Is(kKilled);) {
             Item& it = items_[i];
             if (it.callback) {
                 if (local < it.start) it.fired = false;
                 continue;
             }
             Tween* c = it.tween.get();
-            if (c->killed_ || !c->begun_) continue;
+            if ((c->flags_ & (kKilled | kBegun)) != kBegun) continue;
             double target = std::clamp(local - it.start, 0.0, c->FullDuration());
             double cur = c->delayElapsed_ + c->Position();
             if (target < cur) {
@@ -656,6 +652,7 @@ void Sequence::Apply(double local, double absTime) {
                 double back = std::min(cur - target, c->Position());
                 c->Step(back, false, absTime);
                 c->delayElapsed_ = std::min(c->delayElapsed_, target);
+                c->Put(kWaiting, c->delayElapsed_ < c->delay_);
             }
         }
     }
@@ -679,7 +676,7 @@ TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
     // The component tweens that outlive the manager need not leave its list.
-    for (Tween* t : componentTweens_) t->remembered_ = false;
+    for (Tween* t : componentTweens_) t->Lower(Tween::kRemembered);
     componentTweens_.clear();
     std::vector<Tween*> all = std::move(active_);
     all.insert(all.end(), parked_.begin(), parked_.end());
@@ -755,7 +752,7 @@ void TweenManager::ReleaseDead() {
 }
 
 void TweenManager::Sweep() {
-    auto gone = [](const Tween* t) { return t->killed_ || t->inSequence_; };
+    auto gone = [](const Tween* t) { return t->Is(Tween::kKilled | Tween::kInSequence); };
     size_t w = 0;
     for (size_t i = 0; i < active_.size(); ++i) {
         if (gone(active_[i]))
@@ -891,10 +888,10 @@ int TweenManager::Kill(const void* target, bool complete) {
     for (uint64_t after = 0;;) {
         uint64_t mark = seq_;
         std::vector<TweenPtr> hits = InOrder();
-        std::erase_if(hits, [&](const TweenPtr& t) { return t->seq_ <= after || t->killed_ || t->inSequence_ || t->target_ != target; });
+        std::erase_if(hits, [&](const TweenPtr& t) { return t->seq_ <= after || t->Is(Tween::kKilled | Tween::kInSequence) || t->target_ != target; });
         if (hits.empty()) break;
         for (auto& t : hits) {
-            if (t->killed_ || t->inSequence_ || t->target_ != target) continue;
+            if (t->Is(Tween::kKilled | Tween::kInSequence) || t->target_ != target) continue;
             t->Kill(complete);
             ++n;
         }
@@ -911,7 +908,7 @@ void TweenManager::KillAll(bool complete) {
         std::erase_if(all, [&](const TweenPtr& t) { return t->seq_ <= after; });
         if (all.empty()) break;
         for (auto& t : all)
-            if (!t->inSequence_) t->Kill(complete);
+            if (!t->Is(Tween::kInSequence)) t->Kill(complete);
         after = mark;
     }
     if (!advancing_) Sweep();
@@ -919,7 +916,7 @@ void TweenManager::KillAll(bool complete) {
 
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
-    ForEachListed([&](const Tween* t) { n += (!t->killed_ && !t->inSequence_) ? 1 : 0; });
+    ForEachListed([&](const Tween* t) { n += t->Is(Tween::kKilled | Tween::kInSequence) ? 0 : 1; });
     return n;
 }
 
@@ -932,31 +929,50 @@ void TweenManager::Advance(double now) {
     advancing_ = true;
     advanceNow_ = now;
     // One pass steps each tween and then sorts it out: the ended ones go, the paused ones are set aside,
-    // the rest close up behind kept_. Tweens started or woken by callbacks join the pass (the size is
-    // read every time); one that ends or pauses after its turn is sorted out by the next pass.
-    kept_ = 0;
-    for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
-        Tween* t = active_[cursor_];
-        if (!t->killed_ && !t->inSequence_) {
+    // the rest close up behind `kept`. Tweens started or woken by callbacks join the pass (the size is
+    // read again after each Step); one that ends or pauses after its turn is sorted out by the next pass.
+    // A Glide cannot reach back in here, so the pass keeps its place in locals and hands it over in
+    // cursor_ and kept_ only around Step, whose callbacks may start, wake or end tweens.
+    Tween** list = active_.data();
+    size_t size = active_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < size; ++i) {
+        Tween* t = list[i];
+        const uint32_t f = t->flags_;
+        if (!(f & (Tween::kKilled | Tween::kInSequence))) {
             double dt = now - t->lastTime_;
             t->lastTime_ = now;
-            if (t->playing_ && dt > 0 && !t->Glide(dt, now)) t->Step(dt, !t->backwards_, now);
+            if ((f & Tween::kPlaying) && dt > 0 && !((f & Tween::kGlideMask) == Tween::kGlides && t->Glide(dt))) {
+                cursor_ = i;
+                kept_ = kept;
+                t->Step(dt, !(f & Tween::kBackwards), now);
+                // Wake may have moved it, keeping it at the cursor.
+                i = cursor_;
+                kept = kept_;
+                list = active_.data();
+                size = active_.size();
+            }
         }
-        // Wake may have moved it, keeping it at the cursor.
-        if (t->killed_ || t->inSequence_) {
-            // Still held elsewhere (a mover keeps its hops), it needs no letting go after the pass.
+        const uint32_t g = t->flags_;
+        if (g & (Tween::kKilled | Tween::kInSequence)) {
+            // Still held elsewhere (a mover keeps its hops), it needs no letting go after the pass; a
+            // plain one without callbacks calls nothing of anyone's as it goes, so it goes at once.
             if (t->refs_ > 1)
                 --t->refs_;
+            else if ((g & (Tween::kPlain | Tween::kCallbacks)) == Tween::kPlain)
+                delete t;
             else
                 dead_.push_back(t);
-        } else if (!t->playing_) {
+        } else if (!(g & Tween::kPlaying)) {
             t->parkedAt_ = static_cast<int32_t>(parked_.size());
             t->parkSerial_ = serial_;
             parked_.push_back(t);
         } else {
-            active_[kept_++] = t;
+            list[kept++] = t;
         }
     }
+    cursor_ = size;
+    kept_ = kept;
     active_.resize(kept_);
     advancing_ = false;
     lastNow_ = now;
@@ -966,7 +982,7 @@ void TweenManager::Advance(double now) {
 
 void TweenManager::RememberComponentTween(Tween* t) {
     componentTweens_.push_back(t);
-    t->remembered_ = true;
+    t->Raise(Tween::kRemembered);
 }
 
 void TweenManager::ForgetComponentTween(Tween* t) {
@@ -984,7 +1000,7 @@ void TweenManager::ForgetComponent(const Component* c) {
         p->gone_ = true;
         p->fade_ = nullptr;
         p->tint_ = nullptr;
-        if (!p->inSequence_) p->KillQuietly();
+        if (!p->Is(Tween::kInSequence)) p->KillQuietly();
     }
 }
 

@@ -101,11 +101,15 @@ public:
     Tween& operator=(const Tween&) = delete;
 
     Tween* SetEase(Ease ease) { ease_ = ease; return this; }
-    Tween* SetDelay(double seconds) { delay_ = seconds > 0 ? seconds : 0; return this; }
+    Tween* SetDelay(double seconds) {
+        delay_ = seconds > 0 ? seconds : 0;
+        Put(kWaiting, delayElapsed_ < delay_);
+        return this;
+    }
     // loops < 0: forever. Loops count whole plays (1 = play once).
     Tween* SetLoops(int loops, LoopType type = LoopType::Restart);
     // With autoKill off the tween stays after completing, so it can be played backwards or again.
-    Tween* SetAutoKill(bool autoKill) { autoKill_ = autoKill; return this; }
+    Tween* SetAutoKill(bool autoKill) { Put(kAutoKill, autoKill); return this; }
     // The identity that TweenManager::Kill(target) matches.
     Tween* SetTarget(const void* target) { target_ = target; return this; }
     // Explicit start value (instead of the value found when the tween begins).
@@ -114,8 +118,8 @@ public:
     Tween* From(Vector2 v) { return From(v.x, v.y); }
 
     Tween* OnStart(std::function<void()> fn) { Cb().onStart = std::move(fn); return this; }
-    Tween* OnUpdate(std::function<void()> fn) { Cb().onUpdate = std::move(fn); return this; }
-    Tween* OnStepComplete(std::function<void()> fn) { Cb().onStepComplete = std::move(fn); return this; }
+    Tween* OnUpdate(std::function<void()> fn) { Cb().onUpdate = std::move(fn); return Watch(); }
+    Tween* OnStepComplete(std::function<void()> fn) { Cb().onStepComplete = std::move(fn); return Watch(); }
     Tween* OnComplete(std::function<void()> fn) { Cb().onComplete = std::move(fn); return this; }
     Tween* OnRewind(std::function<void()> fn) { Cb().onRewind = std::move(fn); return this; }
     Tween* OnKill(std::function<void()> fn) { Cb().onKill = std::move(fn); return this; }
@@ -124,11 +128,11 @@ public:
     void Kill(bool complete = false);
     // Jumps to the end (of the last loop; infinite loops end the current one) and runs the completion.
     void Complete();
-    void Pause() { playing_ = false; }
+    void Pause() { Lower(kPlaying); }
     void Play() {
-        if (killed_) return;
+        if (Is(kKilled)) return;
         Wake();
-        playing_ = true;
+        Raise(kPlaying);
     }
     void PlayForward();
     void PlayBackwards();
@@ -137,10 +141,10 @@ public:
     // Back to the start values and paused.
     void Rewind();
 
-    bool IsActive() const { return !killed_; }
-    bool IsPlaying() const { return !killed_ && playing_; }
-    bool IsComplete() const { return completed_; }
-    bool IsBackwards() const { return backwards_; }
+    bool IsActive() const { return !Is(kKilled); }
+    bool IsPlaying() const { return (flags_ & (kKilled | kPlaying)) == kPlaying; }
+    bool IsComplete() const { return Is(kCompleted); }
+    bool IsBackwards() const { return Is(kBackwards); }
     double Duration() const { return duration_; }
     // Position in the timeline, 0 .. Duration() * loops (delay excluded).
     double Position() const { return loop_ * duration_ + local_; }
@@ -153,8 +157,32 @@ public:
     static void operator delete(void* p, size_t bytes);
 
 protected:
-    // Property tweens (the many short ones) are dispatched without virtual calls on the hot paths.
-    explicit Tween(TweenManager* manager, bool property = false) : manager_(manager), property_(property) {}
+    // The state in one word, so that the frame pass tells the common cases apart with one mask.
+    static constexpr uint32_t kPlaying = 1u << 0;
+    static constexpr uint32_t kBackwards = 1u << 1;
+    static constexpr uint32_t kKilled = 1u << 2;
+    static constexpr uint32_t kBegun = 1u << 3;
+    static constexpr uint32_t kCompleted = 1u << 4;
+    static constexpr uint32_t kInSequence = 1u << 5;
+    static constexpr uint32_t kAutoKill = 1u << 6;
+    static constexpr uint32_t kYoyo = 1u << 7;
+    static constexpr uint32_t kProperty = 1u << 8;     // dispatched without virtual calls on the hot paths
+    static constexpr uint32_t kPlain = 1u << 9;        // a property tween of some length that only stores (no Float)
+    static constexpr uint32_t kSettles = 1u << 10;     // a fade or colour: a step shows only where it ends
+    static constexpr uint32_t kCallbacks = 1u << 11;   // cb_ is made
+    static constexpr uint32_t kWatched = 1u << 12;     // an update or loop end callback is set
+    static constexpr uint32_t kWaiting = 1u << 13;     // its delay is not over
+    static constexpr uint32_t kRemembered = 1u << 14;  // on the manager's list of component tweens (left as it goes)
+    // What Glide takes: a playing property tween of plain setters, forward, past its delay, with no
+    // update or loop end callback (so its step cannot reach back into the manager).
+    static constexpr uint32_t kGlideMask = kPlain | kPlaying | kKilled | kInSequence | kBackwards | kCompleted | kWaiting | kWatched;
+    static constexpr uint32_t kGlides = kPlain | kPlaying;
+    bool Is(uint32_t bits) const { return (flags_ & bits) != 0; }
+    void Raise(uint32_t bits) { flags_ |= bits; }
+    void Lower(uint32_t bits) { flags_ &= ~bits; }
+    void Put(uint32_t bits, bool on) { flags_ = on ? flags_ | bits : flags_ & ~bits; }
+
+    explicit Tween(TweenManager* manager, uint32_t kind = 0) : flags_(kPlaying | kAutoKill | kind), manager_(manager) {}
     // Show the state at `local` (0..duration_, already mirrored for yoyo). absTime is the engine
     // time that `local` corresponds to (for callbacks inside sequences).
     virtual void Apply(double local, double absTime) = 0;
@@ -174,8 +202,15 @@ protected:
     };
     using Callback = std::function<void()> Callbacks::*;
     Callbacks& Cb() {
-        if (!cb_) cb_ = std::make_unique<Callbacks>();
+        if (!cb_) {
+            cb_ = std::make_unique<Callbacks>();
+            Raise(kCallbacks);
+        }
         return *cb_;
+    }
+    Tween* Watch() {
+        Put(kWatched, cb_->onUpdate || cb_->onStepComplete);
+        return this;
     }
     bool Has(Callback which) const { return cb_ && static_cast<bool>((*cb_).*which); }
     void Fire(Callback which, double time) {
@@ -185,9 +220,11 @@ protected:
     double FullDuration() const;  // delay + all loops; infinite loops count once
     // Moves the timeline by dt (>0 forward, <0 backward) ending at engine time `endTime`.
     void Step(double dt, bool forward, double endTime);
-    // Step for the common cases of a property tween: moving on inside its loop, or a single play without
-    // callbacks beginning and ending. False when it is neither (Step does it then).
-    bool Glide(double dt, double endTime);
+    // The frame pass's own step of a playing property tween with nothing to call on the way (see
+    // kGlides): moving on inside its loop, into the next one, or to the end of its last. False when
+    // Step is needed.
+    bool Glide(double dt);
+    double Mirrored(double local) const { return Is(kYoyo) && (loop_ % 2) == 1 ? duration_ - local : local; }
     void KillQuietly();
     void ApplyPosition(double absTime);
     void Fire(const std::function<void()>& fn, double time) {
@@ -199,37 +236,27 @@ protected:
     // Back to the start of the first loop, showing the start value once the tween has begun.
     void ResetToStart(double now);
 
-    TweenManager* manager_;
-    double duration_ = 0;  // one loop
-    Ease ease_ = Ease::OutQuad;
-    double delay_ = 0;
-    double delayElapsed_ = 0;
-    int loops_ = 1;
-    LoopType loopType_ = LoopType::Restart;
-    bool autoKill_ = true;
-    const void* target_ = nullptr;
-
-    int loop_ = 0;        // current loop
-    int skipped_ = 0;     // loops played in the current step
-    double local_ = 0;    // position inside it, 0..duration_
-    double lastTime_ = 0;  // engine time the top-level tween has been advanced to
-    bool playing_ = true;
-    bool backwards_ = false;
-    bool killed_ = false;
-    bool begun_ = false;
-    bool completed_ = false;
-    bool inSequence_ = false;
-    const bool property_;
-
-    // Manager bookkeeping: creation order, and the place in the list of paused tweens (-1: not there).
-    uint64_t seq_ = 0;
-    int32_t parkedAt_ = -1;
-    uint64_t parkSerial_ = 0;  // the Advance that set it aside
+    // What the frame pass reads of every tween comes first.
+    uint32_t flags_;
     // Handles, plus one for the manager while the tween is on one of its lists (so the lists can be
     // plain pointers). The tween goes with the last.
     uint32_t refs_ = 0;
-    // On the manager's list of component tweens (which it leaves when it goes).
-    bool remembered_ = false;
+    double lastTime_ = 0;  // engine time the top-level tween has been advanced to
+    double local_ = 0;     // position inside the current loop, 0..duration_
+    double duration_ = 0;  // one loop
+    int loop_ = 0;         // current loop
+    int loops_ = 1;
+    Ease ease_ = Ease::OutQuad;
+    TweenManager* manager_;
+
+    double delay_ = 0;
+    double delayElapsed_ = 0;
+    const void* target_ = nullptr;
+    // Manager bookkeeping: the place in the list of paused tweens (-1: not there), creation order,
+    // and the Advance that set it aside.
+    int32_t parkedAt_ = -1;
+    uint64_t seq_ = 0;
+    uint64_t parkSerial_ = 0;
 
     std::unique_ptr<Callbacks> cb_;
 
