@@ -158,6 +158,10 @@ public:
     }
     void Set(double local, bool check) {
         if (check && Gone()) return;
+        Place(local);
+    }
+    // Shows the state at `local`. Inlined into the frame pass's step as well.
+    [[gnu::always_inline]] void Place(double local) {
         float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
         if (local >= duration_) p = 1;
         float e = ease_ == Ease::Linear ? (p <= 0 ? 0.f : p >= 1 ? 1.f : p) : EaseValue(ease_, p);
@@ -383,8 +387,10 @@ void Tween::Rewind() {
 // would take for it.
 [[gnu::always_inline]] inline bool Tween::Glide(double dt) {
     PropertyTween* p = AsProperty(this);
+    // Listed, so not set aside, and a property tween: ending it takes no more than its state.
+    auto end = [this] { flags_ = (flags_ | kKilled) & ~kPlaying; };
     if (p->Gone()) {
-        KillQuietly();
+        end();
         return true;
     }
     const uint32_t f = flags_;
@@ -398,10 +404,7 @@ void Tween::Rewind() {
             p->Capture();
         }
         local_ += dt;
-        p->Set(Mirrored(local_), false);
-        return true;
-    }
-    if (loops_ >= 0 && loop_ + 1 >= loops_) {
+    } else if (loops_ >= 0 && loop_ + 1 >= loops_) {
         // The end of the last loop (a hop), with no completion to call.
         if (f & kCallbacks) return false;
         if (begins) {
@@ -411,24 +414,23 @@ void Tween::Rewind() {
             if (!(f & kAutoKill)) p->Capture();
         }
         local_ = d;
-        p->Set(Mirrored(d), false);
         Raise(kCompleted);
-        if (f & kAutoKill) KillQuietly();  // not in a sequence (kGlideMask)
-        return true;
+        if (f & kAutoKill) end();  // not in a sequence (kGlideMask)
+    } else {
+        // Past one loop end into the next loop (a blink).
+        const double rest = std::max(0.0, dt - room);
+        if (rest > 0 && !(rest < d - kTimeEps)) return false;
+        if (begins) {
+            Raise(kBegun);
+            p->Capture();
+        }
+        local_ = d;
+        if ((f & (kSettles | kCallbacks)) != kSettles) p->Set(Mirrored(d), false);
+        ++loop_;
+        local_ = 0;
+        if (rest > 0) local_ += rest;
     }
-    // Past one loop end into the next loop (a blink).
-    const double rest = std::max(0.0, dt - room);
-    if (rest > 0 && !(rest < d - kTimeEps)) return false;
-    if (begins) {
-        Raise(kBegun);
-        p->Capture();
-    }
-    local_ = d;
-    if ((f & (kSettles | kCallbacks)) != kSettles) p->Set(Mirrored(d), false);
-    ++loop_;
-    local_ = 0;
-    if (rest > 0) local_ += rest;
-    p->Set(Mirrored(local_), false);
+    p->Place(Mirrored(local_));
     return true;
 }
 
