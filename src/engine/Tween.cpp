@@ -98,12 +98,16 @@ enum class Prop : uint8_t { LocalPos, WorldPos, Anchored, Scale, Rotation, Size,
 
 class PropertyTween final : public Tween {
 public:
-    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration)
-        : Tween(m, Kind(prop, duration)), prop_(prop), node_(node), life_(node) {
+    // Everything a new one needs is set here at once, so that making one of the many stores each field once.
+    PropertyTween(TweenManager* m, Prop prop, Node* node, double duration, float a, float b = 0, float c = 0, float d = 0)
+        : Tween(m, Kind(prop, node, duration)), prop_(prop), node_(node), life_(node), to_{a, b, c, d} {
         duration_ = duration;
+        target_ = node;
+        if (prop == Prop::LocalJump || prop == Prop::WorldJump) ease_ = Ease::Linear;
     }
-    static uint32_t Kind(Prop prop, double duration) {
-        return kProperty | (prop != Prop::Float && duration > 0 ? kPlain : 0) | (prop == Prop::Alpha || prop == Prop::Tint ? kSettles : 0);
+    static uint32_t Kind(Prop prop, const Node* node, double duration) {
+        return kProperty | (prop != Prop::Float && duration > 0 ? kPlain : 0) | (prop == Prop::Alpha || prop == Prop::Tint ? kSettles : 0) |
+               (node ? 0 : kUnbound);
     }
     using Tween::From;
     Tween* From(float a, float b, float c, float d) override {
@@ -111,25 +115,25 @@ public:
         hasFrom_ = true;
         return this;
     }
-    void SetTo(float a, float b = 0, float c = 0, float d = 0) { to_[0] = a, to_[1] = b, to_[2] = c, to_[3] = d; }
 
     Prop prop_;
     bool hasFrom_ = false;
-    bool gone_ = false;
     int jumps_ = 1;
     Node* node_;
     NodeRef life_;
     mutable uint64_t epoch_ = ~0ull;
-    float from_[4] = {0, 0, 0, 0}, to_[4] = {0, 0, 0, 0};
+    float from_[4] = {0, 0, 0, 0}, to_[4];
     float height_ = 0;
     Component* comp_ = nullptr;
     Fadeable* fade_ = nullptr;
     Colorable* tint_ = nullptr;
-    std::function<void(float)> setter_;
 
     bool Gone() const {
-        if (gone_) return true;
-        if (!node_) return false;
+        if (Is(kGone)) return true;
+        return !Is(kUnbound) && Dead();
+    }
+    // Whether the node has gone or is marked for destruction.
+    bool Dead() const {
         if (!life_.Get()) return true;
         // Walking up the ancestors is only needed after something was marked for destruction.
         if (epoch_ == Node::DestroyEpoch()) return false;
@@ -187,7 +191,7 @@ public:
             }
             case Prop::Alpha: if (fade_) fade_->SetAlpha(at(0)); break;
             case Prop::Tint: if (tint_) tint_->SetColor({at(0), at(1), at(2), at(3)}); break;
-            case Prop::Float: if (setter_) setter_(at(0)); break;
+            case Prop::Float: if (cb_ && cb_->set) cb_->set(at(0)); break;
         }
     }
 
@@ -217,34 +221,42 @@ const PropertyTween* AsProperty(const Tween* t) { return static_cast<const Prope
 constexpr size_t kBlockBytes = 384;
 constexpr size_t kPoolCap = 512;  // blocks kept per thread
 
+// Plain data, so that reaching it takes no check whether it is made yet; the cleanup that empties it
+// when the thread ends is made with the first block it keeps.
 struct FreeBlocks {
     struct Block {
         Block* next;
     };
     Block* head = nullptr;
     size_t count = 0;
-    ~FreeBlocks() {
-        while (head) {
-            Block* b = head;
-            head = b->next;
+    bool closed = false;  // after this thread's list is gone, blocks go straight back
+};
+constinit thread_local FreeBlocks freeBlocks;
+
+struct FreeBlocksCleanup {
+    ~FreeBlocksCleanup() {
+        FreeBlocks& fb = freeBlocks;
+        while (FreeBlocks::Block* b = fb.head) {
+            fb.head = b->next;
             ::operator delete(b);
         }
-        closed = true;
+        fb.count = 0;
+        fb.closed = true;
     }
-    static thread_local bool closed;  // after this thread's list is gone, blocks go straight back
 };
-thread_local bool FreeBlocks::closed = false;
-thread_local FreeBlocks freeBlocks;
+
+[[gnu::noinline]] void EnsureFreeBlocksCleanup() {
+    static thread_local FreeBlocksCleanup cleanup;
+    (void)cleanup;
+}
 
 void* TakeBlock(size_t bytes) {
     if (LUDO_TWEEN_POOL && bytes <= kBlockBytes) {
-        if (!FreeBlocks::closed) {
-            FreeBlocks& fb = freeBlocks;
-            if (FreeBlocks::Block* b = fb.head) {
-                fb.head = b->next;
-                --fb.count;
-                return b;
-            }
+        FreeBlocks& fb = freeBlocks;
+        if (FreeBlocks::Block* b = fb.head) {
+            fb.head = b->next;
+            --fb.count;
+            return b;
         }
         return ::operator new(kBlockBytes);
     }
@@ -252,9 +264,10 @@ void* TakeBlock(size_t bytes) {
 }
 
 void GiveBlock(void* p, size_t bytes) {
-    if (LUDO_TWEEN_POOL && bytes <= kBlockBytes && !FreeBlocks::closed) {
+    if (LUDO_TWEEN_POOL && bytes <= kBlockBytes) {
         FreeBlocks& fb = freeBlocks;
-        if (fb.count < kPoolCap) {
+        if (fb.count < kPoolCap && !fb.closed) {
+            if (fb.count == 0) EnsureFreeBlocksCleanup();
             auto* b = static_cast<FreeBlocks::Block*>(p);
             b->next = fb.head;
             fb.head = b;
@@ -389,7 +402,7 @@ void Tween::Rewind() {
     PropertyTween* p = AsProperty(this);
     // Listed, so not set aside, and a property tween: ending it takes no more than its state.
     auto end = [this] { flags_ = (flags_ | kKilled) & ~kPlaying; };
-    if (p->Gone()) {
+    if (p->Dead()) {
         end();
         return true;
     }
@@ -674,6 +687,8 @@ void Sequence::OnKilled() {
 
 // ---------------------------------------------------------------- manager
 
+static_assert(sizeof(PropertyTween) <= kBlockBytes, "property tweens fit a pooled block");
+
 TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
@@ -689,11 +704,16 @@ TweenManager::~TweenManager() {
     if (!dead_.empty()) ReleaseDead();
 }
 
-void TweenManager::Track(Tween* t) {
+inline void TweenManager::Track(Tween* t) {
     t->lastTime_ = Now();
     t->seq_ = ++seq_;
     Append(active_, t);
     ++t->refs_;  // the hold of the list
+}
+
+inline TweenPtr TweenManager::Launch(Tween* t) {
+    Track(t);
+    return TweenPtr(t);
 }
 
 void TweenManager::Wake(Tween* t) {
@@ -781,106 +801,67 @@ void TweenManager::Sweep() {
     if (!dead_.empty()) ReleaseDead();
 }
 
-namespace {
-TweenHandle<PropertyTween> MakeProp(TweenManager* m, Prop prop, Node* node, double d) {
-    static_assert(sizeof(PropertyTween) <= kBlockBytes, "property tweens fit a pooled block");
-    TweenHandle<PropertyTween> t(new PropertyTween(m, prop, node, d));
-    t->SetTarget(node);
-    return t;
-}
-}  // namespace
-
 TweenPtr TweenManager::LocalMove(Node* node, Vector3 to, double d) {
-    auto t = MakeProp(this, Prop::LocalPos, node, d);
-    t->SetTo(to.x, to.y, to.z);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::LocalPos, node, d, to.x, to.y, to.z));
 }
 TweenPtr TweenManager::Move(Node* node, Vector3 to, double d) {
-    auto t = MakeProp(this, Prop::WorldPos, node, d);
-    t->SetTo(to.x, to.y, to.z);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::WorldPos, node, d, to.x, to.y, to.z));
 }
 TweenPtr TweenManager::AnchorMove(Node* node, Vector2 to, double d) {
-    auto t = MakeProp(this, Prop::Anchored, node, d);
-    t->SetTo(to.x, to.y);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::Anchored, node, d, to.x, to.y));
 }
 TweenPtr TweenManager::Scale(Node* node, Vector3 to, double d) {
-    auto t = MakeProp(this, Prop::Scale, node, d);
-    t->SetTo(to.x, to.y, to.z);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::Scale, node, d, to.x, to.y, to.z));
 }
 TweenPtr TweenManager::Rotate(Node* node, float degrees, double d) {
-    auto t = MakeProp(this, Prop::Rotation, node, d);
-    t->SetTo(degrees);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::Rotation, node, d, degrees));
 }
 TweenPtr TweenManager::Size(Node* node, Vector2 to, double d) {
-    auto t = MakeProp(this, Prop::Size, node, d);
-    t->SetTo(to.x, to.y);
-    Track(t.get());
-    return t;
+    return Launch(new PropertyTween(this, Prop::Size, node, d, to.x, to.y));
 }
 TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d) {
-    auto t = MakeProp(this, Prop::LocalJump, node, d);
-    t->SetTo(to.x, to.y, to.z);
+    auto* t = new PropertyTween(this, Prop::LocalJump, node, d, to.x, to.y, to.z);
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
-    t->SetEase(Ease::Linear);
-    Track(t.get());
-    return t;
+    return Launch(t);
 }
 TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
-    auto t = MakeProp(this, Prop::WorldJump, node, d);
-    t->SetTo(to.x, to.y, to.z);
+    auto* t = new PropertyTween(this, Prop::WorldJump, node, d, to.x, to.y, to.z);
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
-    t->SetEase(Ease::Linear);
-    Track(t.get());
-    return t;
+    return Launch(t);
 }
 TweenPtr TweenManager::Fade(Component* c, float to, double d) {
-    auto t = MakeProp(this, Prop::Alpha, c ? c->GetNode() : nullptr, d);
+    auto* t = new PropertyTween(this, Prop::Alpha, c ? c->GetNode() : nullptr, d, to);
     t->comp_ = c;
     t->fade_ = dynamic_cast<Fadeable*>(c);
     if (!t->fade_) Log::Error("Fade: the component has no opacity");
     t->SetTarget(c);
-    t->SetTo(to);
-    RememberComponentTween(t.get());
-    Track(t.get());
-    return t;
+    RememberComponentTween(t);
+    return Launch(t);
 }
 TweenPtr TweenManager::ColorTo(Component* c, Color to, double d) {
-    auto t = MakeProp(this, Prop::Tint, c ? c->GetNode() : nullptr, d);
+    auto* t = new PropertyTween(this, Prop::Tint, c ? c->GetNode() : nullptr, d, to.r, to.g, to.b, to.a);
     t->comp_ = c;
     t->tint_ = dynamic_cast<Colorable*>(c);
     if (!t->tint_) Log::Error("ColorTo: the component has no colour");
     t->SetTarget(c);
-    t->SetTo(to.r, to.g, to.b, to.a);
-    RememberComponentTween(t.get());
-    Track(t.get());
-    return t;
+    RememberComponentTween(t);
+    return Launch(t);
 }
 TweenPtr TweenManager::Float(Node* life, float from, float to, double d, std::function<void(float)> setter) {
-    auto t = MakeProp(this, Prop::Float, life, d);
-    t->setter_ = std::move(setter);
+    auto* t = new PropertyTween(this, Prop::Float, life, d, to);
+    t->Cb().set = std::move(setter);
     t->From(from, 0, 0, 0);
-    t->SetTo(to);
-    Track(t.get());
-    return t;
+    return Launch(t);
 }
 SequencePtr TweenManager::NewSequence(const void* target) {
     static_assert(sizeof(Sequence) <= kBlockBytes, "sequences fit a pooled block");
-    SequencePtr s(new Sequence(this));
+    auto* s = new Sequence(this);
     s->SetTarget(target);
     s->SetEase(Ease::Linear);
-    Track(s.get());
-    return s;
+    Track(s);
+    return SequencePtr(s);
 }
 
 int TweenManager::Kill(const void* target, bool complete) {
@@ -999,7 +980,7 @@ void TweenManager::ForgetComponent(const Component* c) {
     for (size_t i = 0; i < componentTweens_.size(); ++i) {
         auto* p = static_cast<PropertyTween*>(componentTweens_[i]);
         if (p->comp_ != c) continue;
-        p->gone_ = true;
+        p->Raise(Tween::kGone);
         p->fade_ = nullptr;
         p->tint_ = nullptr;
         if (!p->Is(Tween::kInSequence)) p->KillQuietly();

@@ -173,9 +173,12 @@ protected:
     static constexpr uint32_t kWatched = 1u << 12;     // an update or loop end callback is set
     static constexpr uint32_t kWaiting = 1u << 13;     // its delay is not over
     static constexpr uint32_t kRemembered = 1u << 14;  // on the manager's list of component tweens (left as it goes)
-    // What Glide takes: a playing property tween of plain setters, forward, past its delay, with no
-    // update or loop end callback (so its step cannot reach back into the manager).
-    static constexpr uint32_t kGlideMask = kPlain | kPlaying | kKilled | kInSequence | kBackwards | kCompleted | kWaiting | kWatched;
+    static constexpr uint32_t kUnbound = 1u << 15;     // a property tween that no node's life ends
+    static constexpr uint32_t kGone = 1u << 16;        // a property tween whose component has gone
+    // What Glide takes: a playing property tween of plain setters on a node, forward, past its delay,
+    // with no update or loop end callback (so its step cannot reach back into the manager).
+    static constexpr uint32_t kGlideMask =
+        kPlain | kPlaying | kKilled | kInSequence | kBackwards | kCompleted | kWaiting | kWatched | kUnbound | kGone;
     static constexpr uint32_t kGlides = kPlain | kPlaying;
     bool Is(uint32_t bits) const { return (flags_ & bits) != 0; }
     void Raise(uint32_t bits) { flags_ |= bits; }
@@ -199,6 +202,7 @@ protected:
     // Most tweens have no callbacks, so they are kept apart and made on first use.
     struct Callbacks {
         std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onRewind, onKill;
+        std::function<void(float)> set;  // a Float tween's setter
     };
     using Callback = std::function<void()> Callbacks::*;
     Callbacks& Cb() {
@@ -224,7 +228,7 @@ protected:
     // kGlides): moving on inside its loop, into the next one, or to the end of its last. False when
     // Step is needed.
     bool Glide(double dt);
-    double Mirrored(double local) const { return Is(kYoyo) && (loop_ % 2) == 1 ? duration_ - local : local; }
+    double Mirrored(double local) const { return Is(kYoyo) && (loop_ & 1) ? duration_ - local : local; }
     void KillQuietly();
     void ApplyPosition(double absTime);
     void Fire(const std::function<void()>& fn, double time) {
@@ -357,6 +361,8 @@ private:
     friend class Tween;
     friend class Sequence;
     void Track(Tween* t);
+    // Lists a new tween and hands out its first handle.
+    TweenPtr Launch(Tween* t);
     void Wake(Tween* t);
     void RememberComponentTween(Tween* t);
     void ForgetComponentTween(Tween* t);
