@@ -32,24 +32,29 @@ float SineEase(Ease ease, float t) {
 
 // The sine eases cost a cosine each, and the frame loop meets the same eased moments again and again
 // (a blink restarted every turn passes the same points), so their results are kept in a small table.
-float CachedSineEase(Ease ease, float t) {
-    struct Entry {
-        float t = -1;  // never asked: t is inside (0, 1) here
-        Ease ease = Ease::Linear;
-        float value = 0;
-    };
-    static thread_local Entry table[256];
-    uint32_t bits;
-    std::memcpy(&bits, &t, sizeof bits);
-    Entry& e = table[(bits * 2654435761u) >> 24];
-    if (e.t == t && e.ease == ease) return e.value;
+struct SineEntry {
+    float t = -1;  // never asked: t is inside (0, 1) here
+    Ease ease = Ease::Linear;
+    float value = 0;
+};
+constinit thread_local SineEntry sineTable[256];
+
+[[gnu::noinline]] float NewSineEase(SineEntry& e, Ease ease, float t) {
     const float value = SineEase(ease, t);
     e = {t, ease, value};
     return value;
 }
-}  // namespace
 
-float EaseValue(Ease ease, float t) {
+inline float CachedSineEase(Ease ease, float t) {
+    uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    SineEntry& e = sineTable[(bits * 2654435761u) >> 24];
+    if (e.t == t && e.ease == ease) return e.value;
+    return NewSineEase(e, ease, t);
+}
+
+// Inlined into the step of property tweens, which ask for it at every step.
+[[gnu::always_inline]] inline float Eased(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
@@ -75,6 +80,9 @@ float EaseValue(Ease ease, float t) {
     }
     return t;
 }
+}  // namespace
+
+float EaseValue(Ease ease, float t) { return Eased(ease, t); }
 
 bool ParseEase(std::string_view name, Ease* out) {
     static const std::pair<std::string_view, Ease> kNames[] = {
@@ -168,7 +176,7 @@ public:
     [[gnu::always_inline]] void Place(double local) {
         float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
         if (local >= duration_) p = 1;
-        float e = ease_ == Ease::Linear ? (p <= 0 ? 0.f : p >= 1 ? 1.f : p) : EaseValue(ease_, p);
+        float e = Eased(ease_, p);
         auto at = [&](int i) { return Lerp(from_[i], to_[i], e); };
         switch (prop_) {
             case Prop::LocalPos: node_->SetLocalPosition({at(0), at(1), at(2)}); break;
@@ -954,9 +962,7 @@ void TweenManager::Advance(double now) {
             list[kept++] = t;
         }
     }
-    cursor_ = size;
-    kept_ = kept;
-    active_.resize(kept_);
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.end());
     advancing_ = false;
     lastNow_ = now;
     if (parkedDead_ > 0) Sweep();
