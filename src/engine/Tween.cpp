@@ -174,8 +174,9 @@ public:
     }
     // Shows the state at `local`. Inlined into the frame pass's step as well.
     [[gnu::always_inline]] void Place(double local) {
-        float p = duration_ > 0 ? static_cast<float>(local / duration_) : 1.f;
-        if (local >= duration_) p = 1;
+        // At the end (where most short tweens are first seen) no division is waited for.
+        float p = 1;
+        if (!(local >= duration_) && duration_ > 0) p = static_cast<float>(local / duration_);
         float e = Eased(ease_, p);
         auto at = [&](int i) { return Lerp(from_[i], to_[i], e); };
         switch (prop_) {
