@@ -108,11 +108,8 @@ class PropertyTween final : public Tween {
 public:
     // Everything a new one needs is set here at once, so that making one of the many stores each field once.
     PropertyTween(TweenManager* m, Prop prop, Node* node, double duration, float a, float b = 0, float c = 0, float d = 0)
-        : Tween(m, Kind(prop, node, duration)), prop_(prop), node_(node), life_(node), to_{a, b, c, d} {
-        duration_ = duration;
-        target_ = node;
-        if (prop == Prop::LocalJump || prop == Prop::WorldJump) ease_ = Ease::Linear;
-    }
+        : Tween(m, Kind(prop, node, duration), duration, prop == Prop::LocalJump || prop == Prop::WorldJump ? Ease::Linear : Ease::OutQuad, node),
+          prop_(prop), node_(node), life_(node), to_{a, b, c, d} {}
     static uint32_t Kind(Prop prop, const Node* node, double duration) {
         return kProperty | (prop != Prop::Float && duration > 0 ? kPlain : 0) | (prop == Prop::Alpha || prop == Prop::Tint ? kSettles : 0) |
                (node ? 0 : kUnbound);

@@ -185,7 +185,8 @@ protected:
     void Lower(uint32_t bits) { flags_ &= ~bits; }
     void Put(uint32_t bits, bool on) { flags_ = on ? flags_ | bits : flags_ & ~bits; }
 
-    explicit Tween(TweenManager* manager, uint32_t kind = 0) : flags_(kPlaying | kAutoKill | kind), manager_(manager) {}
+    explicit Tween(TweenManager* manager, uint32_t kind = 0, double duration = 0, Ease ease = Ease::OutQuad, const void* target = nullptr)
+        : flags_(kPlaying | kAutoKill | kind), duration_(duration), ease_(ease), manager_(manager), target_(target) {}
     // Show the state at `local` (0..duration_, already mirrored for yoyo). absTime is the engine
     // time that `local` corresponds to (for callbacks inside sequences).
     virtual void Apply(double local, double absTime) = 0;
@@ -247,15 +248,15 @@ protected:
     uint32_t refs_ = 0;
     double lastTime_ = 0;  // engine time the top-level tween has been advanced to
     double local_ = 0;     // position inside the current loop, 0..duration_
-    double duration_ = 0;  // one loop
+    double duration_;      // one loop
     int loop_ = 0;         // current loop
     int loops_ = 1;
-    Ease ease_ = Ease::OutQuad;
+    Ease ease_;
     TweenManager* manager_;
 
     double delay_ = 0;
     double delayElapsed_ = 0;
-    const void* target_ = nullptr;
+    const void* target_;
     // Manager bookkeeping: the place in the list of paused tweens (-1: not there), creation order,
     // and the Advance that set it aside.
     int32_t parkedAt_ = -1;
