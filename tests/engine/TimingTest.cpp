@@ -250,6 +250,52 @@ TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
     }
 }
 
+TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
+    // A tween with nothing to call on the way takes the frame pass's short step; the same tween with an
+    // update callback takes the general one. Frame after frame, both must show exactly the same.
+    struct Case {
+        const char* name;
+        Tween* (*make)(TweenManager& tm, Node* n);
+    };
+    const Case cases[] = {
+        {"move once", [](TweenManager& tm, Node* n) { return tm.LocalMove(n, {100, -40, 3}, 0.3)->SetEase(Ease::OutQuad); }},
+        {"move yoyo thrice", [](TweenManager& tm, Node* n) {
+             return tm.LocalMove(n, {100, 0, 0}, 0.25)->SetEase(Ease::InOutSine)->SetLoops(3, LoopType::Yoyo);
+         }},
+        {"scale forever", [](TweenManager& tm, Node* n) { return tm.Scale(n, 1.7f, 0.4)->SetEase(Ease::Linear)->SetLoops(-1); }},
+        {"blink", [](TweenManager& tm, Node* n) {
+             return tm.Fade(n->GetComponent<Image>(), 0.3f, 0.6)->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
+         }},
+        {"hop", [](TweenManager& tm, Node* n) { return tm.LocalJump(n, {40, 10, 0}, 30, 1, 0.2)->SetEase(Ease::Linear); }},
+        {"spin twice after a wait", [](TweenManager& tm, Node* n) {
+             return tm.Rotate(n, 360, 0.15)->SetEase(Ease::OutBack)->SetLoops(2)->SetDelay(0.1);
+         }},
+        {"kept at its end", [](TweenManager& tm, Node* n) { return tm.Scale(n, 0.5f, 0.2)->SetAutoKill(false); }},
+    };
+    const double frames[] = {0.05, 0.15, 0.2, 0.013, 0.3, 0.6, 0.0001, 1.1, 0.25, 0.4, 2.5};
+    for (const Case& c : cases) {
+        HeadlessDriver dd;
+        TweenManager& tm = dd.GetEngine().Tweens();
+        Node* quiet = dd.GetEngine().CreateNode("Quiet");
+        Node* watched = dd.GetEngine().CreateNode("Watched");
+        for (Node* n : {quiet, watched}) {
+            n->AddComponent<Image>()->color.a = 0.9f;
+            n->SetLocalPosition({-7.5f, 3.25f, 0});
+        }
+        c.make(tm, quiet);
+        int updates = 0;
+        c.make(tm, watched)->OnUpdate([&] { ++updates; });
+        for (double frame : frames) {
+            dd.StepSeconds(frame);
+            EXPECT_EQ(quiet->LocalPosition(), watched->LocalPosition()) << c.name << " after " << frame;
+            EXPECT_EQ(quiet->LocalScale(), watched->LocalScale()) << c.name << " after " << frame;
+            EXPECT_EQ(quiet->LocalRotation(), watched->LocalRotation()) << c.name << " after " << frame;
+            EXPECT_EQ(quiet->GetComponent<Image>()->color.a, watched->GetComponent<Image>()->color.a) << c.name << " after " << frame;
+        }
+        EXPECT_GT(updates, 0) << c.name;
+    }
+}
+
 TEST_F(Timing, APausedTweenPlayedAgainGoesOnFromTheFrameItWasWokenIn) {
     // The tween waits paused through a whole frame, then plays again: from outside, or from the
     // completion of another tween in a long frame. Woken by a tween made before it, it still gets its
