@@ -951,11 +951,11 @@ void TweenManager::Advance(double now) {
             else if ((g & (Tween::kPlain | Tween::kCallbacks)) == Tween::kPlain)
                 delete t;
             else
-                dead_.push_back(t);
+                Append(dead_, t);
         } else if (!(g & Tween::kPlaying)) {
             t->parkedAt_ = static_cast<int32_t>(parked_.size());
             t->parkSerial_ = serial_;
-            parked_.push_back(t);
+            Append(parked_, t);
         } else {
             list[kept++] = t;
         }
