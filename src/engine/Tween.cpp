@@ -206,6 +206,32 @@ protected:
 
 private:
     void Read(Vector3 p) { from_[0] = p.x, from_[1] = p.y, from_[2] = p.z; }
+
+public:
+    // Whether this ended jump, held by nothing but the caller's handle, can be set up again as a new
+    // jump of `node` of length `duration`: it then leaves just what the constructor would leave.
+    bool CanRearm(const TweenManager* m, Node* node, double duration) const {
+        constexpr uint32_t kMust = kKilled | kProperty | kPlain;
+        return refs_ == 1 && (flags_ & (kMust | kCallbacks | kRemembered | kInSequence)) == kMust && prop_ == Prop::LocalJump &&
+               manager_ == m && node_ == node && duration > 0;
+    }
+    // The node, its life and the destroy epoch it was last found alive at stay.
+    void Rearm(double duration, Vector3 to, float height, int jumps) {
+        flags_ = kPlaying | kAutoKill | Kind(prop_, node_, duration);
+        local_ = 0;
+        duration_ = duration;
+        loop_ = 0;
+        loops_ = 1;
+        ease_ = Ease::Linear;
+        delay_ = delayElapsed_ = 0;
+        target_ = node_;
+        parkSerial_ = 0;
+        hasFrom_ = false;
+        from_[0] = from_[1] = from_[2] = from_[3] = 0;
+        to_[0] = to.x, to_[1] = to.y, to_[2] = to.z, to_[3] = 0;
+        height_ = height;
+        jumps_ = std::max(jumps, 1);
+    }
 };
 
 PropertyTween* AsProperty(Tween* t) { return static_cast<PropertyTween*>(t); }
@@ -830,6 +856,18 @@ TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps
     t->height_ = height;
     t->jumps_ = std::max(jumps, 1);
     return Launch(t);
+}
+TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d, TweenPtr ended) {
+    // Nothing else can see the ended one, so setting it up again is a new jump made and the old let go.
+    Tween* t = ended.get();
+    if (!t || !t->Is(Tween::kProperty) || !AsProperty(t)->CanRearm(this, node, d)) {
+        TweenPtr made = LocalJump(node, to, height, jumps, d);
+        ended.reset();
+        return made;
+    }
+    AsProperty(t)->Rearm(d, to, height, jumps);
+    Track(t);
+    return ended;
 }
 TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
     auto* t = new PropertyTween(this, Prop::WorldJump, node, d, to.x, to.y, to.z);

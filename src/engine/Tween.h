@@ -338,6 +338,9 @@ public:
     TweenPtr Size(Node* node, Vector2 to, double duration);
     // Hops of `height` units, `jumps` times, arriving at `to`.
     TweenPtr LocalJump(Node* node, Vector3 to, float height, int jumps, double duration);
+    // The same, given the handle of an ended jump the caller lets go of (a mover's last hop): when
+    // nothing else holds that one, it is set up again as the new jump instead of a new one being made.
+    TweenPtr LocalJump(Node* node, Vector3 to, float height, int jumps, double duration, TweenPtr ended);
     TweenPtr Jump(Node* node, Vector3 to, float height, int jumps, double duration);
     // The component must be Fadeable / Colorable (images, texts, fade groups).
     TweenPtr Fade(Component* component, float to, double duration);

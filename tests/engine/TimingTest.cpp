@@ -296,6 +296,32 @@ TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
     }
 }
 
+TEST_F(Timing, AnEndedJumpHandedBackHopsLikeANewOne) {
+    // A mover hands back its last hop when it starts the next: set up again, that one hops exactly like
+    // a new jump. One that someone else still holds is left to them and a new one is made.
+    Node* fresh = e.CreateNode("Fresh");
+    Node* handed = e.CreateNode("Handed");
+    TweenPtr last;
+    for (int hop = 0; hop < 6; ++hop) {
+        const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
+        e.Tweens().LocalJump(fresh, to, 30, 1, 0.2);
+        const Tween* before = last.get();
+        last = e.Tweens().LocalJump(handed, to, 30, 1, 0.2, std::move(last));
+        if (before) {
+            EXPECT_EQ(last.get(), before) << "hop " << hop;
+        }
+        for (double frame : {0.07, 0.13}) {
+            d.StepSeconds(frame);
+            EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << "hop " << hop << " after " << frame;
+        }
+    }
+    TweenPtr kept = last;
+    TweenPtr next = e.Tweens().LocalJump(handed, {0, 0, 0}, 30, 1, 0.2, std::move(last));
+    EXPECT_NE(next.get(), kept.get());
+    EXPECT_FALSE(kept->IsActive());
+    EXPECT_TRUE(next->IsActive());
+}
+
 TEST_F(Timing, APausedTweenPlayedAgainGoesOnFromTheFrameItWasWokenIn) {
     // The tween waits paused through a whole frame, then plays again: from outside, or from the
     // completion of another tween in a long frame. Woken by a tween made before it, it still gets its
