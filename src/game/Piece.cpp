@@ -254,9 +254,13 @@ void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
         Reparent(ludo->LudoBoard->Rect);
         Vector2 p = ludo->LudoBoard->Sq2LocPos(sq);
         if (Engine* e = GetEngine()) {
-            TweenPtr jump = e->Tweens().LocalJump(GetNode(), Vector3(p.x, p.y, 0) + PieceLift, JumpHeight, 1, HopSeconds);
-            jump->SetEase(Ease::Linear);
-            Track(std::move(jump));
+            // The hop before has landed: its tween is handed back to be set up again for this one.
+            TweenPtr landed;
+            if (!moves_.empty() && !moves_.back()->IsActive()) {
+                landed = std::move(moves_.back());
+                moves_.pop_back();
+            }
+            Track(e->Tweens().LocalJump(GetNode(), Vector3(p.x, p.y, 0) + PieceLift, JumpHeight, 1, HopSeconds, std::move(landed)));
         }
     }
     isSmall = false;
