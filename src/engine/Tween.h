@@ -213,6 +213,7 @@ protected:
         }
         return *cb_;
     }
+    // Update and loop end callbacks take a tween off the glide (kWatched).
     Tween* Watch() {
         Put(kWatched, cb_->onUpdate || cb_->onStepComplete);
         return this;
