@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "foundation/log/Log.h"
@@ -695,9 +699,21 @@ Rules::RulesState Ludo::Snapshot() const {
         r.Dice6Times = p.Dice6Times;
         r.IsRemoved = p.IsRemoved;
         if (p.State == GameState::Win) s.Winner = i;
-        for (size_t k = 0; k < p.MyPieces().size() && k < r.Pieces.size(); ++k) {
-            r.Pieces[k].Step = p.MyPieces()[k]->Step;
-            r.Pieces[k].Pos = p.MyPieces()[k]->Pos;
+        const std::vector<Piece*>& pieces = p.MyPieces();
+#if defined(__SSE2__)
+        // The rules read the pieces two at a time in 16-byte loads, at once: stored the same way,
+        // each load is served from its store instead of waiting for four smaller ones to land.
+        if (pieces.size() >= 4 && r.Pieces.size() == 4) {
+            static_assert(sizeof(Rules::RulesPiece) == 2 * sizeof(int));
+            auto* out = reinterpret_cast<__m128i*>(r.Pieces.data());
+            _mm_storeu_si128(out, _mm_set_epi32(pieces[1]->Pos, pieces[1]->Step, pieces[0]->Pos, pieces[0]->Step));
+            _mm_storeu_si128(out + 1, _mm_set_epi32(pieces[3]->Pos, pieces[3]->Step, pieces[2]->Pos, pieces[2]->Step));
+            continue;
+        }
+#endif
+        for (size_t k = 0; k < pieces.size() && k < r.Pieces.size(); ++k) {
+            r.Pieces[k].Step = pieces[k]->Step;
+            r.Pieces[k].Pos = pieces[k]->Pos;
         }
     }
     return s;
