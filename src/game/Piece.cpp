@@ -37,6 +37,8 @@ Color Tint(int colorIndex) {
 
 void Piece::Bind() {
     Node* n = GetNode();
+    offerMayShow_ = true;  // new parts: not known at rest
+    tappable_ = -1;
     tranConent = n->Find("Content");
     if (!tranConent) tranConent = n;
     empty4Raycast = n->Find("Raycast");
@@ -96,7 +98,11 @@ PieceState Piece::UpdateState(int d) {
 
 void Piece::WaitForChoose(bool isShow) {
     if (isShow) State = PieceState::Wait;
-    if (tapTarget_) tapTarget_->raycastTarget = State == PieceState::Wait;
+    const int8_t tappable = State == PieceState::Wait;
+    if (tappable_ != tappable) {
+        if (tapTarget_) tapTarget_->raycastTarget = tappable != 0;
+        tappable_ = tappable;
+    }
     WaitForChooseNoState(isShow);
 }
 
@@ -107,9 +113,11 @@ void Piece::ResetPulse() {
 }
 
 void Piece::WaitForChooseNoState(bool isShow) {
+    if (!isShow && !offerMayShow_) return;  // at rest already
     ResetPulse();
     Show(goWait, isShow);
     if (isShow && tweenScale) tweenScale->Restart();
+    offerMayShow_ = isShow;
 }
 
 void Piece::SetStateBack() {

@@ -36,6 +36,11 @@ private:
     // The content was last seen resting at this scale and position, with no animation since.
     bool contentResting_ = false;
     bool contentAtIdentity_ = false;  // resting at full size in the middle
+    // The offer's parts as last set here (nothing else sets them): the pulse and the wait mark may
+    // be showing, and whether the piece takes taps (-1: not set yet). Most offers taken back were
+    // never made (a computer player's pieces), and the parts lie far apart in memory.
+    bool offerMayShow_ = true;
+    int8_t tappable_ = -1;
     Vector3 contentRestScale_, contentRestPos_;
 
 public:
