@@ -38,7 +38,7 @@ Color Tint(int colorIndex) {
 void Piece::Bind() {
     Node* n = GetNode();
     offerMayShow_ = true;  // new parts: not known at rest
-    tappable_ = -1;
+    tappable_ = ringsShown_ = -1;
     tranConent = n->Find("Content");
     if (!tranConent) tranConent = n;
     empty4Raycast = n->Find("Raycast");
@@ -313,6 +313,9 @@ void Piece::MoveToStepNoTween(int step) {
 }
 
 void Piece::ShowRings(bool show) {
+    // Hidden at every move and mostly hidden already; only this sets the rings.
+    if (ringsShown_ == static_cast<int8_t>(show)) return;
+    ringsShown_ = show;
     for (Node* r : goRotate) {
         if (r->ActiveSelf() == show) continue;
         r->SetActive(show);

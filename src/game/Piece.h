@@ -41,6 +41,7 @@ private:
     // never made (a computer player's pieces), and the parts lie far apart in memory.
     bool offerMayShow_ = true;
     int8_t tappable_ = -1;
+    int8_t ringsShown_ = -1;  // as ShowRings last set them, -1 before
     Vector3 contentRestScale_, contentRestPos_;
 
 public:

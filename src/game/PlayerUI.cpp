@@ -34,6 +34,7 @@ void PlayerUI::Bind(int index) {
     goDiceRoll = c->Find("Dice/Roll");
     goDiceValue = c->Find("Dice/Value");
     goTip = c->Find("Tip");
+    tipHidden_ = false;  // not known yet
     tipBob_ = goTip ? goTip->GetComponent<TweenAnimation>() : nullptr;
     goAD = c->Find("AD");
     goBot = c->Find("Bot");
@@ -117,6 +118,9 @@ void PlayerUI::SetBackImage(int colorIndex) {
 
 void PlayerUI::ShowTip(bool isShow) {
     if (!goTip) return;
+    // Hidden twice a turn and mostly hidden already; only this sets the marker.
+    if (!isShow && tipHidden_) return;
+    tipHidden_ = !isShow;
     bool was = goTip->ActiveSelf();
     goTip->SetActive(isShow);
     // The marker bobs only while it is shown.

@@ -75,6 +75,7 @@ protected:
 private:
     std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_, atlasDice_;
     TweenAnimation* tipBob_ = nullptr;  // the turn marker's bobbing
+    bool tipHidden_ = false;            // hidden (and its bobbing paused) by ShowTip
 };
 
 }  // namespace ludo
