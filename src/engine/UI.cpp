@@ -563,7 +563,22 @@ void SpriteAnimation::Play(std::string_view state) {
         i = FindState(state);
         if (i == states_.size()) return;
     }
-    playing_ = static_cast<int>(i);
+    PlayState(i);
+}
+
+size_t SpriteAnimation::StateIndex(std::string_view state) const {
+    size_t i = 0;
+    while (i < states_.size() && states_[i].name != state) ++i;
+    return i;
+}
+
+void SpriteAnimation::PlayState(size_t index) {
+    if (index >= states_.size()) [[unlikely]] {
+        Log::Error("animation state not found: #" + std::to_string(index));
+        return;
+    }
+    lastPlayed_ = index;
+    playing_ = static_cast<int>(index);
     // Listed for Update from the first play on: a stopped animation costs a check per frame while
     // live, less than leaving the list and joining it again on every roll.
     SetWantsUpdate(true);
@@ -574,12 +589,8 @@ void SpriteAnimation::Play(std::string_view state) {
 
 // Out of line, so that Play's common path keeps few registers to save.
 size_t SpriteAnimation::FindState(std::string_view state) {
-    size_t i = 0;
-    while (i < states_.size() && states_[i].name != state) ++i;
-    if (i == states_.size())
-        Log::Error("animation state not found: " + std::string(state));
-    else
-        lastPlayed_ = i;
+    const size_t i = StateIndex(state);
+    if (i == states_.size()) Log::Error("animation state not found: " + std::string(state));
     return i;
 }
 

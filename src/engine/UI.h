@@ -391,6 +391,10 @@ public:
         return states_;
     }
     void Play(std::string_view state);
+    // By place in States(), for callers that play one state again and again: they look it up once
+    // (StateIndex gives States().size() for a name there is none of) and skip the name each time.
+    size_t StateIndex(std::string_view state) const;
+    void PlayState(size_t index);
     void Stop();
     bool IsPlaying() const { return playing_ >= 0; }
     const std::string& CurrentState() const;

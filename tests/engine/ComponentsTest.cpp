@@ -281,11 +281,20 @@ TEST_F(Components, SpriteAnimationSwitchesStatesAndFaultsOnUnknownOnes) {
         {"High", "High", "Sprites/diceValues:5"},
         {"Missing", "High", "Sprites/diceValues:5"},  // an unknown state leaves the animation as it was
     };
-    for (const auto& s : steps) {
-        anim->Play(s.play);
-        EXPECT_EQ(anim->CurrentState(), s.state) << s.play;
-        EXPECT_EQ(*d.SpriteOf("Die"), s.sprite) << s.play;
+    // By name, and by the place looked up once.
+    for (const bool byIndex : {false, true}) {
+        anim->Stop();
+        for (const auto& s : steps) {
+            if (byIndex)
+                anim->PlayState(anim->StateIndex(s.play));
+            else
+                anim->Play(s.play);
+            EXPECT_EQ(anim->CurrentState(), s.state) << s.play << " by index " << byIndex;
+            EXPECT_EQ(*d.SpriteOf("Die"), s.sprite) << s.play << " by index " << byIndex;
+        }
     }
+    EXPECT_EQ(anim->StateIndex("Low"), 0u);
+    EXPECT_EQ(anim->StateIndex("Missing"), anim->States().size());
 }
 
 TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {
