@@ -43,6 +43,7 @@ void PlayerUI::Bind(int index) {
     txtWord = Part<Text>(c, "Bubble/Word");
     imgValue = goDiceValue ? goDiceValue->GetComponent<Image>() : nullptr;
     animatorRoll = goDiceRoll ? goDiceRoll->GetComponent<SpriteAnimation>() : nullptr;
+    diceRollState_ = kNoState;
     imgAvatar = Part<Image>(c, "Avatar");
     imgCountry = Part<Image>(c, "Flag");
     imgTimer = Part<Image>(c, "Timer");
@@ -137,7 +138,11 @@ void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
     Show(goDiceNormal, false);
     Show(goDiceValue, false);
     Show(goDiceRoll, true);
-    if (animatorRoll) animatorRoll->Play("DiceRoll");
+    if (animatorRoll) {
+        // Looked up on the first roll; every roll after plays it by its place.
+        if (diceRollState_ == kNoState) diceRollState_ = animatorRoll->StateIndex("DiceRoll");
+        animatorRoll->PlayState(diceRollState_);
+    }
     Engine* e = GetEngine();
     auto done = [this, dice, onDone = std::move(onDone)] {
         if (animatorRoll) animatorRoll->Stop();

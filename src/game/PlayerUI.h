@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -76,6 +77,8 @@ private:
     std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_, atlasDice_;
     TweenAnimation* tipBob_ = nullptr;  // the turn marker's bobbing
     bool tipHidden_ = false;            // hidden (and its bobbing paused) by ShowTip
+    static constexpr size_t kNoState = static_cast<size_t>(-1);
+    size_t diceRollState_ = kNoState;  // the die's roll state in animatorRoll, once looked up
 };
 
 }  // namespace ludo
