@@ -101,9 +101,8 @@ void Engine::Tick() {
 void Engine::RunTimers(double now) {
     // Tasks and tweens may start each other; run until nothing more falls due in this frame.
     // Tweens are brought up to each task's moment first, so a task sees the scene as it is then.
-    auto upTo = [](void* self, double due) { static_cast<Engine*>(self)->tweens_->Advance(due); };
     for (int round = 0; round < kMaxTimerRounds; ++round) {
-        tasks_->RunDue(now, upTo, this);
+        tasks_->RunDue(now, tweens_.get());
         tweens_->Advance(now);
         if (!tasks_->HasDue(now)) break;
     }

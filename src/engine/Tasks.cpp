@@ -4,6 +4,7 @@
 
 #include "engine/Append.h"
 #include "engine/Node.h"
+#include "engine/Tween.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {
@@ -17,7 +18,7 @@ bool TaskHandle::IsRunning() const {
     Scheduler* s = sched_.Get();
     if (!s) return false;
     const auto& tasks = s->tasks_;
-    return slot_ < tasks.size() && tasks[slot_]->alive && tasks[slot_]->gen == gen_;
+    return slot_ < tasks.size() && tasks[slot_]->gen == gen_;
 }
 
 void TaskOwner::CancelAll() {
@@ -68,7 +69,7 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.seq = ++seq_;
     t.lastFrame = 0;
     t.runsInFrame = 0;
-    t.alive = true;
+    ++t.gen;  // alive
     ++running_;
     PushEntry(t.due, t.seq, TaskId(t.slot, t.gen));
     return t;
@@ -123,9 +124,8 @@ void Scheduler::Free(Task& t) {
 
 void Scheduler::Release(uint32_t slot) {
     Task& t = *tasks_[slot];
-    if (!t.alive) return;
-    t.alive = false;
-    ++t.gen;
+    if (!t.Alive()) return;
+    ++t.gen;  // gone: handles and listed entries go stale with it
     t.nodeLife.Reset();
     t.owner = nullptr;
     --running_;
@@ -136,7 +136,7 @@ void Scheduler::Release(uint32_t slot) {
 void Scheduler::CancelOwner(const void* owner) {
     if (!owner) return;
     for (uint32_t i = 0; i < tasks_.size(); ++i)
-        if (tasks_[i]->alive && tasks_[i]->owner == owner) Release(i);
+        if (tasks_[i]->Alive() && tasks_[i]->owner == owner) Release(i);
 }
 
 bool Scheduler::OwnerGone(Task& t) const {
@@ -152,7 +152,7 @@ bool Scheduler::OwnerGone(Task& t) const {
 
 void Scheduler::SweepDestroyed() {
     for (uint32_t i = 0; i < tasks_.size(); ++i)
-        if (tasks_[i]->alive && OwnerGone(*tasks_[i])) Release(i);
+        if (tasks_[i]->Alive() && OwnerGone(*tasks_[i])) Release(i);
 }
 
 bool Scheduler::HasDue(double now) const {
@@ -161,7 +161,7 @@ bool Scheduler::HasDue(double now) const {
     return heapSize_ != 0 && heap_[0].due <= now + kTimeEps && tasks_[heap_[0].Slot()]->minFrame <= frame;
 }
 
-size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* context) {
+size_t Scheduler::RunDue(double now, TweenManager* tweens) {
     size_t ran = 0;
     uint64_t frame = clock_.Frame();
     deferred_.clear();
@@ -183,7 +183,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         }
         const uint32_t slot = e.Slot(), gen = e.Gen();
         Task& t = *tasks_[slot];
-        if (!t.alive || t.gen != gen) continue;
+        if (t.gen != gen) continue;  // ended or cancelled since it was listed
         if (OwnerGone(t)) {
             Release(slot);
             continue;
@@ -192,9 +192,9 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
             deferred_.push_back(e);
             continue;
         }
-        if (before) {
-            before(context, e.due);
-            if (!t.alive || t.gen != gen) continue;  // cancelled by a tween callback
+        if (tweens) {
+            tweens->Advance(e.due);
+            if (t.gen != gen) continue;  // cancelled by a tween callback
         }
         inTask_ = true;
         taskTime_ = e.due;
@@ -208,7 +208,7 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         t.running = false;
         inTask_ = false;
         ++ran;
-        if (!t.alive) {  // cancelled itself
+        if (t.gen != gen) {  // cancelled itself
             Free(t);
             continue;
         }
@@ -218,14 +218,21 @@ size_t Scheduler::RunDue(double now, void (*before)(void*, double), void* contex
         }
         t.due = e.due + delay;
         t.seq = ++seq_;
-        t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
-        t.lastFrame = frame;
-        // A tiny period after a long pause would catch up without end: past this many runs in one
-        // frame the missed runs are dropped and the task goes on from the next frame.
-        constexpr uint32_t kMaxCatchUp = 1000;
-        if (delay == 0 || (t.runsInFrame >= kMaxCatchUp && t.due <= now)) {
+        if (delay == 0) {
             t.due = now;
             t.minFrame = frame + 1;
+        } else if (t.due <= limit) [[unlikely]] {
+            // Due again in this frame (the runs it missed in a long one): counted only then, as a run
+            // due later is the frame's last and the count starts over in the next.
+            t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
+            t.lastFrame = frame;
+            // A tiny period after a long pause would catch up without end: past this many runs in
+            // one frame the missed runs are dropped and the task goes on from the next frame.
+            constexpr uint32_t kMaxCatchUp = 1000;
+            if (t.runsInFrame >= kMaxCatchUp && t.due <= now) {
+                t.due = now;
+                t.minFrame = frame + 1;
+            }
         }
         const bool first = heapSize_ == 0 || (t.due != heap_[0].due ? t.due < heap_[0].due : t.seq < heap_[0].seq);
         if (first && t.due <= limit) {

@@ -15,6 +15,7 @@ namespace ludo {
 
 class Node;
 class Scheduler;
+class TweenManager;
 
 // Handle of a timed task; copying is cheap. A stale handle (task ended or cancelled) does nothing.
 class TaskHandle {
@@ -144,9 +145,10 @@ public:
     void CancelOwner(const void* owner);
     size_t RunningCount() const { return running_; }
 
-    // Engine side: runs every task due at or before `now`, in due order; `before(context, due)` runs
-    // first for each (the engine brings tweens up to that moment). Returns the number run.
-    size_t RunDue(double now, void (*before)(void* context, double due) = nullptr, void* context = nullptr);
+    // Engine side: runs every task due at or before `now`, in due order; `tweens` (if any) are
+    // brought up to each one's moment first, called directly as that is done before every task.
+    // Returns the number run.
+    size_t RunDue(double now, TweenManager* tweens = nullptr);
     bool HasDue(double now) const;
     // The moment the running task was due (for Engine::Time()); valid while InTask().
     bool InTask() const { return inTask_; }
@@ -174,10 +176,12 @@ private:
         uint64_t seq = 0;
         uint64_t lastFrame = 0;  // frame of the last run and how often it ran in it (catch-up limit)
         uint32_t runsInFrame = 0;
-        uint32_t gen = 1;
+        // Odd while the task is alive: Claim and Release each count it up, so one compare with a
+        // listed entry's or a handle's generation also tells that the task still lives.
+        uint32_t gen = 0;
         uint32_t slot = 0;
-        bool alive = false;
         bool running = false;  // its step is on the stack: the slot is freed when it returns
+        bool Alive() const { return gen & 1; }
     };
     // Whole 8-byte fields, written and read one by one (see PushEntry).
     struct Entry {
@@ -238,7 +242,7 @@ inline void TaskHandle::Cancel() {
 }
 
 inline void Scheduler::Cancel(uint32_t slot, uint32_t gen) {
-    if (slot < tasks_.size() && tasks_[slot]->alive && tasks_[slot]->gen == gen) Release(slot);
+    if (slot < tasks_.size() && tasks_[slot]->gen == gen) Release(slot);
 }
 
 template <class D>
