@@ -51,10 +51,13 @@ public:
         // Inline: frame animations and dice faces set sprites of the atlas they show again and again.
         if (!fromSprite_ || atlas_ != atlas || !atlas || !sprite) {
             SetSpriteOfAtlas(atlas, sprite);
-        } else if (spriteArg_ != sprite) {
+        } else {
+            // Written whether or not it changed: a die face is as likely new as not, a branch on it
+            // would be guessed wrong half the time. The atlas keeps the sprite, so its name is copied
+            // only when asked for (the same name again, if it was the same sprite).
             sprite_ = sprite;
             spriteArg_ = sprite;
-            nameDue_ = true;  // the atlas keeps the sprite, so its name is copied only when asked for
+            nameDue_ = true;
         }
     }
     void ClearSprite();
