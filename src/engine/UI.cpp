@@ -572,9 +572,14 @@ size_t SpriteAnimation::StateIndex(std::string_view state) const {
     return i;
 }
 
+namespace {
+// Out of line, so that PlayState saves no registers for making the message.
+[[gnu::cold, gnu::noinline]] void NoStateAt(size_t index) { Log::Error("animation state not found: #" + std::to_string(index)); }
+}  // namespace
+
 void SpriteAnimation::PlayState(size_t index) {
     if (index >= states_.size()) [[unlikely]] {
-        Log::Error("animation state not found: #" + std::to_string(index));
+        NoStateAt(index);
         return;
     }
     lastPlayed_ = index;
