@@ -60,7 +60,6 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     Task& t = *tasks_[slot];
     t.owner = owner;
     if (ownerNode) t.nodeLife = ownerNode->life_;
-    t.ownerSeenAt = ~uint64_t{0};
     // Inside a task the clock reads the task's moment (Engine::Time); most tasks start in one.
     t.due = (inTask_ ? taskTime_ : clock_.Time()) + (delay > 0 ? delay : 0);
     // A zero delay means the next frame; a real delay may come due within this frame's pass
@@ -116,7 +115,7 @@ void Scheduler::SiftLastDown() {
     h[i].task = task;
 }
 
-void Scheduler::Free(Task& t) {
+inline void Scheduler::Free(Task& t) {
     // The step may hold captured state that must die with the task.
     t.step.Reset();
     Append(free_, t.slot);
@@ -139,15 +138,12 @@ void Scheduler::CancelOwner(const void* owner) {
         if (tasks_[i]->Alive() && tasks_[i]->owner == owner) Release(i);
 }
 
-bool Scheduler::OwnerGone(Task& t) const {
+bool Scheduler::OwnerGone(const Task& t) const {
     if (!t.nodeLife.Linked()) return false;
     Node* n = t.nodeLife.Get();
-    if (!n) return true;
-    // Nothing was marked or moved since the owner was last seen alive: it still is.
-    if (t.ownerSeenAt == Node::DestroyEpoch()) return false;
-    if (n->IsDestroyed()) return true;
-    t.ownerSeenAt = Node::DestroyEpoch();
-    return false;
+    // The node remembers when it was last seen alive, so this walks up its ancestors only after
+    // something was marked destroyed.
+    return !n || n->IsDestroyed();
 }
 
 void Scheduler::SweepDestroyed() {

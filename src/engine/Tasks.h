@@ -170,7 +170,6 @@ private:
         TaskFn step;
         const void* owner = nullptr;
         LifeLink<Node> nodeLife;  // set when a node owns the task
-        uint64_t ownerSeenAt = ~uint64_t{0};  // destroy epoch at which the owner node was seen alive
         double due = 0;
         uint64_t minFrame = 0;
         uint64_t seq = 0;
@@ -208,7 +207,7 @@ private:
     Task& Claim(const void* owner, Node* ownerNode, double delay);
     void Unclaim(Task& t);
     uint32_t NewSlot();
-    bool OwnerGone(Task& t) const;
+    bool OwnerGone(const Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
     void Release(uint32_t slot);
     void Free(Task& t);
