@@ -217,7 +217,7 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
         if (delay == 0) {
             t.due = now;
             t.minFrame = frame + 1;
-        } else if (t.due <= limit) [[unlikely]] {
+        } else if (t.due <= limit) {
             // Due again in this frame (the runs it missed in a long one): counted only then, as a run
             // due later is the frame's last and the count starts over in the next.
             t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
