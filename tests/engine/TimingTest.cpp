@@ -522,6 +522,26 @@ TEST_F(Timing, TaskHandleAndOwnerCancel) {
     EXPECT_EQ(log, std::vector<std::string>{"free"});
 }
 
+TEST_F(Timing, HandlesOfEndedTasksLeaveTheTasksThatReuseTheirSlots) {
+    Node* owner = e.CreateNode("Owner");
+    auto ended = e.Tasks().After(owner, 0.1, [&] { Mark("first"); });
+    auto stopped = e.Tasks().Run(owner, 0.1, [&] { return Mark("stopped"), Scheduler::Stop; });
+    d.RunFor(0.2);
+    auto cancelled = e.Tasks().After(owner, 0.1, [&] { Mark("cancelled"); });
+    cancelled.Cancel();
+    // Slots are reused: these take the places of the three above.
+    std::vector<TaskHandle> later;
+    for (const char* name : {"a", "b", "c"}) later.push_back(e.Tasks().After(owner, 0.1, [&, name] { Mark(name); }));
+    for (TaskHandle* stale : {&ended, &stopped, &cancelled}) {
+        EXPECT_FALSE(stale->IsRunning());
+        stale->Cancel();
+    }
+    for (const TaskHandle& h : later) EXPECT_TRUE(h.IsRunning());
+    d.RunFor(0.2);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "stopped", "a", "b", "c"}));
+    EXPECT_EQ(e.Tasks().RunningCount(), 0u);
+}
+
 TEST_F(Timing, ExceptionsInTasksAndCallbacksAreLoggedNotThrown) {
     LogCapture logs;
     Node* n = e.CreateNode("N");
