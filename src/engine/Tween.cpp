@@ -116,6 +116,7 @@ public:
     }
     using Tween::From;
     Tween* From(float a, float b, float c, float d) override {
+        ShowPending();
         from_[0] = a, from_[1] = b, from_[2] = c, from_[3] = d;
         hasFrom_ = true;
         return this;
@@ -315,6 +316,7 @@ void GiveBlock(void* p, size_t bytes) {
 // ---------------------------------------------------------------- Tween
 
 Tween::~Tween() {
+    if (Is(kShowPending)) manager_->Unpend(this);
     if (Is(kRemembered)) manager_->ForgetComponentTween(this);
 }
 
@@ -322,6 +324,7 @@ void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
 void Tween::operator delete(void* p, size_t bytes) { GiveBlock(p, bytes); }
 
 Tween* Tween::SetLoops(int loops, LoopType type) {
+    ShowPending();
     loops_ = loops == 0 ? 1 : loops;
     Put(kYoyo, type == LoopType::Yoyo);
     return this;
@@ -360,6 +363,7 @@ void Tween::FireNow(const std::function<void()>& fn, double time) {
 
 void Tween::KillQuietly() {
     if (Is(kKilled)) return;
+    ShowPending();
     flags_ = (flags_ | kKilled) & ~kPlaying;
     if (parkedAt_ >= 0) ++manager_->parkedDead_;
     if (!Is(kProperty)) OnKilled();
@@ -371,6 +375,7 @@ void Tween::Wake() {
 
 void Tween::Kill(bool complete) {
     if (Is(kKilled)) return;
+    ShowPending();
     if (complete) Complete();
     if (Is(kKilled)) return;
     KillQuietly();
@@ -379,6 +384,7 @@ void Tween::Kill(bool complete) {
 
 void Tween::Complete() {
     if (Is(kKilled | kCompleted)) return;
+    ShowPending();
     double now = manager_->Now();
     if (loops_ < 0) loops_ = loop_ + 1;
     double remaining = (delay_ - delayElapsed_) + duration_ * loops_ - Position();
@@ -387,6 +393,7 @@ void Tween::Complete() {
 
 void Tween::PlayForward() {
     if (Is(kKilled)) return;
+    ShowPending();
     Wake();
     flags_ = (flags_ | kPlaying) & ~kBackwards;
     lastTime_ = manager_->Now();
@@ -394,9 +401,15 @@ void Tween::PlayForward() {
 
 void Tween::PlayBackwards() {
     if (Is(kKilled)) return;
+    ShowPending();
     Wake();
     Raise(kBackwards | kPlaying);
     lastTime_ = manager_->Now();
+}
+
+void Tween::ShowNow() {
+    manager_->Unpend(this);
+    AsProperty(this)->Place(Mirrored(local_));
 }
 
 void Tween::ApplyPosition(double absTime) { Show(Mirrored(local_), absTime, true); }
@@ -415,6 +428,7 @@ void Tween::ResetToStart(double now) {
 
 void Tween::Restart() {
     if (Is(kKilled)) return;
+    ShowPending();
     Wake();
     double now = manager_->Now();
     ResetToStart(now);
@@ -424,6 +438,7 @@ void Tween::Restart() {
 
 void Tween::Rewind() {
     if (Is(kKilled)) return;
+    ShowPending();
     ResetToStart(manager_->Now());
     Lower(kPlaying);
 }
@@ -435,6 +450,7 @@ void Tween::Rewind() {
     // Listed, so not set aside, and a property tween: ending it takes no more than its state.
     auto end = [this] { flags_ = (flags_ | kKilled) & ~kPlaying; };
     if (p->Dead()) {
+        ShowPending();
         end();
         return true;
     }
@@ -475,12 +491,20 @@ void Tween::Rewind() {
         local_ = 0;
         if (rest > 0) local_ += rest;
     }
+    if (const uint32_t g = flags_; g & (kLazy | kShowPending)) [[unlikely]] {
+        if ((g & (kLazy | kCallbacks | kKilled)) == kLazy) {
+            if (!(g & kShowPending)) manager_->Pend(this);
+            return true;
+        }
+        if (g & kShowPending) manager_->Unpend(this);  // shown just below
+    }
     p->Place(Mirrored(local_));
     return true;
 }
 
 void Tween::Step(double dt, bool forward, double endTime) {
     if (Is(kKilled)) return;
+    ShowPending();
     if (TargetGone()) {
         KillQuietly();
         return;
@@ -724,6 +748,9 @@ static_assert(sizeof(PropertyTween) <= kBlockBytes, "property tweens fit a poole
 TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
+    // What is left unshown stays so: the targets may be gone already.
+    for (Tween* t : lazy_) t->Lower(Tween::kShowPending);
+    lazy_.clear();
     // The component tweens that outlive the manager need not leave its list.
     for (Tween* t : componentTweens_) t->Lower(Tween::kRemembered);
     componentTweens_.clear();
@@ -734,6 +761,28 @@ TweenManager::~TweenManager() {
     for (Tween* t : all) t->KillQuietly();
     dead_.insert(dead_.end(), all.begin(), all.end());
     if (!dead_.empty()) ReleaseDead();
+}
+
+inline void TweenManager::Pend(Tween* t) {
+    t->Raise(Tween::kShowPending);
+    Append(lazy_, t);
+}
+
+void TweenManager::Unpend(Tween* t) {
+    t->Lower(Tween::kShowPending);
+    auto it = std::find(lazy_.begin(), lazy_.end(), t);
+    if (it == lazy_.end()) return;
+    *it = lazy_.back();
+    lazy_.pop_back();
+}
+
+void TweenManager::ShowLazyNow() {
+    // Only stores into images and texts, which call nothing back.
+    for (Tween* t : lazy_) {
+        t->Lower(Tween::kShowPending);
+        AsProperty(t)->Place(t->Mirrored(t->local_));
+    }
+    lazy_.clear();
 }
 
 inline void TweenManager::Track(Tween* t) {

@@ -100,7 +100,11 @@ public:
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
-    Tween* SetEase(Ease ease) { ease_ = ease; return this; }
+    Tween* SetEase(Ease ease) {
+        ShowPending();
+        ease_ = ease;
+        return this;
+    }
     Tween* SetDelay(double seconds) {
         delay_ = seconds > 0 ? seconds : 0;
         Put(kWaiting, delayElapsed_ < delay_);
@@ -110,6 +114,14 @@ public:
     Tween* SetLoops(int loops, LoopType type = LoopType::Restart);
     // With autoKill off the tween stays after completing, so it can be played backwards or again.
     Tween* SetAutoKill(bool autoKill) { Put(kAutoKill, autoKill); return this; }
+    // For a fade or colour whose target nothing else reads or writes while it plays (a blink): the
+    // frame pass then shows its value once, when the frame's timers are done or when it is steered,
+    // rather than at every step before a task, where it would be overwritten unseen. Ignored for
+    // other tweens and once callbacks are set.
+    Tween* SetLazyShow() {
+        if (Is(kSettles)) Raise(kLazy);
+        return this;
+    }
     // The identity that TweenManager::Kill(target) matches.
     Tween* SetTarget(const void* target) { target_ = target; return this; }
     // Explicit start value (instead of the value found when the tween begins).
@@ -128,7 +140,10 @@ public:
     void Kill(bool complete = false);
     // Jumps to the end (of the last loop; infinite loops end the current one) and runs the completion.
     void Complete();
-    void Pause() { Lower(kPlaying); }
+    void Pause() {
+        ShowPending();
+        Lower(kPlaying);
+    }
     void Play() {
         if (Is(kKilled)) return;
         Wake();
@@ -175,6 +190,8 @@ protected:
     static constexpr uint32_t kRemembered = 1u << 14;  // on the manager's list of component tweens (left as it goes)
     static constexpr uint32_t kUnbound = 1u << 15;     // a property tween that no node's life ends
     static constexpr uint32_t kGone = 1u << 16;        // a property tween whose component has gone
+    static constexpr uint32_t kLazy = 1u << 17;        // shows its glide's value late (SetLazyShow)
+    static constexpr uint32_t kShowPending = 1u << 18; // on the manager's list of values still to show
     // What Glide takes: a playing property tween of plain setters on a node, forward, past its delay,
     // with no update or loop end callback (so its step cannot reach back into the manager).
     static constexpr uint32_t kGlideMask =
@@ -232,6 +249,11 @@ protected:
     bool Glide(double dt);
     double Mirrored(double local) const { return Is(kYoyo) && (loop_ & 1) ? duration_ - local : local; }
     void KillQuietly();
+    // Shows the value a lazy glide left unshown, before anything else can see or change the target.
+    void ShowPending() {
+        if (Is(kShowPending)) ShowNow();
+    }
+    void ShowNow();
     void ApplyPosition(double absTime);
     void Fire(const std::function<void()>& fn, double time) {
         if (fn) FireNow(fn, time);
@@ -357,6 +379,10 @@ public:
 
     // Engine side.
     void Advance(double now);
+    // Shows what lazy tweens have left unshown; once the frame's timers are done, before anything draws.
+    void ShowLazy() {
+        if (!lazy_.empty()) ShowLazyNow();
+    }
     void ForgetComponent(const Component* component);
     bool InCallback() const { return callbackDepth_ > 0; }
     double CallbackTime() const { return callbackTime_; }
@@ -375,6 +401,9 @@ private:
     std::vector<TweenPtr> InOrder() const;
     template <class F> void ForEachListed(F f) const;
     void Sweep();
+    void ShowLazyNow();
+    void Pend(Tween* t);
+    void Unpend(Tween* t);
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
     EngineClock clock_;
@@ -384,6 +413,7 @@ private:
     std::vector<Tween*> active_;
     std::vector<Tween*> parked_;
     std::vector<Tween*> dead_;  // reused, so that a pass that ends tweens allocates nothing
+    std::vector<Tween*> lazy_;  // the tweens with kShowPending
     size_t parkedDead_ = 0;
     // The live fade and colour tweens, also those inside sequences (which are on neither list).
     std::vector<Tween*> componentTweens_;
