@@ -106,6 +106,7 @@ void Engine::RunTimers(double now) {
         tweens_->Advance(now);
         if (!tasks_->HasDue(now)) break;
     }
+    tweens_->ShowLazy();
 }
 
 void Engine::OnRoleLive(Component* c, bool live) {
