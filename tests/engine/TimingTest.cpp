@@ -296,6 +296,52 @@ TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
     }
 }
 
+TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
+    // Steps taken before each task of a long frame leave a lazy fade's value unshown; once the frame's
+    // timers are done, and right after it is steered from a task, it shows what the same fade shown at
+    // every step shows. Tasks every 0.07 s fall between the frames' ends, so every frame has several.
+    struct Case {
+        const char* name;
+        void (*steer)(Tween& t);
+    };
+    const Case cases[] = {
+        {"pause", [](Tween& t) { t.Pause(); }},
+        {"pause and play", [](Tween& t) { t.Pause(), t.Play(); }},
+        {"restart", [](Tween& t) { t.Restart(); }},
+        {"rewind", [](Tween& t) { t.Rewind(); }},
+        {"kill", [](Tween& t) { t.Kill(); }},
+        {"complete", [](Tween& t) { t.Complete(); }},
+        {"backwards", [](Tween& t) { t.PlayBackwards(); }},
+        {"new ease", [](Tween& t) { t.SetEase(Ease::OutBounce); }},
+        {"restart loops", [](Tween& t) { t.SetLoops(-1, LoopType::Restart); }},
+    };
+    const double frames[] = {0.05, 0.3, 0.013, 1.1, 0.25, 0.6, 2.5};
+    for (const Case& c : cases) {
+        HeadlessDriver dd;
+        Engine& en = dd.GetEngine();
+        Image* lazy = en.CreateNode("Lazy")->AddComponent<Image>();
+        Image* eager = en.CreateNode("Eager")->AddComponent<Image>();
+        TweenPtr lazyBlink = en.Tweens().Fade(lazy, 0.3f, 0.45), eagerBlink = en.Tweens().Fade(eager, 0.3f, 0.45);
+        for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
+        lazyBlink->SetLazyShow();
+        int tasks = 0;
+        en.Tasks().Every(lazy->GetNode(), 0.07, [&] {
+            if (++tasks == 40) {
+                c.steer(*lazyBlink);
+                c.steer(*eagerBlink);
+                EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " steered";
+            }
+            return true;
+        });
+        for (int round = 0; round < 3; ++round)
+            for (double frame : frames) {
+                dd.StepSeconds(frame);
+                EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " after " << frame;
+            }
+        EXPECT_GT(tasks, 40) << c.name;
+    }
+}
+
 TEST_F(Timing, AnEndedJumpHandedBackHopsLikeANewOne) {
     // A mover hands back its last hop when it starts the next: set up again, that one hops exactly like
     // a new jump. One that someone else still holds is left to them and a new one is made.
