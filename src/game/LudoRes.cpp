@@ -95,7 +95,7 @@ void LudoRes::SetHomeAlpha(int index, bool isEnable) {
             tween->Restart();
         } else {
             tween = e->Tweens().Fade(img, BlinkLowAlpha, BlinkSeconds);
-            tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
+            tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine)->SetLazyShow();
         }
     }
 }
