@@ -209,11 +209,11 @@ private:
     void Read(Vector3 p) { from_[0] = p.x, from_[1] = p.y, from_[2] = p.z; }
 
 public:
-    // Whether this ended jump, held by nothing but the caller's handle, can be set up again as a new
-    // jump of `node` of length `duration`: it then leaves just what the constructor would leave.
-    bool CanRearm(const TweenManager* m, Node* node, double duration) const {
+    // Whether this ended tween, held by nothing but the caller's handle, can be set up again as a new
+    // one of `prop` on `node` of length `duration`: it then leaves just what the constructor would leave.
+    bool CanRearm(const TweenManager* m, Prop prop, Node* node, double duration) const {
         constexpr uint32_t kMust = kKilled | kProperty | kPlain;
-        return refs_ == 1 && (flags_ & (kMust | kCallbacks | kRemembered | kInSequence)) == kMust && prop_ == Prop::LocalJump &&
+        return refs_ == 1 && (flags_ & (kMust | kCallbacks | kRemembered | kInSequence)) == kMust && prop_ == prop &&
                manager_ == m && node_ == node && duration > 0;
     }
     // The node, its life and the destroy epoch it was last found alive at stay.
@@ -223,7 +223,7 @@ public:
         duration_ = duration;
         loop_ = 0;
         loops_ = 1;
-        ease_ = Ease::Linear;
+        ease_ = prop_ == Prop::LocalJump ? Ease::Linear : Ease::OutQuad;
         delay_ = delayElapsed_ = 0;
         target_ = node_;
         parkSerial_ = 0;
@@ -906,17 +906,28 @@ TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps
     t->jumps_ = std::max(jumps, 1);
     return Launch(t);
 }
-TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d, TweenPtr ended) {
-    // Nothing else can see the ended one, so setting it up again is a new jump made and the old let go.
+template <class Make>
+TweenPtr TweenManager::Remake(TweenPtr ended, uint8_t prop, Node* node, double d, Vector3 to, float height, int jumps, Make make) {
+    // Nothing else can see the ended one, so setting it up again is a new tween made and the old let go.
     Tween* t = ended.get();
-    if (!t || !t->Is(Tween::kProperty) || !AsProperty(t)->CanRearm(this, node, d)) {
-        TweenPtr made = LocalJump(node, to, height, jumps, d);
+    if (!t || !t->Is(Tween::kProperty) || !AsProperty(t)->CanRearm(this, static_cast<Prop>(prop), node, d)) {
+        TweenPtr made = make();
         ended.reset();
         return made;
     }
     AsProperty(t)->Rearm(d, to, height, jumps);
     Track(t);
     return ended;
+}
+TweenPtr TweenManager::LocalJump(Node* node, Vector3 to, float height, int jumps, double d, TweenPtr ended) {
+    return Remake(std::move(ended), static_cast<uint8_t>(Prop::LocalJump), node, d, to, height, jumps,
+                  [&] { return LocalJump(node, to, height, jumps, d); });
+}
+TweenPtr TweenManager::LocalMove(Node* node, Vector3 to, double d, TweenPtr ended) {
+    return Remake(std::move(ended), static_cast<uint8_t>(Prop::LocalPos), node, d, to, 0, 1, [&] { return LocalMove(node, to, d); });
+}
+TweenPtr TweenManager::Scale(Node* node, Vector3 to, double d, TweenPtr ended) {
+    return Remake(std::move(ended), static_cast<uint8_t>(Prop::Scale), node, d, to, 0, 1, [&] { return Scale(node, to, d); });
 }
 TweenPtr TweenManager::Jump(Node* node, Vector3 to, float height, int jumps, double d) {
     auto* t = new PropertyTween(this, Prop::WorldJump, node, d, to.x, to.y, to.z);

@@ -352,9 +352,13 @@ public:
     ~TweenManager();
 
     TweenPtr LocalMove(Node* node, Vector3 to, double duration);
+    // The same, given the handle of an ended move or scale of `node` that the caller lets go of: set up
+    // again when nothing else holds it, as for jumps below.
+    TweenPtr LocalMove(Node* node, Vector3 to, double duration, TweenPtr ended);
     TweenPtr Move(Node* node, Vector3 to, double duration);  // world position
     TweenPtr AnchorMove(Node* node, Vector2 to, double duration);
     TweenPtr Scale(Node* node, Vector3 to, double duration);
+    TweenPtr Scale(Node* node, Vector3 to, double duration, TweenPtr ended);
     TweenPtr Scale(Node* node, float to, double duration) { return Scale(node, Vector3(to, to, to), duration); }
     // About the axis facing the viewer, degrees, interpolated numerically (360 is a full turn).
     TweenPtr Rotate(Node* node, float degrees, double duration);
@@ -401,6 +405,10 @@ private:
     std::vector<TweenPtr> InOrder() const;
     template <class F> void ForEachListed(F f) const;
     void Sweep();
+    // `ended` set up again as a new tween of that kind (a property code) when nothing else holds it,
+    // else what `make` makes.
+    template <class Make>
+    TweenPtr Remake(TweenPtr ended, uint8_t prop, Node* node, double duration, Vector3 to, float height, int jumps, Make make);
     void ShowLazyNow();
     void Pend(Tween* t);
     void Unpend(Tween* t);
