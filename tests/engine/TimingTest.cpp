@@ -342,30 +342,51 @@ TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
     }
 }
 
-TEST_F(Timing, AnEndedJumpHandedBackHopsLikeANewOne) {
-    // A mover hands back its last hop when it starts the next: set up again, that one hops exactly like
-    // a new jump. One that someone else still holds is left to them and a new one is made.
-    Node* fresh = e.CreateNode("Fresh");
-    Node* handed = e.CreateNode("Handed");
-    TweenPtr last;
-    for (int hop = 0; hop < 6; ++hop) {
-        const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
-        e.Tweens().LocalJump(fresh, to, 30, 1, 0.2);
-        const Tween* before = last.get();
-        last = e.Tweens().LocalJump(handed, to, 30, 1, 0.2, std::move(last));
-        if (before) {
-            EXPECT_EQ(last.get(), before) << "hop " << hop;
+TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
+    // A mover hands back its last hop (a piece its last stacking move and scale) when it starts the
+    // next: set up again, that one plays exactly like a new tween. One that someone else still holds is
+    // left to them and a new one is made.
+    struct Case {
+        const char* name;
+        TweenPtr (*make)(TweenManager& tm, Node* n, Vector3 to, TweenPtr ended);
+    };
+    const Case cases[] = {
+        {"jump", [](TweenManager& tm, Node* n, Vector3 to, TweenPtr ended) {
+             return ended ? tm.LocalJump(n, to, 30, 1, 0.2, std::move(ended)) : tm.LocalJump(n, to, 30, 1, 0.2);
+         }},
+        {"move", [](TweenManager& tm, Node* n, Vector3 to, TweenPtr ended) {
+             return ended ? tm.LocalMove(n, to, 0.2, std::move(ended)) : tm.LocalMove(n, to, 0.2);
+         }},
+        {"scale", [](TweenManager& tm, Node* n, Vector3 to, TweenPtr ended) {
+             return ended ? tm.Scale(n, to * 0.1f, 0.2, std::move(ended)) : tm.Scale(n, to * 0.1f, 0.2);
+         }},
+    };
+    for (const Case& c : cases) {
+        HeadlessDriver dd;
+        TweenManager& tm = dd.GetEngine().Tweens();
+        Node* fresh = dd.GetEngine().CreateNode("Fresh");
+        Node* handed = dd.GetEngine().CreateNode("Handed");
+        TweenPtr last;
+        for (int hop = 0; hop < 6; ++hop) {
+            const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
+            c.make(tm, fresh, to, nullptr);
+            const Tween* before = last.get();
+            last = c.make(tm, handed, to, std::move(last));
+            if (before) {
+                EXPECT_EQ(last.get(), before) << c.name << " hop " << hop;
+            }
+            for (double frame : {0.07, 0.13}) {
+                dd.StepSeconds(frame);
+                EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << c.name << " hop " << hop << " after " << frame;
+                EXPECT_EQ(fresh->LocalScale(), handed->LocalScale()) << c.name << " hop " << hop << " after " << frame;
+            }
         }
-        for (double frame : {0.07, 0.13}) {
-            d.StepSeconds(frame);
-            EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << "hop " << hop << " after " << frame;
-        }
+        TweenPtr kept = last;
+        TweenPtr next = c.make(tm, handed, {0, 0, 0}, std::move(last));
+        EXPECT_NE(next.get(), kept.get()) << c.name;
+        EXPECT_FALSE(kept->IsActive()) << c.name;
+        EXPECT_TRUE(next->IsActive()) << c.name;
     }
-    TweenPtr kept = last;
-    TweenPtr next = e.Tweens().LocalJump(handed, {0, 0, 0}, 30, 1, 0.2, std::move(last));
-    EXPECT_NE(next.get(), kept.get());
-    EXPECT_FALSE(kept->IsActive());
-    EXPECT_TRUE(next->IsActive());
 }
 
 TEST_F(Timing, APausedTweenPlayedAgainGoesOnFromTheFrameItWasWokenIn) {
