@@ -401,8 +401,9 @@ void Piece::StartContentAnimation(Vector3 scale, Vector3 pos) {
     }
     if (contentScale_) contentScale_->Kill();
     if (contentMove_) contentMove_->Kill();
-    contentScale_ = e->Tweens().Scale(tranConent, scale, StackSeconds);
-    contentMove_ = e->Tweens().LocalMove(tranConent, pos, StackSeconds);
+    // The pair that ended is handed back to be set up again.
+    contentScale_ = e->Tweens().Scale(tranConent, scale, StackSeconds, std::move(contentScale_));
+    contentMove_ = e->Tweens().LocalMove(tranConent, pos, StackSeconds, std::move(contentMove_));
 }
 
 }  // namespace ludo
