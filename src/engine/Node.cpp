@@ -106,6 +106,7 @@ Node::Node(std::string name) : name_(std::move(name)), life_(this) {}
 Node::~Node() {
     ForgetMark();
     life_.Clear();
+    ++destroyEpoch_;  // so that an unchanged epoch alone tells a holder its node is still there
     // Children and components go with the node; their hooks ran in the engine's destroy step.
     for (Node* c : children_) delete c;
     children_.clear();
