@@ -140,11 +140,11 @@ public:
     }
     // Whether the node has gone or is marked for destruction.
     bool Dead() const {
-        if (!life_.Get()) return true;
-        // Walking up the ancestors is only needed after something was marked for destruction.
+        // Nodes are marked or deleted only with the epoch moving on, so an unchanged one means alive.
         if (epoch_ == Node::DestroyEpoch()) return false;
+        if (!life_.IsAlive()) return true;
         epoch_ = Node::DestroyEpoch();
-        return !life_.IsAlive();
+        return false;
     }
     void Capture() {
         if (hasFrom_) return;
