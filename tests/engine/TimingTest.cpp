@@ -389,6 +389,28 @@ TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
     }
 }
 
+TEST_F(Timing, TweensOfANodeThatGoesStopAtTheNextStep) {
+    // Marked for destruction in the scene, or deleted outright by the one who owns it: either way the
+    // node's tweens stop before touching it again, while those of other nodes play on.
+    for (bool outright : {false, true}) {
+        std::unique_ptr<Node> owned = Node::Create("Owned");
+        Node* going = outright ? owned.get() : e.CreateNode("Marked");
+        Node* staying = e.CreateNode("Staying");
+        e.Tweens().LocalMove(going, {100, 0, 0}, 1);
+        e.Tweens().LocalMove(staying, {100, 0, 0}, 1)->SetEase(Ease::Linear);
+        d.StepSeconds(0.25);
+        EXPECT_EQ(e.Tweens().ActiveCount(), 2u) << outright;
+        if (outright)
+            owned.reset();
+        else
+            going->Destroy();
+        d.StepSeconds(0.25);
+        EXPECT_EQ(e.Tweens().ActiveCount(), 1u) << outright;
+        EXPECT_NEAR(staying->LocalPosition().x, 50, 1e-3) << outright;
+        e.Tweens().KillAll();
+    }
+}
+
 TEST_F(Timing, APausedTweenPlayedAgainGoesOnFromTheFrameItWasWokenIn) {
     // The tween waits paused through a whole frame, then plays again: from outside, or from the
     // completion of another tween in a long frame. Woken by a tween made before it, it still gets its
