@@ -139,23 +139,23 @@ void BM_HitTest(benchmark::State& state) {
 BENCHMARK(BM_HitTest);
 
 // Long fast-forward frames as the game simulator runs them: piece hops are timed tasks that each start
-// a jump, while a blink, a bob and a pulse per piece loop on; every tween is brought up to each hop's
-// moment. Items are hops.
+// a jump (handing back the last one, as pieces do), while a blink shown lazily, a bob and a pulse per
+// piece loop on; every tween is brought up to each hop's moment. Items are hops.
 void BM_HopsInLongFrames(benchmark::State& state) {
     HeadlessDriver d;
     Engine& e = d.GetEngine();
     Node* board = e.CreateNode("Board");
     Node* home = board->CreateChild("Home");
-    e.Tweens().Fade(home->AddComponent<Image>(), 0.3f, 0.6)->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
+    e.Tweens().Fade(home->AddComponent<Image>(), 0.3f, 0.6)->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine)->SetLazyShow();
     e.Tweens().LocalMove(board->CreateChild("Tip"), {0, 20, 0}, 0.5)->SetLoops(-1, LoopType::Yoyo);
     int64_t hops = 0;
     for (int i = 0; i < 4; ++i) {
         Node* piece = board->CreateChild("Piece" + std::to_string(i));
         e.Tweens().Scale(piece, 1.1f, 0.4)->SetLoops(-1, LoopType::Yoyo);
         float x = 0;
-        e.Tasks().Run(piece, 0.03 * (i + 1), [&e, &hops, piece, x]() mutable {
+        e.Tasks().Run(piece, 0.03 * (i + 1), [&e, &hops, piece, x, last = TweenPtr()]() mutable {
             x = x > 600 ? 0 : x + 40;
-            e.Tweens().LocalJump(piece, {x, 0, 0}, 30, 1, 0.12);
+            last = e.Tweens().LocalJump(piece, {x, 0, 0}, 30, 1, 0.12, std::move(last));
             ++hops;
             return 0.12;
         });
