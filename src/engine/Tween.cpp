@@ -770,6 +770,11 @@ inline void TweenManager::Pend(Tween* t) {
 
 void TweenManager::Unpend(Tween* t) {
     t->Lower(Tween::kShowPending);
+    // Mostly the blink alone is waiting, so the last entry is looked at first.
+    if (!lazy_.empty() && lazy_.back() == t) {
+        lazy_.pop_back();
+        return;
+    }
     auto it = std::find(lazy_.begin(), lazy_.end(), t);
     if (it == lazy_.end()) return;
     *it = lazy_.back();
