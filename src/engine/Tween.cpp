@@ -316,12 +316,20 @@ void GiveBlock(void* p, size_t bytes) {
 // ---------------------------------------------------------------- Tween
 
 Tween::~Tween() {
-    if (Is(kShowPending)) manager_->Unpend(this);
+    if (Is(kLazy)) manager_->UnlistLazy(this);
     if (Is(kRemembered)) manager_->ForgetComponentTween(this);
 }
 
 void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
 void Tween::operator delete(void* p, size_t bytes) { GiveBlock(p, bytes); }
+
+Tween* Tween::SetLazyShow() {
+    if ((flags_ & (kSettles | kLazy)) == kSettles) {
+        Raise(kLazy);
+        manager_->lazy_.push_back(this);
+    }
+    return this;
+}
 
 Tween* Tween::SetLoops(int loops, LoopType type) {
     ShowPending();
@@ -408,7 +416,7 @@ void Tween::PlayBackwards() {
 }
 
 void Tween::ShowNow() {
-    manager_->Unpend(this);
+    Lower(kShowPending);
     AsProperty(this)->Place(Mirrored(local_));
 }
 
@@ -491,12 +499,13 @@ void Tween::Rewind() {
         local_ = 0;
         if (rest > 0) local_ += rest;
     }
-    if (const uint32_t g = flags_; g & (kLazy | kShowPending)) [[unlikely]] {
-        if ((g & (kLazy | kCallbacks | kKilled)) == kLazy) {
-            if (!(g & kShowPending)) manager_->Pend(this);
+    if (const uint32_t g = flags_; g & kLazy) [[unlikely]] {
+        // Marked without a branch on whether it was already: the frame's first step and the rest alike.
+        if (!(g & (kCallbacks | kKilled))) {
+            flags_ = g | kShowPending;
             return true;
         }
-        if (g & kShowPending) manager_->Unpend(this);  // shown just below
+        Lower(kShowPending);  // shown just below
     }
     p->Place(Mirrored(local_));
     return true;
@@ -749,7 +758,7 @@ TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
     // What is left unshown stays so: the targets may be gone already.
-    for (Tween* t : lazy_) t->Lower(Tween::kShowPending);
+    for (Tween* t : lazy_) t->Lower(Tween::kLazy | Tween::kShowPending);
     lazy_.clear();
     // The component tweens that outlive the manager need not leave its list.
     for (Tween* t : componentTweens_) t->Lower(Tween::kRemembered);
@@ -763,18 +772,7 @@ TweenManager::~TweenManager() {
     if (!dead_.empty()) ReleaseDead();
 }
 
-inline void TweenManager::Pend(Tween* t) {
-    t->Raise(Tween::kShowPending);
-    Append(lazy_, t);
-}
-
-void TweenManager::Unpend(Tween* t) {
-    t->Lower(Tween::kShowPending);
-    // Mostly the blink alone is waiting, so the last entry is looked at first.
-    if (!lazy_.empty() && lazy_.back() == t) {
-        lazy_.pop_back();
-        return;
-    }
+void TweenManager::UnlistLazy(Tween* t) {
     auto it = std::find(lazy_.begin(), lazy_.end(), t);
     if (it == lazy_.end()) return;
     *it = lazy_.back();
@@ -783,11 +781,11 @@ void TweenManager::Unpend(Tween* t) {
 
 void TweenManager::ShowLazyNow() {
     // Only stores into images and texts, which call nothing back.
-    for (Tween* t : lazy_) {
-        t->Lower(Tween::kShowPending);
-        AsProperty(t)->Place(t->Mirrored(t->local_));
-    }
-    lazy_.clear();
+    for (Tween* t : lazy_)
+        if (t->Is(Tween::kShowPending)) {
+            t->Lower(Tween::kShowPending);
+            AsProperty(t)->Place(t->Mirrored(t->local_));
+        }
 }
 
 inline void TweenManager::Track(Tween* t) {

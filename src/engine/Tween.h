@@ -118,10 +118,7 @@ public:
     // frame pass then shows its value once, when the frame's timers are done or when it is steered,
     // rather than at every step before a task, where it would be overwritten unseen. Ignored for
     // other tweens and once callbacks are set.
-    Tween* SetLazyShow() {
-        if (Is(kSettles)) Raise(kLazy);
-        return this;
-    }
+    Tween* SetLazyShow();
     // The identity that TweenManager::Kill(target) matches.
     Tween* SetTarget(const void* target) { target_ = target; return this; }
     // Explicit start value (instead of the value found when the tween begins).
@@ -190,8 +187,8 @@ protected:
     static constexpr uint32_t kRemembered = 1u << 14;  // on the manager's list of component tweens (left as it goes)
     static constexpr uint32_t kUnbound = 1u << 15;     // a property tween that no node's life ends
     static constexpr uint32_t kGone = 1u << 16;        // a property tween whose component has gone
-    static constexpr uint32_t kLazy = 1u << 17;        // shows its glide's value late (SetLazyShow)
-    static constexpr uint32_t kShowPending = 1u << 18; // on the manager's list of values still to show
+    static constexpr uint32_t kLazy = 1u << 17;        // shows its glide's value late (SetLazyShow), listed for it
+    static constexpr uint32_t kShowPending = 1u << 18; // a lazy tween whose value is still to show
     // What Glide takes: a playing property tween of plain setters on a node, forward, past its delay,
     // with no update or loop end callback (so its step cannot reach back into the manager).
     static constexpr uint32_t kGlideMask =
@@ -410,8 +407,7 @@ private:
     template <class Make>
     TweenPtr Remake(TweenPtr ended, uint8_t prop, Node* node, double duration, Vector3 to, float height, int jumps, Make make);
     void ShowLazyNow();
-    void Pend(Tween* t);
-    void Unpend(Tween* t);
+    void UnlistLazy(Tween* t);
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
     EngineClock clock_;
@@ -421,7 +417,7 @@ private:
     std::vector<Tween*> active_;
     std::vector<Tween*> parked_;
     std::vector<Tween*> dead_;  // reused, so that a pass that ends tweens allocates nothing
-    std::vector<Tween*> lazy_;  // the tweens with kShowPending
+    std::vector<Tween*> lazy_;  // the tweens with kLazy, few and long-lived (blinks)
     size_t parkedDead_ = 0;
     // The live fade and colour tweens, also those inside sequences (which are on neither list).
     std::vector<Tween*> componentTweens_;
