@@ -324,7 +324,8 @@ void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
 void Tween::operator delete(void* p, size_t bytes) { GiveBlock(p, bytes); }
 
 Tween* Tween::SetLazyShow() {
-    if ((flags_ & (kSettles | kLazy)) == kSettles) {
+    // A killed one may have outlived its manager.
+    if ((flags_ & (kSettles | kLazy | kKilled)) == kSettles) {
         Raise(kLazy);
         manager_->lazy_.push_back(this);
     }
