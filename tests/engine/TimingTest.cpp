@@ -361,11 +361,10 @@ TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
              return ended ? tm.Scale(n, to * 0.1f, 0.2, std::move(ended)) : tm.Scale(n, to * 0.1f, 0.2);
          }},
     };
+    TweenManager& tm = e.Tweens();
     for (const Case& c : cases) {
-        HeadlessDriver dd;
-        TweenManager& tm = dd.GetEngine().Tweens();
-        Node* fresh = dd.GetEngine().CreateNode("Fresh");
-        Node* handed = dd.GetEngine().CreateNode("Handed");
+        Node* fresh = e.CreateNode(std::string("Fresh ") + c.name);
+        Node* handed = e.CreateNode(std::string("Handed ") + c.name);
         TweenPtr last;
         for (int hop = 0; hop < 6; ++hop) {
             const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
@@ -376,7 +375,7 @@ TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
                 EXPECT_EQ(last.get(), before) << c.name << " hop " << hop;
             }
             for (double frame : {0.07, 0.13}) {
-                dd.StepSeconds(frame);
+                d.StepSeconds(frame);
                 EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << c.name << " hop " << hop << " after " << frame;
                 EXPECT_EQ(fresh->LocalScale(), handed->LocalScale()) << c.name << " hop " << hop << " after " << frame;
             }
