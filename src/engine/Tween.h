@@ -141,6 +141,9 @@ public:
         ShowPending();
         Lower(kPlaying);
     }
+    // Pause for a caller that sets the target itself right after: a lazy tween's last step, which
+    // would be overwritten unseen, is not worked out.
+    void PauseOverwritten() { Lower(kShowPending | kPlaying); }
     void Play() {
         if (Is(kKilled)) return;
         Wake();

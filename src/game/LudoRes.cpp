@@ -83,9 +83,15 @@ void LudoRes::SetHomeAlpha(int index, bool isEnable) {
     TweenPtr& tween = tweenAlphas[static_cast<size_t>(index)];
     // One blink per area for the whole game: it waits paused between turns, and restarted from full
     // opacity it plays exactly as a new one would.
-    if (tween) tween->Pause();
+    Image* img = area ? homeImages_[static_cast<size_t>(index)] : nullptr;
+    // The blink's image is set to full opacity at once: what the blink had still to show is not.
+    if (tween) {
+        if (img)
+            tween->PauseOverwritten();
+        else
+            tween->Pause();
+    }
     if (!area) return;
-    Image* img = homeImages_[static_cast<size_t>(index)];
     if (img) img->SetAlpha(1);
     // The highlight is only drawn while it blinks.
     area->SetActive(isEnable);

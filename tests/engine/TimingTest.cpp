@@ -303,9 +303,11 @@ TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
     struct Case {
         const char* name;
         void (*steer)(Tween& t);
+        bool setsAlpha = false;  // the task sets the images' opacity itself right after
     };
     const Case cases[] = {
         {"pause", [](Tween& t) { t.Pause(); }},
+        {"pause to overwrite", [](Tween& t) { t.PauseOverwritten(); }, true},
         {"pause and play", [](Tween& t) { t.Pause(), t.Play(); }},
         {"restart", [](Tween& t) { t.Restart(); }},
         {"rewind", [](Tween& t) { t.Rewind(); }},
@@ -329,6 +331,7 @@ TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
             if (++tasks == 40) {
                 c.steer(*lazyBlink);
                 c.steer(*eagerBlink);
+                if (c.setsAlpha) lazy->SetAlpha(1), eager->SetAlpha(1);
                 EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " steered";
             }
             return true;
