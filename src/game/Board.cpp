@@ -34,9 +34,7 @@ void Board::Init() {
     }
 }
 
-namespace {
-int PlayerCount() { return Ludo::Info ? static_cast<int>(Ludo::Info->Players.size()) : 4; }
-}  // namespace
+int Board::PlayerCount() { return Ludo::Info ? static_cast<int>(Ludo::Info->Players.size()) : 4; }
 
 int Board::GetPlayerPoint(int sq, int index) { return Rules::GetPlayerPoint(sq, index, PlayerCount()); }
 

@@ -30,6 +30,8 @@ public:
     // GetPlayerPoint(RoadsSq[step], index), read from the turned tracks (no turn to work out per
     // hop); step 0..57.
     static int CellOfStep(int step, int index);
+    // The players of the game the tracks are turned for (Ludo.Info's, 4 without one).
+    static int PlayerCount();
 
     Vector2 Loc2LocPos(int x, int y) const;
     Vector2 Loc2LocPos(Vector2 xy) const;

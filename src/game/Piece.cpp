@@ -230,10 +230,12 @@ void Piece::Move(int prvStep, int sq) {
     StopAnimations();
     GetNode()->SetAsLastSibling();
     int cur = prvStep;
-    auto hop = [this, cur, sq, shared]() mutable -> double {
+    // The walk's cells are read from the piece's turned track, found for the whole walk at once.
+    const int players = Board::PlayerCount();
+    auto hop = [this, cur, sq, players, shared]() mutable -> double {
         if (cur < Step) {
             ++cur;
-            JumpTo(Board::CellOfStep(cur, MyPlayer->MyPosIndex), false, shared);
+            JumpTo(Rules::PieceSquare(cur, MyPlayer->MyPosIndex, players), false, shared);
             if (Ludo* l = Ludo::Ins()) l->PlaySfx("Audio/sfx_token_move");
             return HopSeconds;
         }
