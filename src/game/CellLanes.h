@@ -5,6 +5,7 @@
 // guesses wrong often enough to cost those passes more than their work.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,33 @@ public:
         return m & used_;
     }
 
+    // The lanes that hold the same code as an earlier lane, and as a later one, leaving out lanes
+    // of code 0 (which the empty ones hold too): each lane against all the others by shifting the
+    // lanes past themselves.
+    struct Repeats {
+        uint32_t earlier = 0, later = 0;
+    };
+    Repeats Repeated() const {
+#if defined(__SSE2__)
+        return RepeatedBy(std::make_integer_sequence<int, kLanes - 1>{});
+#else
+        return RepeatedPlain();
+#endif
+    }
+    Repeats RepeatedPlain() const {
+        Repeats r;
+        for (size_t i = 0; i < kLanes; ++i)
+            for (size_t j = 0; j < kLanes; ++j) {
+                const bool same = j != i && bytes_[i] == bytes_[j];
+                r.earlier |= static_cast<uint32_t>(same & (j < i)) << i;
+                r.later |= static_cast<uint32_t>(same & (j > i)) << i;
+            }
+        const uint32_t coded = used_ & ~HoldingPlain(0);
+        r.earlier &= coded;
+        r.later &= coded;
+        return r;
+    }
+
     // How many lanes a mask of them names. Written out: the baseline instruction set has no
     // population count, and the standard one becomes a library call.
     static int Count(uint32_t lanes) {
@@ -61,6 +89,19 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    template <int... K>
+    Repeats RepeatedBy(std::integer_sequence<int, K...>) const {
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_));
+        __m128i earlier = _mm_setzero_si128(), later = _mm_setzero_si128();
+        // Lane i meets lane i - (K + 1) and lane i + (K + 1); lanes shifted in from outside read as
+        // code 0, which only an unused lane or a code 0 matches.
+        ((earlier = _mm_or_si128(earlier, _mm_cmpeq_epi8(lanes, _mm_slli_si128(lanes, K + 1)))), ...);
+        ((later = _mm_or_si128(later, _mm_cmpeq_epi8(lanes, _mm_srli_si128(lanes, K + 1)))), ...);
+        const uint32_t coded = used_ & ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128())));
+        return {static_cast<uint32_t>(_mm_movemask_epi8(earlier)) & coded, static_cast<uint32_t>(_mm_movemask_epi8(later)) & coded};
+    }
+#endif
     alignas(16) uint8_t bytes_[kLanes] = {};
     uint32_t used_ = 0;
 };

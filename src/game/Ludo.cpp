@@ -588,16 +588,10 @@ Ludo::SquareList Ludo::SharedSquares() const {
     SquareList shared;
     CellLanes slots;
     if (slots.Load(BoardPos.size(), [this](size_t i) { return BoardPos[i]; })) {
-        // A code is listed at the slot where it first appears, when another slot holds it too: the
-        // slots that list one are marked first, so that listing waits on no guess per slot.
-        uint32_t listed = 0;
-        for (size_t j = 0; j < BoardPos.size(); ++j) {
-            const int v = BoardPos[j];
-            const uint32_t holders = slots.Holding(v);
-            const uint32_t first = holders & (0u - holders);
-            listed |= static_cast<uint32_t>((v != 0) & ((holders & ~first) != 0)) * (first & (1u << j));
-        }
-        for (; listed != 0; listed &= listed - 1) shared.Add(BoardPos[static_cast<size_t>(std::countr_zero(listed))]);
+        // A code (not 0) is listed at the slot where it first appears, when another slot holds it too.
+        const CellLanes::Repeats repeats = slots.Repeated();
+        for (uint32_t listed = repeats.later & ~repeats.earlier; listed != 0; listed &= listed - 1)
+            shared.Add(BoardPos[static_cast<size_t>(std::countr_zero(listed))]);
         return shared;
     }
     // Codes are cells of the 16 x 16 grid: counted in a table of bytes (a board has far fewer than

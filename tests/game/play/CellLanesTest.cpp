@@ -14,6 +14,7 @@ TEST(CellLanesTest, HoldingMatchesComparingEachCode) {
         {},
         {0},
         {6, 6, 0, 0, 17, 255, 17, 6},
+        {0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9},
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
         {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200},
     };
@@ -28,6 +29,14 @@ TEST(CellLanesTest, HoldingMatchesComparingEachCode) {
             int count = 0;
             for (uint32_t m = expected; m != 0; m &= m - 1) ++count;
             EXPECT_EQ(CellLanes::Count(expected), count);
+        }
+        CellLanes::Repeats expected;
+        for (size_t i = 0; i < codes.size(); ++i)
+            for (size_t j = 0; j < codes.size(); ++j)
+                if (codes[i] != 0 && i != j && codes[i] == codes[j]) (j < i ? expected.earlier : expected.later) |= 1u << i;
+        for (const CellLanes::Repeats& r : {lanes.Repeated(), lanes.RepeatedPlain()}) {
+            EXPECT_EQ(r.earlier, expected.earlier) << codes.size();
+            EXPECT_EQ(r.later, expected.later) << codes.size();
         }
     }
 }
