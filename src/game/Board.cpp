@@ -40,19 +40,10 @@ int Board::GetPlayerPoint(int sq, int index) { return Rules::GetPlayerPoint(sq, 
 
 int Board::CellOfStep(int step, int index) { return Rules::PieceSquare(step, index, PlayerCount()); }
 
-Rules::BoardFrame Board::Frame() const { return Rules::BoardFrame{squareLeft, squareSizeX, squareSizeY, squareTop}; }
-
-Vector2 Board::Loc2LocPos(int x, int y) const {
-    Rules::Vec2 p = Frame().Loc2LocPos(x, y);
-    return {p.x, p.y};
-}
-
 Vector2 Board::Loc2LocPos(Vector2 xy) const {
     Rules::Vec2 p = Frame().Loc2LocPos(Rules::Vec2{xy.x, xy.y});
     return {p.x, p.y};
 }
-
-Vector2 Board::Sq2LocPos(int sq) const { return Loc2LocPos(sq & 15, sq >> 4); }
 
 Vector2 Board::Sq2Loc(int sq) { return {static_cast<float>(sq & 15), static_cast<float>(sq >> 4)}; }
 

@@ -33,9 +33,12 @@ public:
     // The players of the game the tracks are turned for (Ludo.Info's, 4 without one).
     static int PlayerCount();
 
-    Vector2 Loc2LocPos(int x, int y) const;
+    Vector2 Loc2LocPos(int x, int y) const {
+        const Rules::Vec2 p = Frame().Loc2LocPos(x, y);
+        return {p.x, p.y};
+    }
     Vector2 Loc2LocPos(Vector2 xy) const;
-    Vector2 Sq2LocPos(int sq) const;
+    Vector2 Sq2LocPos(int sq) const { return Loc2LocPos(sq & 15, sq >> 4); }
     static Vector2 Sq2Loc(int sq);
     Rules::Loc LocPos2Loc(Vector2 pos) const;
     Vector2 ScreenPos2LocPos(Vector2 pos) const;
@@ -48,7 +51,7 @@ public:
     void OnPointerClick(const PointerEvent&) override {}
 
 private:
-    Rules::BoardFrame Frame() const;
+    Rules::BoardFrame Frame() const { return Rules::BoardFrame{squareLeft, squareSizeX, squareSizeY, squareTop}; }
 };
 
 }  // namespace ludo

@@ -49,10 +49,6 @@ BoardFrame BoardFrame::FromMarkers(Vec2 leftBottom, Vec2 rightTop) {
     return f;
 }
 
-Vec2 BoardFrame::Loc2LocPos(int x, int y) const {
-    return Vec2{squareLeft + squareSizeX * static_cast<float>(x), squareTop + squareSizeY * static_cast<float>(y)};
-}
-
 namespace {
 // Truncation toward zero that stays defined for NaN, infinities and values beyond int.
 int TruncToInt(float v) {
@@ -65,8 +61,6 @@ int TruncToInt(float v) {
 }  // namespace
 
 Vec2 BoardFrame::Loc2LocPos(Vec2 xy) const { return Loc2LocPos(TruncToInt(xy.x), TruncToInt(xy.y)); }
-
-Vec2 BoardFrame::Sq2LocPos(int sq) const { return Loc2LocPos(sq & 15, sq >> 4); }
 
 Loc BoardFrame::LocPos2Loc(Vec2 pos) const {
     return Loc{TruncToInt((pos.x - squareLeft) / squareSizeX), TruncToInt((pos.y - squareTop) / squareSizeY)};

@@ -120,9 +120,12 @@ struct BoardFrame {
     // Measured from the local positions of the markers on the centres of cells (0, 14) and (14, 0).
     static BoardFrame FromMarkers(Vec2 leftBottom, Vec2 rightTop);
 
-    Vec2 Loc2LocPos(int x, int y) const;
+    // Inline: a piece asks at every hop.
+    Vec2 Loc2LocPos(int x, int y) const {
+        return Vec2{squareLeft + squareSizeX * static_cast<float>(x), squareTop + squareSizeY * static_cast<float>(y)};
+    }
     Vec2 Loc2LocPos(Vec2 xy) const;  // components truncated to integers
-    Vec2 Sq2LocPos(int sq) const;
+    Vec2 Sq2LocPos(int sq) const { return Loc2LocPos(sq & 15, sq >> 4); }
     // Board position to cell, each quotient truncated toward zero; not clamped to the grid. A
     // degenerate frame (zero cell size) or a position too far off yields -1 for that component.
     Loc LocPos2Loc(Vec2 pos) const;
