@@ -1,8 +1,8 @@
 #include "game/Ludo.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
