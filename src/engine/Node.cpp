@@ -107,6 +107,7 @@ Node::~Node() {
     ForgetMark();
     life_.Clear();
     ++destroyEpoch_;  // so that an unchanged epoch alone tells a holder its node is still there
+    ++orderEpoch_;
     // Children and components go with the node; their hooks ran in the engine's destroy step.
     for (Node* c : children_) delete c;
     children_.clear();
@@ -133,6 +134,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
         children_.insert(children_.begin() + index, raw);
     }
     child.release();
+    ++orderEpoch_;
     raw->MarkLayoutDirty();
     ++version_;
     if (IsDestroyed()) ++destroyEpoch_;  // it went under a node marked for destruction
@@ -148,6 +150,7 @@ std::unique_ptr<Node> Node::Detach() {
     std::unique_ptr<Node> self(*it);
     p->children_.erase(it);
     ++p->version_;
+    ++orderEpoch_;
     ForgetMark();
     // Leaving the live scene: hooks see it as deactivated.
     RefreshActive(false, Settled());
@@ -185,6 +188,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
     newParent->children_.push_back(self.get());
     self.release();
     ++newParent->version_;
+    ++orderEpoch_;
     if (engine_ != newParent->engine_) {
         if (engine_) RefreshActive(false, Settled());
         SetEngineRecursive(newParent->engine_);
@@ -240,6 +244,7 @@ void Node::SetSiblingIndex(int index) {
     MoveChild(s, from, to);
     siblingHint_ = to;
     ++parent_->version_;
+    ++orderEpoch_;
 }
 
 void Node::PutChildrenFirst(std::span<Node* const> first) {
@@ -259,6 +264,7 @@ void Node::PutChildrenFirst(std::span<Node* const> first) {
     if (order == children_) return;
     children_.swap(order);
     ++version_;
+    ++orderEpoch_;
 }
 
 void Node::SetAsLastSibling() {
@@ -268,6 +274,7 @@ void Node::SetAsLastSibling() {
     MoveChild(s, PlaceInParent(), s.size() - 1);
     siblingHint_ = s.size() - 1;
     ++parent_->version_;
+    ++orderEpoch_;
 }
 
 void Node::SetAsFirstSibling() { SetSiblingIndex(0); }

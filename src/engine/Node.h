@@ -183,6 +183,9 @@ public:
     // Goes up whenever a node is marked for destruction or moved under one that is: while it stays, no
     // node that was not IsDestroyed() has become so (lets checks skip the walk up the ancestors).
     static uint64_t DestroyEpoch() { return destroyEpoch_; }
+    // Moves on whenever the children of any node change in number or order, so that a pass that
+    // arranged children can tell from an unchanged epoch that nothing has undone its work.
+    static uint64_t OrderEpoch() { return orderEpoch_; }
     // Marked for destruction, itself or through an ancestor.
     bool IsDestroyed() const {
         if (aliveAt_ == destroyEpoch_) return false;  // nothing was marked since it was seen alive
@@ -293,6 +296,7 @@ private:
 
     Component* roleComp_[6] = {};  // first graphic, canvas, fade group, mask, layout of the node
     static inline uint64_t destroyEpoch_ = 0;
+    static inline uint64_t orderEpoch_ = 0;
     // Nodes marked for destruction that are still in their live scene's tree.
     static inline uint32_t markedLive_ = 0;
 };

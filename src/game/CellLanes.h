@@ -1,8 +1,9 @@
 #pragma once
-// Up to sixteen cell codes of the board side by side, one byte each, so that "which of them hold
-// this cell" is one compare for all of them. The passes over the board's pieces ask that for
-// every piece or stack; with a branch per piece, whose outcome follows the dice, the processor
-// guesses wrong often enough to cost those passes more than their work.
+// Up to sixteen small codes of the board's pieces side by side (their cells, or their rows), one
+// byte each, so that "which of them hold this cell" is one compare for all of them. The passes
+// over the board's pieces ask that for every piece or stack; with a branch per piece, whose
+// outcome follows the dice, the processor guesses wrong often enough to cost those passes more
+// than their work.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -31,6 +32,7 @@ public:
         used_ = n == kLanes ? 0xFFFFu : (1u << n) - 1u;
         return any <= 0xFFu;
     }
+    int Code(size_t lane) const { return bytes_[lane]; }
 
     // Bit i set when lane i holds `code`.
     uint32_t Holding(int code) const {
@@ -49,6 +51,42 @@ public:
         uint32_t m = 0;
         for (size_t i = 0; i < kLanes; ++i) m |= static_cast<uint32_t>(bytes_[i] == code) << i;
         return m & used_;
+    }
+
+    // Bit i set when lane i holds a code above `code`.
+    uint32_t Above(int code) const {
+#if defined(__SSE2__)
+        if (code < 0) return used_;
+        if (code > 0xFF) return 0;
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_));
+        const __m128i c = _mm_set1_epi8(static_cast<char>(code));
+        const __m128i notAbove = _mm_cmpeq_epi8(_mm_max_epu8(lanes, c), c);  // no unsigned byte compare
+        return ~static_cast<uint32_t>(_mm_movemask_epi8(notAbove)) & used_;
+#else
+        return AbovePlain(code);
+#endif
+    }
+    uint32_t AbovePlain(int code) const {
+        uint32_t m = 0;
+        for (size_t i = 0; i < kLanes; ++i) m |= static_cast<uint32_t>(bytes_[i] > code) << i;
+        return m & used_;
+    }
+
+    // Bit i set when lane i differs from lane i of `other`: another code, or used in one only.
+    uint32_t Differing(const CellLanes& other) const {
+#if defined(__SSE2__)
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(other.bytes_));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        return (~same & used_ & other.used_) | (used_ ^ other.used_);
+#else
+        return DifferingPlain(other);
+#endif
+    }
+    uint32_t DifferingPlain(const CellLanes& other) const {
+        uint32_t m = 0;
+        for (size_t i = 0; i < kLanes; ++i) m |= static_cast<uint32_t>(bytes_[i] != other.bytes_[i]) << i;
+        return (m & used_ & other.used_) | (used_ ^ other.used_);
     }
 
     // The lanes that hold the same code as an earlier lane, and as a later one, leaving out lanes

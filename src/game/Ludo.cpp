@@ -239,7 +239,59 @@ void Ludo::GameOver(int winIndex) {
     if (!services.IsGuiding()) services.ShowGameOver(winIndex);
 }
 
+void Ludo::RaisePiece(Piece& piece) {
+    Layered& l = layered_;
+    uint32_t bit = 0;
+    if (l.epoch == Node::OrderEpoch()) {
+        // Pieces are listed by seat and number, as BoardIndex counts them.
+        const size_t slot = static_cast<size_t>(piece.BoardIndex());
+        if (slot < l.count && l.pieces[slot] == &piece)
+            bit = 1u << slot;
+        else
+            for (size_t i = 0; i < l.count; ++i)
+                if (l.pieces[i] == &piece) bit = 1u << i;
+    }
+    piece.GetNode()->SetAsLastSibling();
+    if (bit && (!l.raised || l.raised == bit)) {
+        l.epoch = Node::OrderEpoch();
+        l.raised = bit;
+    } else {
+        l.epoch = Layered::kNone;
+    }
+}
+
+bool Ludo::LayerOnePiece() {
+    Layered& l = layered_;
+    const size_t count = AllPieces.size();
+    if (l.epoch != Node::OrderEpoch() || count != l.count ||
+        !std::equal(AllPieces.begin(), AllPieces.end(), l.pieces.begin()))
+        return false;
+    // The one piece that may stand out of place: the raised one, or one whose row changed.
+    CellLanes rows;
+    if (!rows.Load(count, [this](size_t i) { return AllPieces[i]->Pos >> 4; })) return false;
+    const uint32_t moved = l.raised | rows.Differing(l.rows);
+    if ((moved & (moved - 1)) != 0) return false;
+    l.rows = rows;
+    if (moved) {
+        const size_t m = static_cast<size_t>(std::countr_zero(moved));
+        const int parent = l.parentOf.Code(m);
+        if (parent != Layered::kNoParent) {
+            // The others stand as the full pass left them, so this one goes below those of its
+            // parent that the pass puts first: a later row, or the same row and a later piece.
+            const int row = rows.Code(m);
+            const uint32_t later = rows.Above(row) | (rows.Holding(row) & ~((2u << m) - 1));
+            const int at = CellLanes::Count(l.parentOf.Holding(parent) & later);
+            Node* n = l.pieces[m]->GetNode();
+            if (l.parents[m]->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
+        }
+    }
+    l.epoch = Node::OrderEpoch();
+    l.raised = 0;
+    return true;
+}
+
 void Ludo::SetAllPieceLayer() {
+    if (LayerOnePiece()) return;
     // Stable by row: a counting sort over the sixteen rows of the board.
     constexpr int kRows = 16;
     constexpr size_t kMaxPieces = 16;
@@ -288,6 +340,25 @@ void Ludo::SetAllPieceLayer() {
         const int at = layerPlaces_.Next(parent);
         if (parent->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
     }
+    Layered& l = layered_;
+    l.raised = 0;
+    if (!onBoard) {
+        l.epoch = Layered::kNone;
+        return;
+    }
+    l.count = count;
+    for (size_t i = 0; i < count; ++i) {
+        l.pieces[i] = AllPieces[i];
+        l.parents[i] = AllPieces[i]->GetNode()->Parent();
+    }
+    l.rows.Load(count, [&rows](size_t i) { return rows[i]; });
+    l.parentOf.Load(count, [&l](size_t i) {
+        if (!l.parents[i]) return int{Layered::kNoParent};
+        size_t first = 0;
+        while (l.parents[first] != l.parents[i]) ++first;
+        return static_cast<int>(first);
+    });
+    l.epoch = Node::OrderEpoch();
 }
 
 size_t Ludo::LayerPlaces::Find(Node* parent) const {

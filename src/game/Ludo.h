@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Signal.h"
+#include "game/CellLanes.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
 #include "game/rules/Defines.h"
@@ -103,6 +104,9 @@ public:
     void OnNextTurn();
     void GameOver(int winIndex);
     void SetAllPieceLayer();
+    // Draws a piece above everything else under its parent, as a moving one is, keeping track of
+    // it for the next SetAllPieceLayer.
+    void RaisePiece(Piece& piece);
 
     void RemoveLocalPlayer(int index);
     void RemoveOnlinePlayer(int index);
@@ -152,6 +156,22 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
+    // What the last SetAllPieceLayer left: a landing usually changes only its mover, which then
+    // alone needs putting in place, as long as nothing else in the scene was reordered since.
+    struct Layered {
+        static constexpr uint64_t kNone = ~uint64_t{0};
+        static constexpr size_t kMax = 16;
+        static constexpr uint8_t kNoParent = 0xFF;
+        uint64_t epoch = kNone;  // Node::OrderEpoch() after the pass and the moves kept track of
+        uint32_t raised = 0;     // the bit of a piece RaisePiece moved since
+        size_t count = 0;
+        std::array<Piece*, kMax> pieces{};
+        std::array<Node*, kMax> parents{};
+        CellLanes rows;      // each piece's row
+        CellLanes parentOf;  // each piece's parent, as the place of its first piece (kNoParent: none)
+    };
+    Layered layered_;
+    bool LayerOnePiece();
     // The next place under each parent of pieces in a pass of SetAllPieceLayer. The parents (the
     // board, the bases) stay from call to call, so each keeps its entry, found by its address.
     class LayerPlaces {

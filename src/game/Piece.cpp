@@ -228,7 +228,10 @@ void Piece::Move(int prvStep, int sq) {
     }
 
     StopAnimations();
-    GetNode()->SetAsLastSibling();
+    if (Ludo* l = Ludo::Ins())
+        l->RaisePiece(*this);
+    else
+        GetNode()->SetAsLastSibling();
     int cur = prvStep;
     // The walk's cells are read from the piece's turned track, found for the whole walk at once.
     const int players = Board::PlayerCount();

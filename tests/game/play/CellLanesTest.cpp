@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -18,14 +19,21 @@ TEST(CellLanesTest, HoldingMatchesComparingEachCode) {
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
         {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200},
     };
+    CellLanes before;  // the table before, for Differing
+    std::vector<int> codesBefore;
     for (const auto& codes : tables) {
         CellLanes lanes;
         ASSERT_TRUE(lanes.Load(codes.size(), [&codes](size_t i) { return codes[i]; }));
         for (int code : {0, 1, 6, 16, 17, 200, 255, 256, 262, -1, -250, INT_MAX, INT_MIN}) {
-            uint32_t expected = 0;
-            for (size_t i = 0; i < codes.size(); ++i) expected |= static_cast<uint32_t>(codes[i] == code) << i;
+            uint32_t expected = 0, above = 0;
+            for (size_t i = 0; i < codes.size(); ++i) {
+                expected |= static_cast<uint32_t>(codes[i] == code) << i;
+                above |= static_cast<uint32_t>(codes[i] > code) << i;
+            }
             EXPECT_EQ(lanes.Holding(code), expected) << "code " << code << " of " << codes.size();
             EXPECT_EQ(lanes.HoldingPlain(code), expected) << "code " << code << " of " << codes.size();
+            EXPECT_EQ(lanes.Above(code), above) << "code " << code << " of " << codes.size();
+            EXPECT_EQ(lanes.AbovePlain(code), above) << "code " << code << " of " << codes.size();
             int count = 0;
             for (uint32_t m = expected; m != 0; m &= m - 1) ++count;
             EXPECT_EQ(CellLanes::Count(expected), count);
@@ -38,6 +46,15 @@ TEST(CellLanesTest, HoldingMatchesComparingEachCode) {
             EXPECT_EQ(r.earlier, expected.earlier) << codes.size();
             EXPECT_EQ(r.later, expected.later) << codes.size();
         }
+        uint32_t differing = 0;
+        for (size_t i = 0; i < std::max(codes.size(), codesBefore.size()); ++i)
+            if (i >= codes.size() || i >= codesBefore.size() || codes[i] != codesBefore[i]) differing |= 1u << i;
+        EXPECT_EQ(lanes.Differing(before), differing) << codes.size();
+        EXPECT_EQ(lanes.DifferingPlain(before), differing) << codes.size();
+        EXPECT_EQ(before.Differing(lanes), differing) << codes.size();
+        EXPECT_EQ(lanes.Differing(lanes), 0u);
+        before = lanes;
+        codesBefore = codes;
     }
 }
 

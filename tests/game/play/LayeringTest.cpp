@@ -1,0 +1,59 @@
+#include <map>
+#include <vector>
+
+#include "GameFixture.h"
+
+namespace ludo::testing {
+namespace {
+
+// A landing usually puts only its mover in place, trusting the order the pass before left. The
+// same game must stack its pieces the same when every frame reorders the scene somewhere else,
+// so that every landing arranges all the pieces afresh.
+TEST(LayeringTest, ALandingStacksThePiecesAsAFreshArrangementWould) {
+    auto play = [](bool reorderEveryFrame) {
+        HeadlessDriver d(1080, 1920, 5);
+        RecordingServices s;
+        GameServices::Set(&s);
+        auto info = GameInfo::LoadAI(4, 0);
+        for (auto& p : info->Players) p->IsRobot = true;
+        Ludo::Info = info;
+        Ludo* l = ScreenBuilder::OpenGameScreen(d.GetEngine());
+        std::map<const Node*, int> pieceOf;
+        for (Piece* p : l->AllPieces) pieceOf[p->GetNode()] = p->BoardIndex();
+        std::vector<Node*> parents = {l->LudoBoard->Rect};
+        for (Node* base : l->Res->Players) parents.push_back(base);
+        // Each parent's children after each landing: pieces by board index, -1 for anything else.
+        std::vector<std::vector<int>> trace;
+        l->EvtPieceMoved.Add([&](const Piece&) {
+            for (Node* parent : parents) {
+                std::vector<int> children;
+                for (size_t i = 0; i < parent->ChildCount(); ++i) {
+                    auto it = pieceOf.find(parent->Child(i));
+                    children.push_back(it == pieceOf.end() ? -1 : it->second);
+                }
+                trace.push_back(std::move(children));
+            }
+        });
+        int winner = -1;
+        l->EvtGameOver.Add([&](int w) { winner = w; });
+        // Hops take a fifth of a second, so every walk spans a frame's end.
+        for (int i = 0; i < 50000 && winner < 0; ++i) {
+            if (reorderEveryFrame) l->GetNode()->CreateChild("scratch")->Detach();
+            d.StepSeconds(0.1);
+        }
+        l->GetNode()->Destroy();
+        d.Step();
+        GameServices::Set(nullptr);
+        Ludo::Info = nullptr;
+        return std::make_pair(winner, trace);
+    };
+    const auto [winner, trace] = play(false);
+    const auto [freshWinner, freshTrace] = play(true);
+    ASSERT_GE(winner, 0);
+    EXPECT_EQ(winner, freshWinner);
+    EXPECT_GT(trace.size(), 500u);
+    EXPECT_EQ(trace, freshTrace);
+}
+
+}  // namespace
+}  // namespace ludo::testing
