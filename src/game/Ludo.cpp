@@ -205,8 +205,10 @@ void Ludo::NextTurn() {
     if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(CurPlayerIndex) + " 玩家走棋结束");
     if (PlayerUI* ui = Panel(Res, CurPlayerIndex)) ui->ShowTip(false);
     if (Res) Res->SetHomeAlpha(CurPlayer().ColorIndex, false);
-    Rules::RulesState s = Snapshot();
-    int next = Rules::NextPlayerIndex(s, CurPlayerIndex);
+    bool removed[Rules::MaxPlayers] = {};
+    const size_t players = std::min<size_t>(Players.size(), Rules::MaxPlayers);
+    for (size_t i = 0; i < players; ++i) removed[i] = Players[i]->IsRemoved;
+    int next = Rules::NextPlayerIndex(std::span<const bool>(removed, players), CurPlayerIndex);
     if (next < 0) {
         Log::Error("NextTurn: every player has left");
         return;

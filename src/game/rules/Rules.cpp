@@ -168,6 +168,16 @@ void RemovePlayer(RulesState& s, int player) {
 
 int NextPlayerIndex(const RulesState& s, int from) { return NextPlayerIndexCore(ReadTable(s), from); }
 
+namespace {
+struct RemovedFlags {
+    std::span<const bool> removed;
+    int Count() const { return static_cast<int>(std::min<size_t>(removed.size(), MaxPlayers)); }
+    bool Removed(int player) const { return removed[static_cast<size_t>(player)]; }
+};
+}  // namespace
+
+int NextPlayerIndex(std::span<const bool> removed, int from) { return NextPlayerIndexCore(RemovedFlags{removed}, from); }
+
 int NextTurn(RulesState& s) {
     StateTable t(s);
     return NextTurnCore(t);

@@ -198,6 +198,8 @@ MoveResult ApplyMoveToStep(RulesState& s, PieceRef p, int step, int dice);
 // The player after `from` in list order that is not removed (from itself when it is the only one
 // left); -1 when every player is removed.
 int NextPlayerIndex(const RulesState& s, int from);
+// The same from the players' removed flags alone (one per player), for a caller without a table.
+int NextPlayerIndex(std::span<const bool> removed, int from);
 
 // The first turn: the current player (CurPlayerIndex, or `firstPlayer` when given) gets Start.
 void StartGame(RulesState& s, int firstPlayer = -1);

@@ -255,6 +255,9 @@ TEST(TurnFlow, NextTurnSkipsRemovedPlayers) {
         RulesState s = Table(c.players);
         for (int r : c.removed) RemovePlayer(s, r);
         EXPECT_EQ(NextPlayerIndex(s, c.from), c.next);
+        bool removed[MaxPlayers] = {};
+        for (int r : c.removed) removed[r] = true;
+        EXPECT_EQ(NextPlayerIndex(std::span<const bool>(removed, static_cast<size_t>(c.players)), c.from), c.next);
         s.CurPlayerIndex = c.from;
         EXPECT_EQ(NextTurn(s), c.next);
         if (c.next >= 0) {
