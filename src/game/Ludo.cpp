@@ -753,6 +753,13 @@ void Ludo::LayoutStacks(const SquareList& shared) {
         }
 }
 
+bool Ludo::OthersOnCell(const Piece& piece) const {
+    // Counted without a branch per piece, whose outcome would follow the dice.
+    int others = 0;
+    for (const Piece* p : AllPieces) others += (p != &piece) & (p->Pos == piece.Pos);
+    return others > 0;
+}
+
 Rules::RulesState Ludo::Snapshot() const {
     Rules::RulesState s;
     s.PlayerCount = static_cast<int>(std::min<size_t>(Players.size(), Rules::MaxPlayers));

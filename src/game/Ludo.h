@@ -145,6 +145,8 @@ public:
     void LayoutStacks(const SquareList& shared);
     // The table as the rules see it.
     Rules::RulesState Snapshot() const;
+    // Whether any other piece, wherever it is, holds the cell of `piece`.
+    bool OthersOnCell(const Piece& piece) const;
     void PlaySfx(std::string_view clipPath);
     bool IsValidPlayer(int index) const { return index >= 0 && static_cast<size_t>(index) < Players.size(); }
 

@@ -206,7 +206,9 @@ bool LudoPlayer::OnPlayDone(int index) {
     }
     bool captured = false;
     Piece* moved = index >= 0 && static_cast<size_t>(index) < myPieces.size() ? myPieces[static_cast<size_t>(index)] : nullptr;
-    if (moved) {
+    // A capture needs another piece on the mover's cell, on a step where landings capture: most
+    // landings have neither, and are spared the table the rules would read.
+    if (moved && Rules::IsCaptureStep(moved->Step) && ludo->OthersOnCell(*moved)) {
         Rules::CaptureList caps = Rules::FindCaptures(ludo->Snapshot(), Rules::PieceRef{MyIndex, index});
         for (const Rules::PieceRef& c : caps) {
             if (!ludo->IsValidPlayer(c.player)) continue;

@@ -90,12 +90,6 @@ inline int RollDiceCore(DiceTable table, Random& random) {
     return table[DrawIndex(random, table.size())];
 }
 
-// Steps off a safe square on the shared ring: the only ones a landing can capture on.
-inline constexpr uint64_t kCaptureSteps = ((uint64_t{1} << RingLength) - 2u) & ~kSafeMask;
-constexpr bool IsCaptureStep(int step) {
-    return (static_cast<unsigned>(step) < 64u) & static_cast<bool>((kCaptureSteps >> (static_cast<unsigned>(step) & 63u)) & 1u);
-}
-
 // For the callers that have no summary of the board from before the move: the table is read as it
 // is (a LoopTable's own summary is always up to date).
 inline constexpr const Occupancy* kNoSummary = nullptr;

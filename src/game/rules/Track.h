@@ -69,6 +69,7 @@ constexpr std::array<std::array<int, 58>, 4> TurnedRoads() {
     return t;
 }
 inline constexpr uint64_t kSafeMask = SafeMask();
+inline constexpr uint64_t kCaptureSteps = ((uint64_t{1} << RingLength) - 2u) & ~kSafeMask;
 inline constexpr auto kTurnedRoads = TurnedRoads();
 
 // Quarter turns of the track of `seat`: a two-player game's seat 1 is the seat opposite.
@@ -79,6 +80,12 @@ constexpr int SeatTurns(int seat, int playerCount) { return (seat & 3) + ((playe
 // Steps 1, 9, 14, 22, 27, 35, 40, 48 of a seat's own track.
 constexpr bool IsSafeStep(int step) {
     return step >= 0 && step < 64 && ((detail::kSafeMask >> step) & 1u) != 0;
+}
+
+// Steps off a safe square on the shared ring: the only ones a landing can capture on.
+constexpr bool IsCaptureStep(int step) {
+    return (static_cast<unsigned>(step) < 64u) &
+           static_cast<bool>((detail::kCaptureSteps >> (static_cast<unsigned>(step) & 63u)) & 1u);
 }
 
 // The cell code in seat coordinates of `step` on the track of `seat` (0 for a step off the track).
