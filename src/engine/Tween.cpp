@@ -417,8 +417,17 @@ void Tween::PlayBackwards() {
 }
 
 void Tween::ShowNow() {
+    CatchUp();
+    if (!Is(kShowPending)) return;
     Lower(kShowPending);
     AsProperty(this)->Place(Mirrored(local_));
+}
+
+void Tween::Rejoin(bool pausing) {
+    if (parkedAt_ < 0)
+        manager_->Unskip(this, pausing);
+    else if (!pausing)  // paused again, it stays as it is
+        manager_->TakeDeferred(this);
 }
 
 void Tween::ApplyPosition(double absTime) { Show(Mirrored(local_), absTime, true); }
@@ -437,12 +446,21 @@ void Tween::ResetToStart(double now) {
 
 void Tween::Restart() {
     if (Is(kKilled)) return;
+    // Nothing of the steps set aside outlives starting over.
+    if (Is(kSkipped) && parkedAt_ >= 0) manager_->DropDeferred(this);
     ShowPending();
-    Wake();
+    // A paused lazy fade (a blink waiting for its turn) is listed again once it is reset, which touches
+    // nothing of the manager's, so that it can leave the pass at once.
+    const bool back = Is(kLazy) && parkedAt_ >= 0;
+    if (back)
+        manager_->Unpark(this);
+    else
+        Wake();
     double now = manager_->Now();
     ResetToStart(now);
     flags_ = (flags_ | kPlaying) & ~kBackwards;
     lastTime_ = now;
+    if (back) manager_->Resume(this);
 }
 
 void Tween::Rewind() {
@@ -503,13 +521,25 @@ void Tween::Rewind() {
     if (const uint32_t g = flags_; g & kLazy) [[unlikely]] {
         // Marked without a branch on whether it was already: the frame's first step and the rest alike.
         if (!(g & (kCallbacks | kKilled))) {
-            flags_ = g | kShowPending;
+            // Playing on forever with nothing to call, it can leave the pass (see TweenManager::Skip).
+            flags_ = g | kShowPending | (loops_ < 0 ? kSkipNext : 0);
             return true;
         }
         Lower(kShowPending);  // shown just below
     }
     p->Place(Mirrored(local_));
     return true;
+}
+
+[[gnu::always_inline]] inline bool Tween::Glided(uint32_t f, double dt) {
+    return !(f & kPlaying) || !(dt > 0) || ((f & kGlideMask) == kGlides && Glide(dt));
+}
+
+[[gnu::cold]] void Tween::StepAt(double now) {
+    // Step, which a glide matches bit for bit (it only shows at once what a lazy glide leaves unshown).
+    const double dt = now - lastTime_;
+    lastTime_ = now;
+    if (Is(kPlaying) && dt > 0) Step(dt, !Is(kBackwards), now);
 }
 
 void Tween::Step(double dt, bool forward, double endTime) {
@@ -643,6 +673,7 @@ bool Sequence::Adopt(const TweenPtr& tween) {
         Log::Error("Sequence: a tween can join one sequence once, before it has run");
         return false;
     }
+    tween->CatchUp();
     tween->Raise(kInSequence | kPlaying);
     if (tween->parkedAt_ >= 0) ++manager_->parkedDead_;
     return true;
@@ -759,13 +790,15 @@ TweenManager::TweenManager(EngineClock clock) : clock_(clock) {}
 
 TweenManager::~TweenManager() {
     // What is left unshown stays so: the targets may be gone already.
-    for (Tween* t : lazy_) t->Lower(Tween::kLazy | Tween::kShowPending);
+    for (Tween* t : lazy_) t->Lower(Tween::kLazy | Tween::kShowPending | Tween::kSkipped);
     lazy_.clear();
     // The component tweens that outlive the manager need not leave its list.
     for (Tween* t : componentTweens_) t->Lower(Tween::kRemembered);
     componentTweens_.clear();
     std::vector<Tween*> all = std::move(active_);
     all.insert(all.end(), parked_.begin(), parked_.end());
+    all.insert(all.end(), skipping_.begin(), skipping_.end());
+    skipping_.clear();
     parked_.clear();
     for (Tween* t : all) t->parkedAt_ = -1;
     for (Tween* t : all) t->KillQuietly();
@@ -781,6 +814,7 @@ void TweenManager::UnlistLazy(Tween* t) {
 }
 
 void TweenManager::ShowLazyNow() {
+    if (!moments_.empty()) CatchUpSkipped();
     // Only stores into images and texts, which call nothing back.
     for (Tween* t : lazy_)
         if (t->Is(Tween::kShowPending)) {
@@ -789,19 +823,38 @@ void TweenManager::ShowLazyNow() {
         }
 }
 
-inline void TweenManager::Track(Tween* t) {
+// Inlined where an ended hop is set up again, which is most of the tweens a game lists.
+[[gnu::always_inline]] inline void TweenManager::Track(Tween* t) {
     t->lastTime_ = Now();
     t->seq_ = ++seq_;
     Append(active_, t);
     ++t->refs_;  // the hold of the list
 }
 
-inline TweenPtr TweenManager::Launch(Tween* t) {
+TweenPtr TweenManager::Launch(Tween* t) {
     Track(t);
     return TweenPtr(t);
 }
 
-void TweenManager::Wake(Tween* t) {
+bool TweenManager::Relist(Tween* t) {
+    if (advancing_ && kept_ < cursor_) {
+        // Close the gap the running pass has left behind the tween it steps.
+        active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept_), active_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+        cursor_ = kept_;
+    }
+    // The list is in creation order; what comes back is mostly older than what runs, so look from the front.
+    size_t pos = 0;
+    while (pos < active_.size() && active_[pos]->seq_ < t->seq_) ++pos;
+    const bool before = advancing_ && pos <= cursor_;
+    if (before) kept_ = ++cursor_;
+    // The few entries after it move up one; a carried swap, which is no library call for so few.
+    Tween* carry = t;
+    for (size_t i = pos, n = active_.size(); i < n; ++i) std::swap(carry, active_[i]);
+    Append(active_, carry);
+    return before;
+}
+
+void TweenManager::Unpark(Tween* t) {
     size_t at = static_cast<size_t>(t->parkedAt_);
     if (at + 1 != parked_.size()) {
         parked_[at] = parked_.back();
@@ -809,32 +862,151 @@ void TweenManager::Wake(Tween* t) {
     }
     parked_.pop_back();
     t->parkedAt_ = -1;
-    if (advancing_ && kept_ < cursor_) {
-        // Close the gap the running pass has left behind the tween it steps.
-        active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept_), active_.begin() + static_cast<std::ptrdiff_t>(cursor_));
-        cursor_ = kept_;
-    }
-    // The list is in creation order; what wakes up is mostly older than what runs, so look from the front.
-    size_t pos = 0;
-    while (pos < active_.size() && active_[pos]->seq_ < t->seq_) ++pos;
+}
+
+void TweenManager::Resume(Tween* t) {
+    // What the pass would skip after its first step: a glide of a lazy fade looping forever, whose
+    // node was just found there (by the reset's show).
+    constexpr uint32_t kMask = Tween::kGlideMask | Tween::kBegun | Tween::kCallbacks | Tween::kSkipped;
+    if (!advancing_ && (t->flags_ & kMask) == (Tween::kGlides | Tween::kBegun) && t->loops_ < 0 &&
+        AsProperty(t)->epoch_ == Node::DestroyEpoch())
+        Skip(t);
+    else
+        Relist(t);
+}
+
+void TweenManager::Wake(Tween* t) {
+    Unpark(t);
     // Had it stayed on the list, every Advance since it was set aside would have stamped it with its
     // time; the running one has done so already when the tween comes before the one being stepped.
-    if (advancing_) {
-        t->lastTime_ = pos <= cursor_ ? advanceNow_ : lastNow_;
-        if (pos <= cursor_) kept_ = ++cursor_;
-    } else if (serial_ > t->parkSerial_) {
+    const bool before = Relist(t);
+    if (advancing_)
+        t->lastTime_ = before ? advanceNow_ : lastNow_;
+    else if (serial_ > t->parkSerial_)
         t->lastTime_ = lastNow_;
+}
+
+// Nothing but its own state and its image is touched by a lazy glide's step, and nothing else sees
+// either before the tween is shown or steered (which takes the logged steps first). What else could
+// change such a step is the end of its node, which moves the destroy epoch, and what a Step calls
+// out to; both bring the skipped tweens back first.
+void TweenManager::Skip(Tween* t) {
+    if (skipping_.empty()) skipEpoch_ = Node::DestroyEpoch();  // it was just found alive at this one
+    t->flags_ = (t->flags_ & ~Tween::kSkipNext) | Tween::kSkipped;
+    t->skipFrom_ = static_cast<uint32_t>(moments_.size());
+    Append(skipping_, t);
+}
+
+[[gnu::noinline]] void TweenManager::Replay(Tween* t, size_t end) {
+    t->Lower(Tween::kSkipped);
+    // The steps Glide takes for a begun fade looping forever with nothing to call, on the tween's state
+    // kept in registers: on inside its loop, or into the next one.
+    const double d = t->duration_;
+    double last = t->lastTime_, local = t->local_;
+    int loop = t->loop_;
+    bool unshown = false;
+    for (size_t i = t->skipFrom_; i < end; ++i) {
+        const double now = moments_[i], dt = now - last;
+        last = now;
+        if (!(dt > 0)) continue;
+        unshown = true;
+        const double room = d - local;
+        if (dt < room - kTimeEps) {
+            local += dt;
+            continue;
+        }
+        const double rest = std::max(0.0, dt - room);
+        if (rest > 0 && !(rest < d - kTimeEps)) {
+            // Past more than one loop end: Step's, which finds the node there as every logged moment did.
+            // What it shows is left out, as the node may be gone by now: the tween shows it when shown.
+            t->local_ = local, t->loop_ = loop;
+            PropertyTween* p = AsProperty(t);
+            const uint64_t seen = std::exchange(p->epoch_, Node::DestroyEpoch());
+            Fadeable* fade = std::exchange(p->fade_, nullptr);
+            Colorable* tint = std::exchange(p->tint_, nullptr);
+            t->Step(dt, true, now);
+            p->epoch_ = seen, p->fade_ = fade, p->tint_ = tint;
+            local = t->local_, loop = t->loop_;
+            continue;
+        }
+        ++loop;
+        local = 0;
+        if (rest > 0) local += rest;
     }
-    // The few entries after it move up one; a carried swap, which is no library call for so few.
-    Tween* carry = t;
-    for (size_t i = pos, n = active_.size(); i < n; ++i) std::swap(carry, active_[i]);
-    Append(active_, carry);
+    t->local_ = local, t->loop_ = loop, t->lastTime_ = last;
+    if (unshown) t->Raise(Tween::kShowPending);
+}
+
+void TweenManager::Unskip(Tween* t, bool pausing) {
+    // The running pass logged its moment at its start: the tween takes that step in the pass's order,
+    // at once when it comes before the tween being stepped, else in its turn.
+    const bool current = passLogged_ && t->skipFrom_ < moments_.size();
+    if (t != skipping_.back()) *std::find(skipping_.begin(), skipping_.end(), t) = skipping_.back();
+    skipping_.pop_back();
+    if (pausing && !advancing_) {
+        // Set aside at once, as the next pass would (stamped with no other time than this), its steps
+        // kept logged.
+        t->skipTo_ = static_cast<uint32_t>(moments_.size());
+        t->parkedAt_ = static_cast<int32_t>(parked_.size());
+        t->parkSerial_ = serial_;
+        Append(parked_, t);
+        ++deferred_;
+        return;
+    }
+    Replay(t, moments_.size() - (current ? 1 : 0));
+    LeaveLog();
+    if (Relist(t) && current) {
+        t->StepAt(advanceNow_);
+        t->Lower(Tween::kSkipNext);
+    }
+}
+
+[[gnu::cold]] void TweenManager::UnskipAll() {
+    while (!skipping_.empty()) Unskip(skipping_.back());
+}
+
+[[gnu::cold]] void TweenManager::TakeDeferred(Tween* t) {
+    Replay(t, t->skipTo_);
+    t->Lower(Tween::kShowPending);  // as the pause left it
+    --deferred_;
+    LeaveLog();
+}
+
+void TweenManager::DropDeferred(Tween* t) {
+    t->Lower(Tween::kSkipped);
+    --deferred_;
+    LeaveLog();
+}
+
+void TweenManager::LeaveLog() {
+    if (!skipping_.empty()) return;
+    passLogged_ = false;
+    if (deferred_ == 0) moments_.clear();
+}
+
+void TweenManager::CatchUpSkipped() {
+    const auto end = static_cast<uint32_t>(moments_.size());
+    for (Tween* t : skipping_) {
+        Replay(t, end);
+        t->Raise(Tween::kSkipped);
+        t->skipFrom_ = end;
+    }
+    // Paused ones keep their steps logged until they are restarted, which drops them, or asked for
+    // them; a long log is let go.
+    constexpr size_t kLongLog = 4096;
+    if (deferred_ > 0 && end < kLongLog) return;
+    if (deferred_ > 0)
+        for (Tween* t : lazy_)
+            if (t->Is(Tween::kSkipped) && t->parkedAt_ >= 0) TakeDeferred(t);
+    moments_.clear();
+    for (Tween* t : skipping_) t->skipFrom_ = 0;
 }
 
 template <class F> void TweenManager::ForEachListed(F f) const {
     for (size_t i = 0, n = active_.size(); i < n; ++i)
         if (!advancing_ || i < kept_ || i >= cursor_) f(active_[i]);
     for (Tween* t : parked_) f(t);
+    for (Tween* t : skipping_) f(t);
 }
 
 std::vector<TweenPtr> TweenManager::InOrder() const {
@@ -1013,7 +1185,17 @@ size_t TweenManager::ActiveCount() const {
 
 void TweenManager::Advance(double now) {
     ++serial_;
+    if (!skipping_.empty()) {
+        if (Node::DestroyEpoch() == skipEpoch_) {
+            // Their steps at this moment come first, as nothing in a pass of glides touches them.
+            Append(moments_, now);
+            passLogged_ = true;
+        } else {
+            UnskipAll();  // each looks in its turn whether it was its node that went
+        }
+    }
     if (active_.empty() && parkedDead_ == 0) {
+        passLogged_ = false;
         lastNow_ = now;
         return;
     }
@@ -1033,9 +1215,11 @@ void TweenManager::Advance(double now) {
         if (!(f & (Tween::kKilled | Tween::kInSequence))) {
             double dt = now - t->lastTime_;
             t->lastTime_ = now;
-            if ((f & Tween::kPlaying) && dt > 0 && !((f & Tween::kGlideMask) == Tween::kGlides && t->Glide(dt))) {
+            if (!t->Glided(f, dt)) {
                 cursor_ = i;
                 kept_ = kept;
+                // Step may call out to what could see or steer them (but not for a property tween without callbacks).
+                if (!skipping_.empty() && (f & (Tween::kProperty | Tween::kCallbacks)) != Tween::kProperty) UnskipAll();
                 t->Step(dt, !(f & Tween::kBackwards), now);
                 // Wake may have moved it, keeping it at the cursor.
                 i = cursor_;
@@ -1045,10 +1229,12 @@ void TweenManager::Advance(double now) {
             }
         }
         const uint32_t g = t->flags_;
-        if (g & (Tween::kKilled | Tween::kInSequence)) {
+        if (g & (Tween::kKilled | Tween::kInSequence | Tween::kSkipNext)) {
             // Still held elsewhere (a mover keeps its hops), it needs no letting go after the pass; a
             // plain one without callbacks calls nothing of anyone's as it goes, so it goes at once.
-            if (t->refs_ > 1)
+            if (g & Tween::kSkipNext)
+                Skip(t);
+            else if (t->refs_ > 1)
                 --t->refs_;
             else if ((g & (Tween::kPlain | Tween::kCallbacks)) == Tween::kPlain)
                 delete t;
@@ -1064,6 +1250,7 @@ void TweenManager::Advance(double now) {
     }
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.end());
     advancing_ = false;
+    passLogged_ = false;
     lastNow_ = now;
     if (parkedDead_ > 0) Sweep();
     if (!dead_.empty()) ReleaseDead();
@@ -1086,6 +1273,7 @@ void TweenManager::ForgetComponent(const Component* c) {
     for (size_t i = 0; i < componentTweens_.size(); ++i) {
         auto* p = static_cast<PropertyTween*>(componentTweens_[i]);
         if (p->comp_ != c) continue;
+        p->CatchUp();
         p->Raise(Tween::kGone);
         p->fade_ = nullptr;
         p->tint_ = nullptr;

@@ -106,6 +106,7 @@ public:
         return this;
     }
     Tween* SetDelay(double seconds) {
+        ShowPending();
         delay_ = seconds > 0 ? seconds : 0;
         Put(kWaiting, delayElapsed_ < delay_);
         return this;
@@ -143,9 +144,13 @@ public:
     }
     // Pause for a caller that sets the target itself right after: a lazy tween's last step, which
     // would be overwritten unseen, is not worked out.
-    void PauseOverwritten() { Lower(kShowPending | kPlaying); }
+    void PauseOverwritten() {
+        if (Is(kSkipped)) Rejoin(true);
+        Lower(kShowPending | kPlaying);
+    }
     void Play() {
         if (Is(kKilled)) return;
+        CatchUp();
         Wake();
         Raise(kPlaying);
     }
@@ -162,7 +167,11 @@ public:
     bool IsBackwards() const { return Is(kBackwards); }
     double Duration() const { return duration_; }
     // Position in the timeline, 0 .. Duration() * loops (delay excluded).
-    double Position() const { return loop_ * duration_ + local_; }
+    double Position() const {
+        // Taking the steps a skipped tween was spared changes nothing it shows or tells.
+        if (Is(kSkipped)) const_cast<Tween*>(this)->Rejoin();
+        return loop_ * duration_ + local_;
+    }
     const void* Target() const { return target_; }
     // A new handle of this tween (named like the standard one it replaces).
     TweenHandle<Tween> shared_from_this() { return TweenHandle<Tween>(this); }
@@ -192,6 +201,8 @@ protected:
     static constexpr uint32_t kGone = 1u << 16;        // a property tween whose component has gone
     static constexpr uint32_t kLazy = 1u << 17;        // shows its glide's value late (SetLazyShow), listed for it
     static constexpr uint32_t kShowPending = 1u << 18; // a lazy tween whose value is still to show
+    static constexpr uint32_t kSkipNext = 1u << 19;    // a lazy glide that may leave the frame pass (it loops forever)
+    static constexpr uint32_t kSkipped = 1u << 20;     // its steps are logged, not taken, until it is shown or steered
     // What Glide takes: a playing property tween of plain setters on a node, forward, past its delay,
     // with no update or loop end callback (so its step cannot reach back into the manager).
     static constexpr uint32_t kGlideMask =
@@ -225,6 +236,7 @@ protected:
     using Callback = std::function<void()> Callbacks::*;
     Callbacks& Cb() {
         if (!cb_) {
+            ShowPending();  // with callbacks it shows at every step again
             cb_ = std::make_unique<Callbacks>();
             Raise(kCallbacks);
         }
@@ -247,13 +259,25 @@ protected:
     // kGlides): moving on inside its loop, into the next one, or to the end of its last. False when
     // Step is needed.
     bool Glide(double dt);
+    // Whether the frame pass's step of this tween (flags f, dt since its last) is done without Step:
+    // not playing, no time passed, or a Glide.
+    bool Glided(uint32_t f, double dt);
+    // The frame pass's step at `now`, for a tween the pass does not hold (a skipped one coming back).
+    void StepAt(double now);
     double Mirrored(double local) const { return Is(kYoyo) && (loop_ & 1) ? duration_ - local : local; }
     void KillQuietly();
     // Shows the value a lazy glide left unshown, before anything else can see or change the target.
     void ShowPending() {
-        if (Is(kShowPending)) ShowNow();
+        if (Is(kShowPending | kSkipped)) ShowNow();
     }
     void ShowNow();
+    // A skipped tween takes the steps it was spared and joins the frame pass again.
+    void CatchUp() {
+        if (Is(kSkipped)) Rejoin();
+    }
+    // The same out of line. Pausing with its shown value overwritten, it goes to the paused list at
+    // once, its steps still logged: taken when asked for what they leave, dropped when restarted first.
+    void Rejoin(bool pausing = false);
     void ApplyPosition(double absTime);
     void Fire(const std::function<void()>& fn, double time) {
         if (fn) FireNow(fn, time);
@@ -283,6 +307,8 @@ protected:
     // Manager bookkeeping: the place in the list of paused tweens (-1: not there), creation order,
     // and the Advance that set it aside.
     int32_t parkedAt_ = -1;
+    uint32_t skipFrom_ = 0;  // while skipped, its first logged moment not yet stepped
+    uint32_t skipTo_ = 0;    // set aside while skipped: the end of its logged moments
     uint64_t seq_ = 0;
     uint64_t parkSerial_ = 0;
 
@@ -399,6 +425,9 @@ private:
     // Lists a new tween and hands out its first handle.
     TweenPtr Launch(Tween* t);
     void Wake(Tween* t);
+    // Takes a paused tween off the paused list, and puts a restarted lazy one back (see Tween::Restart).
+    void Unpark(Tween* t);
+    void Resume(Tween* t);
     void RememberComponentTween(Tween* t);
     void ForgetComponentTween(Tween* t);
     // Every top-level tween in creation order, the way the frame list would hold them all.
@@ -411,6 +440,24 @@ private:
     TweenPtr Remake(TweenPtr ended, uint8_t prop, Node* node, double duration, Vector3 to, float height, int jumps, Make make);
     void ShowLazyNow();
     void UnlistLazy(Tween* t);
+    // Lists `t` in the frame pass again, in creation order; during a pass, true when it falls before the
+    // tween being stepped (whose Step is running).
+    bool Relist(Tween* t);
+    // A lazy glide that loops forever leaves the pass: its steps are logged (moments_) until it is shown
+    // or steered, or until a node is destroyed or a Step could call out, and then taken one by one as the
+    // pass would have taken them.
+    void Skip(Tween* t);
+    void Unskip(Tween* t, bool pausing = false);
+    void UnskipAll();
+    // Steps `t` at the logged moments from its first not yet taken up to `end`.
+    void Replay(Tween* t, size_t end);
+    // A skipped tween set aside (paused) takes its logged steps, or leaves them when restarted.
+    void TakeDeferred(Tween* t);
+    void DropDeferred(Tween* t);
+    // The log goes once no tween needs it.
+    void LeaveLog();
+    // Every skipped tween takes its logged steps, the playing ones staying skipped (the frame's end).
+    void CatchUpSkipped();
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
     EngineClock clock_;
@@ -421,6 +468,11 @@ private:
     std::vector<Tween*> parked_;
     std::vector<Tween*> dead_;  // reused, so that a pass that ends tweens allocates nothing
     std::vector<Tween*> lazy_;  // the tweens with kLazy, few and long-lived (blinks)
+    std::vector<Tween*> skipping_;  // the playing tweens with kSkipped (also on lazy_), held like listed ones
+    std::vector<double> moments_;   // the Advance times since the skipped tweens last stepped
+    uint64_t skipEpoch_ = 0;        // the node destroy epoch all of those moments saw
+    size_t deferred_ = 0;           // skipped tweens set aside (see Tween::Rejoin)
+    bool passLogged_ = false;       // the running Advance logged its time last in moments_
     size_t parkedDead_ = 0;
     // The live fade and colour tweens, also those inside sequences (which are on neither list).
     std::vector<Tween*> componentTweens_;

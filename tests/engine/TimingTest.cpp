@@ -297,51 +297,87 @@ TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
 }
 
 TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
-    // Steps taken before each task of a long frame leave a lazy fade's value unshown; once the frame's
-    // timers are done, and right after it is steered from a task, it shows what the same fade shown at
-    // every step shows. Tasks every 0.07 s fall between the frames' ends, so every frame has several.
+    // Steps taken before each task of a long frame leave a lazy fade's value unshown, and while it plays
+    // on, its steps are only logged; once the frame's timers are done, and right after it is steered from
+    // a task, it shows (and tells) what the same fade stepped and shown at every step does. Tasks every
+    // 0.07 s fall between the frames' ends, so every frame has several; the blinks are steered again and
+    // again, with a second steer some tasks after each first (a pause, then a restart, as a turn goes).
     struct Case {
         const char* name;
         void (*steer)(Tween& t);
-        bool setsAlpha = false;  // the task sets the images' opacity itself right after
+        void (*later)(Tween& t) = nullptr;
+        bool overwrites = false;  // the task sets the images' opacity itself right after the first steer
+        int busy = 0;             // 1: a tween with an update callback plays along, made before the blinks;
+                                  // 2: tasks now and then start short ones with a completion callback
+        bool destroys = false;    // tasks destroy a node now and then
+        double seconds = 0.45;    // the blinks' loop
     };
+    auto restart = [](Tween& t) { t.Restart(); };
+    auto overwrite = [](Tween& t) { t.PauseOverwritten(); };
     const Case cases[] = {
-        {"pause", [](Tween& t) { t.Pause(); }},
-        {"pause to overwrite", [](Tween& t) { t.PauseOverwritten(); }, true},
-        {"pause and play", [](Tween& t) { t.Pause(), t.Play(); }},
-        {"restart", [](Tween& t) { t.Restart(); }},
-        {"rewind", [](Tween& t) { t.Rewind(); }},
-        {"kill", [](Tween& t) { t.Kill(); }},
-        {"complete", [](Tween& t) { t.Complete(); }},
-        {"backwards", [](Tween& t) { t.PlayBackwards(); }},
-        {"new ease", [](Tween& t) { t.SetEase(Ease::OutBounce); }},
-        {"restart loops", [](Tween& t) { t.SetLoops(-1, LoopType::Restart); }},
+        {.name = "pause", .steer = [](Tween& t) { t.Pause(); }},
+        {.name = "pause to overwrite", .steer = overwrite, .overwrites = true},
+        {.name = "pause and play", .steer = [](Tween& t) { t.Pause(), t.Play(); }},
+        {.name = "restart", .steer = restart},
+        {.name = "rewind", .steer = [](Tween& t) { t.Rewind(); }},
+        {.name = "kill", .steer = [](Tween& t) { t.Kill(); }},
+        {.name = "complete", .steer = [](Tween& t) { t.Complete(); }},
+        {.name = "backwards", .steer = [](Tween& t) { t.PlayBackwards(); }},
+        {.name = "new ease", .steer = [](Tween& t) { t.SetEase(Ease::OutBounce); }},
+        {.name = "restart loops", .steer = [](Tween& t) { t.SetLoops(-1, LoopType::Restart); }},
+        {.name = "wait", .steer = [](Tween& t) { t.SetDelay(0.2); }},
+        {.name = "update callback", .steer = [](Tween& t) { t.OnUpdate([] {}); }},
+        {.name = "pause to overwrite, restart", .steer = overwrite, .later = restart, .overwrites = true},
+        {.name = "pause to overwrite, play", .steer = overwrite, .later = [](Tween& t) { t.Play(); }, .overwrites = true},
+        {.name = "pause to overwrite, kill", .steer = overwrite, .later = [](Tween& t) { t.Kill(); }, .overwrites = true},
+        {.name = "pause to overwrite, restart, beside callbacks", .steer = overwrite, .later = restart, .overwrites = true, .busy = 1},
+        {.name = "pause to overwrite, restart, nodes going", .steer = overwrite, .later = restart, .overwrites = true, .destroys = true},
+        {.name = "restart beside callbacks", .steer = restart, .busy = 1},
+        {.name = "restart beside callbacks now and then", .steer = restart, .busy = 2},
+        {.name = "restart, nodes going", .steer = restart, .destroys = true},
+        {.name = "restart, quick blink", .steer = restart, .seconds = 0.05},
     };
     const double frames[] = {0.05, 0.3, 0.013, 1.1, 0.25, 0.6, 2.5};
     for (const Case& c : cases) {
         HeadlessDriver dd;
         Engine& en = dd.GetEngine();
+        if (c.busy == 1) en.Tweens().Scale(en.CreateNode("Busy"), 1.5f, 0.33)->SetLoops(-1, LoopType::Yoyo)->OnUpdate([] {});
         Image* lazy = en.CreateNode("Lazy")->AddComponent<Image>();
         Image* eager = en.CreateNode("Eager")->AddComponent<Image>();
-        TweenPtr lazyBlink = en.Tweens().Fade(lazy, 0.3f, 0.45), eagerBlink = en.Tweens().Fade(eager, 0.3f, 0.45);
+        TweenPtr lazyBlink = en.Tweens().Fade(lazy, 0.3f, c.seconds), eagerBlink = en.Tweens().Fade(eager, 0.3f, c.seconds);
         for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
         lazyBlink->SetLazyShow();
+        // Reading the position takes the logged steps, which a restart would drop: it is read only now and then.
+        auto same = [&](const std::string& when, bool position) {
+            EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " " << when;
+            EXPECT_EQ(lazyBlink->IsPlaying(), eagerBlink->IsPlaying()) << c.name << " " << when;
+            if (position) {
+                EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << c.name << " " << when;
+            }
+        };
         int tasks = 0;
         en.Tasks().Every(lazy->GetNode(), 0.07, [&] {
-            if (++tasks == 40) {
+            ++tasks;
+            if (c.destroys && tasks % 3 == 0) en.CreateNode("Going")->Destroy();
+            if (c.busy == 2 && tasks % 4 == 0) en.Tweens().Scale(en.CreateNode("Busy"), 1.2f, 0.1)->OnComplete([] {});
+            if (tasks % 30 == 10) {
                 c.steer(*lazyBlink);
                 c.steer(*eagerBlink);
-                if (c.setsAlpha) lazy->SetAlpha(1), eager->SetAlpha(1);
-                EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " steered";
+                if (c.overwrites) lazy->SetAlpha(1), eager->SetAlpha(1);
+                same("steered at task " + std::to_string(tasks), !c.overwrites);
+            } else if (c.later && tasks % 30 == 25) {
+                c.later(*lazyBlink);
+                c.later(*eagerBlink);
+                same("steered later at task " + std::to_string(tasks), true);
             }
             return true;
         });
         for (int round = 0; round < 3; ++round)
             for (double frame : frames) {
                 dd.StepSeconds(frame);
-                EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " after " << frame;
+                same("after " + std::to_string(frame) + " in round " + std::to_string(round), round == 2);
             }
-        EXPECT_GT(tasks, 40) << c.name;
+        EXPECT_GT(tasks, 100) << c.name;
     }
 }
 
