@@ -30,6 +30,7 @@ Engine::Engine(Backend& backend) : backend_(&backend) {
                             [](const void* e) { return static_cast<const Engine*>(e)->frame_; }, this};
     tasks_ = std::make_unique<Scheduler>(clock);
     tweens_ = std::make_unique<TweenManager>(clock);
+    tweens_->ReadTasks(tasks_.get());
     audio_ = std::make_unique<Audio>(backend);
     startTime_ = TimeSources::Clock().Now();
     frameTime_ = startTime_;

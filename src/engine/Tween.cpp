@@ -8,6 +8,7 @@
 #include "engine/Append.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
+#include "engine/Tasks.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {
@@ -16,6 +17,9 @@ namespace {
 // Times are sums of durations; this much rounding is forgiven so that a step ends when it should.
 constexpr double kTimeEps = 1e-9;
 }  // namespace
+
+// Inside a task the engine's clock reads the task's moment, and most tweens start in one.
+inline double TweenManager::Now() const { return tasks_ && tasks_->InTask() ? tasks_->TaskTime() : clock_.Time(); }
 
 // ---------------------------------------------------------------- easing
 

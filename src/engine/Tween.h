@@ -15,6 +15,7 @@ namespace ludo {
 
 class Node;
 class Component;
+class Scheduler;
 class TweenManager;
 class Tween;
 
@@ -416,7 +417,9 @@ public:
     void ForgetComponent(const Component* component);
     bool InCallback() const { return callbackDepth_ > 0; }
     double CallbackTime() const { return callbackTime_; }
-    double Now() const { return clock_.Time(); }
+    double Now() const;
+    // The engine's tasks: inside one, Now reads its moment from them rather than through the clock.
+    void ReadTasks(const Scheduler* tasks) { tasks_ = tasks; }
 
 private:
     friend class Tween;
@@ -461,6 +464,7 @@ private:
     // Lets go of the tweens gathered in dead_ (not empty), which are off both lists.
     void ReleaseDead();
     EngineClock clock_;
+    const Scheduler* tasks_ = nullptr;
     // Tweens stepped by Advance, in creation order. Paused ones are moved to parked_ when Advance
     // meets them, so a frame costs what plays, not what waits; Wake brings them back with the time
     // they would have been given had they stayed. The manager holds one count of each listed tween.
