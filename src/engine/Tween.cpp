@@ -424,6 +424,8 @@ void Tween::ShowNow() {
     CatchUp();
     if (!Is(kShowPending)) return;
     Lower(kShowPending);
+    // A node deleted outright took its image along: what was left unshown stays so.
+    if (!Is(kUnbound) && !AsProperty(this)->life_.Get()) return;
     AsProperty(this)->Place(Mirrored(local_));
 }
 

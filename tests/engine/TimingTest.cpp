@@ -381,6 +381,41 @@ TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
     }
 }
 
+TEST_F(Timing, ALazyBlinkWhoseNodeGoesStopsAsAnEagerOneDoes) {
+    // A task ends the blinks' nodes (marked for destruction in the scene, or deleted outright by their
+    // owner) while the lazy one's steps are logged: it takes them without touching the image again and
+    // stops where the eager one stops. The loop is short, so that some logged steps pass several ends.
+    for (bool outright : {false, true}) {
+        HeadlessDriver dd;
+        Engine& en = dd.GetEngine();
+        std::unique_ptr<Node> ownedLazy = Node::Create("Lazy"), ownedEager = Node::Create("Eager");
+        Node* lazyNode = outright ? ownedLazy.get() : en.CreateNode("Lazy");
+        Node* eagerNode = outright ? ownedEager.get() : en.CreateNode("Eager");
+        TweenPtr lazyBlink = en.Tweens().Fade(lazyNode->AddComponent<Image>(), 0.3f, 0.05);
+        TweenPtr eagerBlink = en.Tweens().Fade(eagerNode->AddComponent<Image>(), 0.3f, 0.05);
+        for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
+        lazyBlink->SetLazyShow();
+        int tasks = 0;
+        en.Tasks().Every(en.CreateNode("Clock"), 0.07, [&] {
+            if (++tasks != 20) return true;
+            if (outright) {
+                ownedLazy.reset();
+                ownedEager.reset();
+            } else {
+                lazyNode->Destroy();
+                eagerNode->Destroy();
+            }
+            return true;
+        });
+        for (double frame : {0.3, 2.5, 0.05}) {
+            dd.StepSeconds(frame);
+            EXPECT_EQ(lazyBlink->IsActive(), eagerBlink->IsActive()) << outright << " after " << frame;
+            EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << outright << " after " << frame;
+        }
+        EXPECT_FALSE(lazyBlink->IsActive()) << outright;
+    }
+}
+
 TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
     // A mover hands back its last hop (a piece its last stacking move and scale) when it starts the
     // next: set up again, that one plays exactly like a new tween. One that someone else still holds is
