@@ -118,8 +118,9 @@ public:
     Tween* SetAutoKill(bool autoKill) { Put(kAutoKill, autoKill); return this; }
     // For a fade or colour whose target nothing else reads or writes while it plays (a blink): the
     // frame pass then shows its value once, when the frame's timers are done or when it is steered,
-    // rather than at every step before a task, where it would be overwritten unseen. Ignored for
-    // other tweens and once callbacks are set.
+    // rather than at every step before a task, where it would be overwritten unseen; looping forever,
+    // it is not even stepped until then (its steps are logged and taken at once). Ignored for other
+    // tweens and once callbacks are set.
     Tween* SetLazyShow();
     // The identity that TweenManager::Kill(target) matches.
     Tween* SetTarget(const void* target) { target_ = target; return this; }
