@@ -101,8 +101,9 @@ public:
         Vector2 ref = Reference();
         return {ref.x + anchored_.x, ref.y + anchored_.y, z_};
     }
-    // Inline: tweens set positions every frame.
-    void SetLocalPosition(Vector3 p) {
+    // Always inline: tweens set positions every frame, and the compiler's growth limit for a large
+    // file would otherwise decide it.
+    [[gnu::always_inline]] void SetLocalPosition(Vector3 p) {
         Vector2 ref = Reference();
         Vector2 a{p.x - ref.x, p.y - ref.y};
         if (a == anchored_ && p.z == z_) return;
