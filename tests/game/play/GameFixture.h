@@ -120,6 +120,41 @@ protected:
     }
 };
 
+// A whole game between four computer players on a driver of its own (the same seed every time),
+// for tests that play the same game twice and compare.
+struct RobotGame {
+    HeadlessDriver driver{1080, 1920, 5};
+    RecordingServices services;
+    Ludo* ludo = nullptr;
+    int winner = -1;
+
+    RobotGame() {
+        GameServices::Set(&services);
+        auto info = GameInfo::LoadAI(4, 0);
+        for (auto& p : info->Players) p->IsRobot = true;
+        Ludo::Info = info;
+        ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine());
+        ludo->EvtGameOver.Add([this](int w) { winner = w; });
+    }
+    ~RobotGame() {
+        ludo->GetNode()->Destroy();
+        driver.Step();
+        GameServices::Set(nullptr);
+        Ludo::Info = nullptr;
+    }
+    // Frames of `frame` seconds, each after `beforeFrame`, until the game is won.
+    template <class BeforeFrame>
+    void Play(double frame, BeforeFrame&& beforeFrame) {
+        for (int i = 0; i < 200000 && winner < 0; ++i) {
+            beforeFrame();
+            driver.StepSeconds(frame);
+        }
+    }
+    void Play(double frame) {
+        Play(frame, [] {});
+    }
+};
+
 inline bool Near(Vector3 a, Vector3 b, float eps = 0.01f) {
     return std::abs(a.x - b.x) < eps && std::abs(a.y - b.y) < eps;
 }

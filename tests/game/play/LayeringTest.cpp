@@ -11,13 +11,8 @@ namespace {
 // so that every landing arranges all the pieces afresh.
 TEST(LayeringTest, ALandingStacksThePiecesAsAFreshArrangementWould) {
     auto play = [](bool reorderEveryFrame) {
-        HeadlessDriver d(1080, 1920, 5);
-        RecordingServices s;
-        GameServices::Set(&s);
-        auto info = GameInfo::LoadAI(4, 0);
-        for (auto& p : info->Players) p->IsRobot = true;
-        Ludo::Info = info;
-        Ludo* l = ScreenBuilder::OpenGameScreen(d.GetEngine());
+        RobotGame game;
+        Ludo* l = game.ludo;
         std::map<const Node*, int> pieceOf;
         for (Piece* p : l->AllPieces) pieceOf[p->GetNode()] = p->BoardIndex();
         std::vector<Node*> parents = {l->LudoBoard->Rect};
@@ -34,18 +29,11 @@ TEST(LayeringTest, ALandingStacksThePiecesAsAFreshArrangementWould) {
                 trace.push_back(std::move(children));
             }
         });
-        int winner = -1;
-        l->EvtGameOver.Add([&](int w) { winner = w; });
         // Hops take a fifth of a second, so every walk spans a frame's end.
-        for (int i = 0; i < 50000 && winner < 0; ++i) {
+        game.Play(0.1, [&] {
             if (reorderEveryFrame) l->GetNode()->CreateChild("scratch")->Detach();
-            d.StepSeconds(0.1);
-        }
-        l->GetNode()->Destroy();
-        d.Step();
-        GameServices::Set(nullptr);
-        Ludo::Info = nullptr;
-        return std::make_pair(winner, trace);
+        });
+        return std::make_pair(game.winner, trace);
     };
     const auto [winner, trace] = play(false);
     const auto [freshWinner, freshTrace] = play(true);

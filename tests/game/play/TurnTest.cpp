@@ -168,21 +168,11 @@ TEST_F(TurnTest, AGameBetweenComputersEndsWithAWinnerWhoseFourPiecesAreHome) {
 TEST_F(TurnTest, TheGameDoesNotDependOnTheFrameLength) {
     // The same seed gives the same game whether frames are a 60th of a second or half a minute.
     auto play = [](double frame) {
-        HeadlessDriver d(1080, 1920, 5);
-        RecordingServices s;
-        GameServices::Set(&s);
-        auto info = GameInfo::LoadAI(4, 0);
-        for (auto& p : info->Players) p->IsRobot = true;
-        Ludo::Info = info;
+        RobotGame game;
         std::vector<int> trace;
-        Ludo* l = ScreenBuilder::OpenGameScreen(d.GetEngine());
-        int winner = -1;
-        l->EvtPieceMoved.Add([&](const Piece& p) { trace.push_back(p.BoardIndex() * 100 + p.Step); });
-        l->EvtGameOver.Add([&](int w) { winner = w; });
-        for (int i = 0; i < 200000 && winner < 0; ++i) d.StepSeconds(frame);
-        trace.push_back(winner);
-        l->GetNode()->Destroy();
-        d.Step();
+        game.ludo->EvtPieceMoved.Add([&](const Piece& p) { trace.push_back(p.BoardIndex() * 100 + p.Step); });
+        game.Play(frame);
+        trace.push_back(game.winner);
         return trace;
     };
     auto fine = play(1.0 / 60);
