@@ -113,7 +113,7 @@ public:
     // Everything a new one needs is set here at once, so that making one of the many stores each field once.
     PropertyTween(TweenManager* m, Prop prop, Node* node, double duration, float a, float b = 0, float c = 0, float d = 0)
         : Tween(m, Kind(prop, node, duration), duration, prop == Prop::LocalJump || prop == Prop::WorldJump ? Ease::Linear : Ease::OutQuad, node),
-          prop_(prop), node_(node), life_(node), to_{a, b, c, d} {}
+          prop_(prop), node_(node), life_(node), epoch_(SeenAlive(node)), to_{a, b, c, d} {}
     static uint32_t Kind(Prop prop, const Node* node, double duration) {
         return kProperty | (prop != Prop::Float && duration > 0 ? kPlain : 0) | (prop == Prop::Alpha || prop == Prop::Tint ? kSettles : 0) |
                (node ? 0 : kUnbound);
@@ -131,13 +131,16 @@ public:
     int jumps_ = 1;
     Node* node_;
     NodeRef life_;
-    mutable uint64_t epoch_ = ~0ull;
+    mutable uint64_t epoch_;
     float from_[4] = {0, 0, 0, 0}, to_[4];
     float height_ = 0;
     Component* comp_ = nullptr;
     Fadeable* fade_ = nullptr;
     Colorable* tint_ = nullptr;
 
+    // The destroy epoch at which the node was found alive, looked up as the tween is made rather than
+    // at its first step, where a fresh tween's stale epoch would upset the frame pass's foresight.
+    static uint64_t SeenAlive(const Node* node) { return node && !node->IsDestroyed() ? Node::DestroyEpoch() : ~0ull; }
     bool Gone() const {
         if (Is(kGone)) return true;
         return !Is(kUnbound) && Dead();
@@ -150,7 +153,8 @@ public:
         epoch_ = Node::DestroyEpoch();
         return false;
     }
-    void Capture() {
+    // Out of line: the frame pass calls it only for the few tweens that begin without ending at once.
+    [[gnu::noinline]] void Capture() {
         if (hasFrom_) return;
         switch (prop_) {
             case Prop::LocalPos:
