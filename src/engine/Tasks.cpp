@@ -121,15 +121,19 @@ inline void Scheduler::Free(Task& t) {
     Append(free_, t.slot);
 }
 
-void Scheduler::Release(uint32_t slot) {
-    Task& t = *tasks_[slot];
-    if (!t.Alive()) return;
+// Inlined where a step has just returned Stop, as most tasks end so.
+inline void Scheduler::End(Task& t) {
     ++t.gen;  // gone: handles and listed entries go stale with it
     t.nodeLife.Reset();
     t.owner = nullptr;
     --running_;
     // A running step finishes first; RunDue frees it when it returns.
     if (!t.running) Free(t);
+}
+
+void Scheduler::Release(uint32_t slot) {
+    Task& t = *tasks_[slot];
+    if (t.Alive()) End(t);
 }
 
 void Scheduler::CancelOwner(const void* owner) {
@@ -209,7 +213,7 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
             continue;
         }
         if (delay < 0) {
-            Release(slot);
+            End(t);
             continue;
         }
         t.due = e.due + delay;

@@ -210,6 +210,8 @@ private:
     bool OwnerGone(const Task& t) const;
     void Cancel(uint32_t slot, uint32_t gen);
     void Release(uint32_t slot);
+    // Ends a live task.
+    void End(Task& t);
     void Free(Task& t);
     void Push(const Task& t);
     // The due list is a binary heap, earliest first; (due, seq) orders every entry apart, so it gives
