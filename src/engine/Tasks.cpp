@@ -224,7 +224,8 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
         } else if (t.due <= limit) {
             // Due again in this frame (the runs it missed in a long one): counted only then, as a run
             // due later is the frame's last and the count starts over in the next.
-            t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
+            // Without a branch: a hop chain's first run in a frame and its next ones alternate.
+            t.runsInFrame = t.runsInFrame * static_cast<uint32_t>(t.lastFrame == frame) + 1;
             t.lastFrame = frame;
             // A tiny period after a long pause would catch up without end: past this many runs in
             // one frame the missed runs are dropped and the task goes on from the next frame.
