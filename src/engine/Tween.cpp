@@ -324,8 +324,11 @@ void GiveBlock(void* p, size_t bytes) {
 // ---------------------------------------------------------------- Tween
 
 Tween::~Tween() {
-    if (Is(kLazy)) manager_->UnlistLazy(this);
-    if (Is(kRemembered)) manager_->ForgetComponentTween(this);
+    // One test for the hops and moves that go by the thousand, which are on neither list.
+    if (Is(kLazy | kRemembered)) [[unlikely]] {
+        if (Is(kLazy)) manager_->UnlistLazy(this);
+        if (Is(kRemembered)) manager_->ForgetComponentTween(this);
+    }
 }
 
 void* Tween::operator new(size_t bytes) { return TakeBlock(bytes); }
