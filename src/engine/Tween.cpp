@@ -183,7 +183,10 @@ public:
         // At the end (where most short tweens are first seen) no division is waited for.
         float p = 1;
         if (!(local >= duration_) && duration_ > 0) p = static_cast<float>(local / duration_);
-        float e = Eased(ease_, p);
+        PlaceAt(p, Eased(ease_, p));
+    }
+    // The same at progress p, eased to e (1 and 1 at the end, whatever the ease).
+    [[gnu::always_inline]] void PlaceAt(float p, float e) {
         auto at = [&](int i) { return Lerp(from_[i], to_[i], e); };
         switch (prop_) {
             case Prop::LocalPos: node_->SetLocalPosition({at(0), at(1), at(2)}); break;
@@ -499,6 +502,7 @@ void Tween::Rewind() {
     if (begins && (f & kCallbacks)) return false;  // a start callback is Step's to call
     const double d = duration_;
     const double room = d - local_;
+    bool ends = false;
     if (dt < room - kTimeEps) {
         if (begins) {
             Raise(kBegun);
@@ -517,6 +521,7 @@ void Tween::Rewind() {
         local_ = d;
         Raise(kCompleted);
         if (f & kAutoKill) end();  // not in a sequence (kGlideMask)
+        ends = true;
     } else {
         // Past one loop end into the next loop (a blink).
         const double rest = std::max(0.0, dt - room);
@@ -540,7 +545,11 @@ void Tween::Rewind() {
         }
         Lower(kShowPending);  // shown just below
     }
-    p->Place(Mirrored(local_));
+    // A play that ends (not mirrored back to its start) shows its end, worked out without its ease.
+    if (ends && !(Is(kYoyo) && (loop_ & 1)))
+        p->PlaceAt(1, 1);
+    else
+        p->Place(Mirrored(local_));
     return true;
 }
 
