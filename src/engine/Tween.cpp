@@ -451,9 +451,15 @@ void Tween::ApplyPosition(double absTime) { Show(Mirrored(local_), absTime, true
 void Tween::ResetToStart(double now) {
     loop_ = 0;
     local_ = 0;
-    if (Is(kBegun)) {
+    if (Is(kProperty)) {
+        // The start of a play of some length, or the end of one of none, whatever the ease (a blink
+        // restarted every turn).
+        PropertyTween* p = AsProperty(this);
+        const float at = duration_ > 0 ? 0.f : 1.f;
+        if (Is(kBegun) && !p->Gone()) p->PlaceAt(at, at);
+    } else if (Is(kBegun)) {
         ApplyPosition(now);
-        if (!Is(kProperty)) OnLoopRestart();
+        OnLoopRestart();
     }
     delayElapsed_ = 0;
     Put(kWaiting, delay_ > 0);
