@@ -382,38 +382,55 @@ TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
 }
 
 TEST_F(Timing, ALazyBlinkWhoseNodeGoesStopsAsAnEagerOneDoes) {
-    // A task ends the blinks' nodes (marked for destruction in the scene, or deleted outright by their
-    // owner) while the lazy one's steps are logged: it takes them without touching the image again and
-    // stops where the eager one stops. The loop is short, so that some logged steps pass several ends.
-    for (bool outright : {false, true}) {
-        HeadlessDriver dd;
-        Engine& en = dd.GetEngine();
-        std::unique_ptr<Node> ownedLazy = Node::Create("Lazy"), ownedEager = Node::Create("Eager");
-        Node* lazyNode = outright ? ownedLazy.get() : en.CreateNode("Lazy");
-        Node* eagerNode = outright ? ownedEager.get() : en.CreateNode("Eager");
-        TweenPtr lazyBlink = en.Tweens().Fade(lazyNode->AddComponent<Image>(), 0.3f, 0.05);
-        TweenPtr eagerBlink = en.Tweens().Fade(eagerNode->AddComponent<Image>(), 0.3f, 0.05);
-        for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
-        lazyBlink->SetLazyShow();
-        int tasks = 0;
-        en.Tasks().Every(en.CreateNode("Clock"), 0.07, [&] {
-            if (++tasks != 20) return true;
-            if (outright) {
-                ownedLazy.reset();
-                ownedEager.reset();
-            } else {
-                lazyNode->Destroy();
-                eagerNode->Destroy();
+    // The blinks' nodes end (marked for destruction in the scene, or deleted outright by their owner)
+    // while the lazy one's steps are logged: it takes them without touching the image again and stops
+    // where the eager one stops. They end from a task, or from the callback of a tween stepped in the
+    // frame pass, made after the blinks or before them (so that the blinks' turn there has passed or is
+    // still to come). The loop is short, so that some logged steps pass several ends.
+    enum class From { Task, LaterTween, EarlierTween };
+    for (From from : {From::Task, From::LaterTween, From::EarlierTween})
+        for (bool outright : {false, true}) {
+            HeadlessDriver dd;
+            Engine& en = dd.GetEngine();
+            std::unique_ptr<Node> ownedLazy = Node::Create("Lazy"), ownedEager = Node::Create("Eager");
+            Node* lazyNode = outright ? ownedLazy.get() : en.CreateNode("Lazy");
+            Node* eagerNode = outright ? ownedEager.get() : en.CreateNode("Eager");
+            auto end = [&] {
+                if (outright) {
+                    ownedLazy.reset();
+                    ownedEager.reset();
+                } else {
+                    lazyNode->Destroy();
+                    eagerNode->Destroy();
+                }
+            };
+            Node* clock = en.CreateNode("Clock");
+            int loops = 0;
+            if (from == From::EarlierTween)
+                en.Tweens().Scale(clock, 1.1f, 0.07)->SetLoops(-1)->OnStepComplete([&] {
+                    if (++loops == 20) end();
+                });
+            TweenPtr lazyBlink = en.Tweens().Fade(lazyNode->AddComponent<Image>(), 0.3f, 0.05);
+            TweenPtr eagerBlink = en.Tweens().Fade(eagerNode->AddComponent<Image>(), 0.3f, 0.05);
+            for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
+            lazyBlink->SetLazyShow();
+            int tasks = 0;
+            en.Tasks().Every(clock, 0.07, [&] {
+                if (++tasks != 20) return true;
+                if (from == From::Task)
+                    end();
+                else if (from == From::LaterTween)
+                    en.Tweens().Scale(clock, 1.2f, 0.03)->OnComplete(end);
+                return true;
+            });
+            const std::string name = std::to_string(static_cast<int>(from)) + (outright ? " outright" : " marked");
+            for (double frame : {0.3, 2.5, 0.05}) {
+                dd.StepSeconds(frame);
+                EXPECT_EQ(lazyBlink->IsActive(), eagerBlink->IsActive()) << name << " after " << frame;
+                EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << name << " after " << frame;
             }
-            return true;
-        });
-        for (double frame : {0.3, 2.5, 0.05}) {
-            dd.StepSeconds(frame);
-            EXPECT_EQ(lazyBlink->IsActive(), eagerBlink->IsActive()) << outright << " after " << frame;
-            EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << outright << " after " << frame;
+            EXPECT_FALSE(lazyBlink->IsActive()) << name;
         }
-        EXPECT_FALSE(lazyBlink->IsActive()) << outright;
-    }
 }
 
 TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
