@@ -993,6 +993,21 @@ void TweenManager::Unskip(Tween* t, bool pausing) {
     while (!skipping_.empty()) Unskip(skipping_.back());
 }
 
+[[gnu::cold]] void TweenManager::UnskipAfterStep(uint64_t stepped) {
+    while (!skipping_.empty()) {
+        Tween* t = skipping_.back();
+        if (t->seq_ > stepped) {
+            Unskip(t);  // its turn is still to come in this pass, where it finds what became of its node
+            continue;
+        }
+        // It took this pass's step before the callbacks ran, with its node there.
+        skipping_.pop_back();
+        Replay(t, moments_.size());
+        LeaveLog();
+        Relist(t);
+    }
+}
+
 [[gnu::cold]] void TweenManager::TakeDeferred(Tween* t) {
     Replay(t, t->skipTo_);
     t->Lower(Tween::kShowPending);  // as the pause left it
@@ -1246,9 +1261,11 @@ void TweenManager::Advance(double now) {
             if (!t->Glided(f, dt)) {
                 cursor_ = i;
                 kept_ = kept;
-                // Step may call out to what could see or steer them (but not for a property tween without callbacks).
-                if (!skipping_.empty() && (f & (Tween::kProperty | Tween::kCallbacks)) != Tween::kProperty) UnskipAll();
                 t->Step(dt, !(f & Tween::kBackwards), now);
+                // Its callbacks steer skipped tweens only through them, which brings them back; a node
+                // they end does not, so then they all come back as if stepped in their turn.
+                if (!skipping_.empty() && Node::DestroyEpoch() != skipEpoch_) [[unlikely]]
+                    UnskipAfterStep(t->seq_);
                 // Wake may have moved it, keeping it at the cursor.
                 i = cursor_;
                 kept = kept_;

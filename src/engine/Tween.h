@@ -453,6 +453,8 @@ private:
     void Skip(Tween* t);
     void Unskip(Tween* t, bool pausing = false);
     void UnskipAll();
+    // After a Step (of the tween made `stepped`) whose callbacks ended a node, with tweens skipped.
+    void UnskipAfterStep(uint64_t stepped);
     // Steps `t` at the logged moments from its first not yet taken up to `end`.
     void Replay(Tween* t, size_t end);
     // A skipped tween set aside (paused) takes its logged steps, or leaves them when restarted.
