@@ -915,9 +915,9 @@ void TweenManager::Wake(Tween* t) {
 }
 
 // Nothing but its own state and its image is touched by a lazy glide's step, and nothing else sees
-// either before the tween is shown or steered (which takes the logged steps first). What else could
-// change such a step is the end of its node, which moves the destroy epoch, and what a Step calls
-// out to; both bring the skipped tweens back first.
+// either before the tween is shown or steered (which takes the logged steps first, also from a Step's
+// callback). What else could change such a step is the end of its node, which moves the destroy
+// epoch: the next pass, or the Step whose callback did it, brings the skipped tweens back.
 void TweenManager::Skip(Tween* t) {
     if (skipping_.empty()) skipEpoch_ = Node::DestroyEpoch();  // it was just found alive at this one
     t->flags_ = (t->flags_ & ~Tween::kSkipNext) | Tween::kSkipped;

@@ -448,8 +448,7 @@ private:
     // tween being stepped (whose Step is running).
     bool Relist(Tween* t);
     // A lazy glide that loops forever leaves the pass: its steps are logged (moments_) until it is shown
-    // or steered, or until a node is destroyed or a Step could call out, and then taken one by one as the
-    // pass would have taken them.
+    // or steered, or until a node is destroyed, and then taken one by one as the pass would have taken them.
     void Skip(Tween* t);
     void Unskip(Tween* t, bool pausing = false);
     void UnskipAll();
