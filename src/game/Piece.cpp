@@ -228,10 +228,7 @@ void Piece::Move(int prvStep, int sq) {
     }
 
     StopAnimations();
-    if (Ludo* l = Ludo::Ins())
-        l->RaisePiece(*this);
-    else
-        GetNode()->SetAsLastSibling();
+    ludo->RaisePiece(*this);
     int cur = prvStep;
     // The walk's cells are read from the piece's turned track, found for the whole walk at once.
     const int players = Board::PlayerCount();
