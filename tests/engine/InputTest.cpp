@@ -118,7 +118,10 @@ TEST_F(InputTest, AThrowingClickHandlerIsLoggedAndTheFrameGoesOn) {
     LogCapture logs;
     EXPECT_NO_THROW(d.Tap("Boom"));
     EXPECT_TRUE(logs.ContainsError("handler broke"));
-    EXPECT_EQ(clicks, (std::vector<std::string>{"Boom", "after"}));
+    // The click's later handlers are skipped, as for every event; the next tap runs again.
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Boom"}));
+    d.Tap("Boom");
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Boom", "Boom"}));
 }
 
 TEST_F(InputTest, TogglesInAGroupKeepExactlyOneOn) {

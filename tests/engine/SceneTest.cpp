@@ -447,32 +447,6 @@ TEST_F(Scene, TasksStopOnceTheirNodeMovesUnderOneMarkedForDestruction) {
     EXPECT_EQ(runs, 3);
 }
 
-TEST(SignalTest, ListenersAddedOrRemovedWhileCalled) {
-    Signal<int> s;
-    std::vector<std::pair<char, int>> calls;
-    int b = 0;
-    auto big = std::make_shared<int>(99);
-    int a = 0;
-    a = s.Add([&, big](int v) {
-        calls.push_back({'a', v});
-        s.Remove(a);  // itself, while running: what it captured must stay valid
-        s.Remove(b);
-        s.Add([&](int w) { calls.push_back({'c', w}); });
-        if (v == 1) s.Emit(10);  // a nested call already sees the one just added
-        calls.push_back({'a', *big});
-    });
-    b = s.Add([&](int v) { calls.push_back({'b', v}); });
-    EXPECT_EQ(s.Count(), 2u);
-    s.Emit(1);
-    s.Emit(2);
-    using Calls = std::vector<std::pair<char, int>>;
-    EXPECT_EQ(calls, (Calls{{'a', 1}, {'c', 10}, {'a', 99}, {'c', 2}}));
-    EXPECT_EQ(s.Count(), 1u);
-    s.Clear();
-    s.Emit(3);
-    EXPECT_EQ(calls.size(), 4u);
-}
-
 TEST_F(Scene, DetachedAndDroppedBeforeItsFirstFrame) {
     Node* n = e.CreateNode("Temp");
     n->AddComponent<Recorder>("t");

@@ -68,7 +68,7 @@ void ClientConfig::OnConfigInited(const JObjectPtr& config) {
         AdHideTime = config["AdHideTime"]->OptArray(JArrayPtr());
         ServerConfig = config;
     }
-    if (!OnChange.Empty()) OnChange.Invoke();
+    OnChange.Emit();
 }
 
 JObjectPtr ClientConfig::ToJson() const {

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/host/CallbackList.h"
+#include "foundation/event/Event.h"
 #include "foundation/json/Json.h"
 
 #include <functional>
@@ -42,7 +42,7 @@ public:
     bool IsRovidoda = false;
     JArrayPtr AdHideTime;
     // Called after each server configuration has been applied.
-    CallbackList<> OnChange;
+    Event<> OnChange;
     JObjectPtr NativeConfig = JObject::New();
     JObjectPtr ServerConfig = JObject::New();
     // The share link used when the server names none; build file key "DefaultShareURL".

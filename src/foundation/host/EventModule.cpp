@@ -1,52 +1,41 @@
 #include "foundation/host/EventModule.h"
 
-#include "foundation/log/Log.h"
-
-#include <exception>
-#include <string>
-
 namespace ludo {
 
 void EventModule::Register(const ClientEvent& evt, Listener listener) {
-    auto& slot = evtMap[evt.ID];
-    auto next = slot ? std::make_shared<std::vector<Listener>>(*slot) : std::make_shared<std::vector<Listener>>();
-    next->push_back(std::move(listener));
-    slot = std::move(next);
+    Entry& entry = entries_[evt.ID];
+    int id = entry.event.Add(listener);
+    entry.ids.emplace_back(std::move(listener), id);
 }
 
 void EventModule::Remove(const ClientEvent& evt, const Listener& listener) {
-    auto it = evtMap.find(evt.ID);
-    if (it == evtMap.end() || !it->second) return;
-    const auto& current = *it->second;
-    for (size_t i = current.size(); i-- > 0;) {
-        if (current[i] == listener) {
-            auto next = std::make_shared<std::vector<Listener>>(current);
-            next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-            it->second = std::move(next);
+    auto it = entries_.find(evt.ID);
+    if (it == entries_.end()) return;
+    auto& ids = it->second.ids;
+    for (size_t i = ids.size(); i-- > 0;) {
+        if (ids[i].first == listener) {
+            it->second.event.Remove(ids[i].second);
+            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
 }
 
-void EventModule::RemoveAll(const ClientEvent& evt) { evtMap.erase(evt.ID); }
+void EventModule::RemoveAll(const ClientEvent& evt) { entries_.erase(evt.ID); }
 
-void EventModule::RemoveAll() { evtMap.clear(); }
+void EventModule::RemoveAll() { entries_.clear(); }
 
 void EventModule::Trigger(const ClientEvent& evt, const EventArgs& args) {
-    auto it = evtMap.find(evt.ID);
-    if (it == evtMap.end() || !it->second || it->second->empty()) return;
-    ListenerList snapshot = it->second;
-    for (const Listener& listener : *snapshot) {
-        try {
-            listener(evt, args);
-        } catch (const std::exception& e) {
-            Log::Error("Event " + std::to_string(evt.ID) + " listener failed: " + e.what());
-            return;
-        } catch (...) {
-            Log::Error("Event " + std::to_string(evt.ID) + " listener failed with an unknown error");
-            return;
-        }
-    }
+    auto it = entries_.find(evt.ID);
+    if (it == entries_.end()) return;
+    // A copy: a listener may remove every entry (RemoveAll) while the trigger runs.
+    Event<const ClientEvent&, const EventArgs&> event = it->second.event;
+    event.Emit(evt, args);
+}
+
+size_t EventModule::Count(const ClientEvent& evt) const {
+    auto it = entries_.find(evt.ID);
+    return it == entries_.end() ? 0 : it->second.event.Count();
 }
 
 }  // namespace ludo

@@ -100,11 +100,7 @@ TEST_F(EventTest, TwiceRegisteredIsCalledTwiceAndRemoveTakesTheLastOccurrence) {
     EvtA.Remove(Rec("middle"));
     EvtA.Trigger();
     EXPECT_TRUE(calls.empty());
-    // An emptied list stays in the map as an empty entry; RemoveAll drops it.
-    ASSERT_TRUE(Client::Ins->Event->evtMap.count(EvtA.ID));
-    EXPECT_TRUE(Client::Ins->Event->evtMap.at(EvtA.ID)->empty());
-    EvtA.RemoveAll();
-    EXPECT_FALSE(Client::Ins->Event->evtMap.count(EvtA.ID));
+    EXPECT_EQ(Client::Ins->Event->Count(EvtA), 0u);
 }
 
 TEST_F(EventTest, MemberListenersAreEqualOnlyForTheSameObjectAndFunction) {
@@ -172,7 +168,7 @@ TEST_F(EventTest, RemoveAllWithoutAnEventClearsEveryEntry) {
     EvtA.Trigger();
     EvtB.Trigger();
     EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(Client::Ins->Event->evtMap.empty());
+    EXPECT_EQ(Client::Ins->Event->Count(EvtA) + Client::Ins->Event->Count(EvtB), 0u);
 }
 
 }  // namespace
