@@ -143,7 +143,7 @@ TEST(ServerLoginTest, AccountLoginsNeedATokenSignedByTheTrustedProvider) {
         {"no expiry", ZuvoData("open-1", "." + mac)},
         {"negative expiry", ZuvoData("open-1", "-5." + mac)},
         {"another application", R"({"type":"zuvo","appid":"other","openid":"open-1","token":")" + good + "\"}"},
-        {"another provider", R"({"type":"gp","uid":12345,"token":")" + good + "\"}"},
+        {"another provider", R"({"type":"gp","appid":"app","uid":"open-1","token":")" + good + "\"}"},
         {"a provider given as a number", R"({"type":7,"openid":"open-1","token":")" + good + "\"}"},
         {"an id with a space", ZuvoData("has space", AccountToken::Sign(secret, "has space", now + 60))},
     };
