@@ -616,7 +616,10 @@ void GameServer::Join(const Request& r) {
 
 std::string GameServer::NewRoomNumber() {
     for (;;) {
-        std::string id = std::to_string(TimeSources::Random().Range(100000, 1000000));
+        // A room number admits whoever knows it: it comes from the system's cryptographic generator,
+        // not from the game's generator, whose robot dice and names players see.
+        std::optional<int> n = SessionToken::RandomBelow(900000);
+        std::string id = std::to_string(100000 + (n ? *n : TimeSources::Random().Range(0, 900000)));
         if (!tables_.count(id)) return id;
     }
 }
