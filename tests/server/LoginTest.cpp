@@ -195,6 +195,22 @@ TEST(ServerLoginTest, ANameFromTheProviderIsCleanedOrReplaced) {
     }
 }
 
+TEST(ServerLoginTest, OthersSeeAnOldStoredNameCleaned) {
+    Harness h;
+    TestClient a(h), b(h);
+    a.LoginGuest();
+    // As a name could be stored before names were checked.
+    ASSERT_TRUE(h.storage->UpdateProfile(a.Account(), "Ev\xE2\x80\xAEil\x1b[5m", int64_t{1}, 0));
+    a.LoginGuest();
+    b.LoginGuest();
+    JObjectPtr q = JObject::New();
+    q->Add("id", a.Account());
+    EXPECT_EQ(b.Req(Actions::UserGetUserInfo, q)["P"]["name"]->AsString(), "Evil[5m");
+    a.Join(0, 50);
+    JObjectPtr desk = b.Join(0, 50);
+    EXPECT_EQ(desk["P"]["players"][0]["name"]->AsString(), "Evil[5m");
+}
+
 TEST(ServerLoginTest, NewGuestAccountsArePacedPerClientAddress) {
     ServerConfig config = Harness::TestConfig();
     config.guestAccountsPerHour = 3;
