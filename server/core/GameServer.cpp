@@ -560,7 +560,8 @@ JObjectPtr GameServer::LoginAnswer(const Player& p, const std::string& token) co
 SeatProfile GameServer::ProfileOf(const Player& p) const {
     SeatProfile s;
     s.account = p.rec.id;
-    s.name = p.rec.name;
+    // Names stored before names were checked may still hold controls; others see them cleaned.
+    s.name = PlayerText::Clean(p.rec.name);
     s.avatar = p.rec.avatar;
     s.exp = p.rec.exp;
     s.vip = p.rec.vip;
@@ -710,7 +711,7 @@ void GameServer::GetUserInfo(const Request& r) {
     if (!rec) return Refuse(r, Err::NoSuchPlayer);
     JObjectPtr o = JObject::New();
     o->Add("id", rec->id);
-    o->Add("name", rec->name);
+    o->Add("name", PlayerText::Clean(rec->name));
     o->Add("avatar", AvatarJson(rec->avatar));
     o->Add("exp", rec->exp);
     o->Add("country", rec->country);
