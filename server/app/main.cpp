@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     so.fullSync = config.fullSync;
     so.startCoins = config.startCoins;
     so.startDiamonds = config.startDiamonds;
+    so.sessionSeconds = int64_t(config.sessionDays * 86400);
     auto storage = Storage::Open(so, error);
     if (!storage) {
         std::cerr << "cannot open database " << config.db << ": " << error << "\n";

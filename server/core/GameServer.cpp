@@ -1,12 +1,16 @@
 #include "server/core/GameServer.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/log/Log.h"
+#include "foundation/text/PlayerText.h"
 #include "foundation/time/TimeSource.h"
 #include "game/rules/Defines.h"
 #include "online/protocol/Actions.h"
+#include "server/core/AccountToken.h"
 #include "server/core/SessionToken.h"
 #include "server/core/Wire.h"
 
@@ -56,17 +60,32 @@ bool IsStake(int64_t bet) {
     return std::find(Defines::BetCoins.begin(), Defines::BetCoins.end(), bet) != Defines::BetCoins.end();
 }
 
-size_t Utf8Length(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+// The key limits per client address count against: an IPv4 address, or the /64 network of an IPv6
+// address (one subscriber usually holds a whole /64). `remote` is "address:port" as the socket layer
+// writes it (IPv6 with or without brackets), or a name without a port.
+std::string ClientAddress(std::string_view remote) {
+    std::string host(remote);
+    if (size_t colon = host.rfind(':'); colon != std::string::npos) host.resize(colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    unsigned char v6[16];
+    if (inet_pton(AF_INET6, host.c_str(), v6) != 1) return host;
+    static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    char text[INET6_ADDRSTRLEN];
+    if (std::equal(v6, v6 + 12, kMapped)) return inet_ntop(AF_INET, v6 + 12, text, sizeof text) ? text : host;
+    std::fill(v6 + 8, v6 + 16, 0);
+    return inet_ntop(AF_INET6, v6, text, sizeof text) ? std::string(text) + "/64" : host;
 }
 
 }  // namespace
 
 GameServer::GameServer(const ServerConfig& config, Storage& storage, const ServerTexts& texts, Transport& transport)
-    : config_(config), storage_(storage), texts_(texts), transport_(transport) {}
+    : config_(config),
+      storage_(storage),
+      texts_(texts),
+      transport_(transport),
+      newGuests_(std::max(1, config.guestAccountsPerHour), 3600),
+      joinFailsByAccount_(config.joinFailLimit, config.joinFailWindow),
+      joinFailsByAddress_(config.joinFailAddressLimit, config.joinFailWindow) {}
 
 GameServer::~GameServer() {
     // Tables cancel their timers and call back into the server while they go.
@@ -103,6 +122,7 @@ bool GameServer::OnOpen(ConnId id, std::string_view remote) {
     Connection c;
     c.id = id;
     c.remote = std::string(remote);
+    c.address = ClientAddress(remote);
     c.openedAt = c.lastRecv = c.tokensAt = Now();
     c.tokens = config_.rateBurst;
     conns_.emplace(id, std::move(c));
@@ -255,6 +275,9 @@ void GameServer::Status(double now) {
                   " slowest_ms=" + std::to_string(int(slowest_ * 1000)) + " slowest=" + slowestWhat_);
     }
     statusMessages_ = counters_.messages;
+    newGuests_.Prune(now);
+    joinFailsByAccount_.Prune(now);
+    joinFailsByAddress_.Prune(now);
     slowest_ = 0;
     nextStatus_ = now + 60;
 }
@@ -410,22 +433,36 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
 void GameServer::Online(Connection& c, const Request& r) {
     auto udid = Text(r.param, "udid");
     if (!udid || !PlainId(*udid, 128)) return Refuse(r, Err::LoginFailed);
+    // Every new device id comes with the starting coins: one address may only make a few.
+    bool limited = config_.guestAccountsPerHour > 0;
+    if (limited && !newGuests_.Allows(c.address, Now()) && !storage_.Exists("guest", *udid)) {
+        Log::Info("conn guest refused id=" + std::to_string(c.id) + " address=" + c.address + " reason=new-accounts");
+        return Refuse(r, Err::TooManyAccounts);
+    }
     std::string token = SessionToken::New();
     if (token.empty()) return Refuse(r, Err::ServerBusy);
     Storage::NewAccount fresh;
     fresh.name = texts_.GuestName(TimeSources::Random().Range(100000, 1000000));
     fresh.avatar = int64_t(TimeSources::Random().Range(1, texts_.AvatarCount() + 1));
-    auto rec = storage_.Login("guest", *udid, fresh, SessionToken::Hash(token));
+    bool created = false;
+    auto rec = storage_.Login("guest", *udid, fresh, SessionToken::Hash(token), &created);
     if (!rec) return Refuse(r, Err::ServerBusy);
+    if (created && limited) newGuests_.Count(c.address, Now());
     Attach(c, r, *rec, token);
 }
 
+// Provider logins are taken only from the configured provider, with a token it signed for this
+// account id (AccountToken); the provider's own session token cannot be checked from here.
 void GameServer::AccountLogin(Connection& c, const Request& r) {
     JTokenPtr dataTok = r.param->Find("data");
     JObjectPtr data = dataTok ? dataTok->GetObject() : nullptr;
     if (!data) return Refuse(r, Err::LoginFailed);
     auto type = Text(data, "type");
     if (!type || !PlainId(*type, 32)) return Refuse(r, Err::LoginFailed);
+    if (config_.accountProvider.empty() || *type != config_.accountProvider) {
+        Log::Info("conn login refused id=" + std::to_string(c.id) + " reason=provider");
+        return Refuse(r, Err::LoginFailed);
+    }
     // The provider's user id; providers name it differently.
     std::optional<std::string> user;
     for (std::string_view key : {"openid", "uid", "id"}) {
@@ -438,18 +475,25 @@ void GameServer::AccountLogin(Connection& c, const Request& r) {
         if (user) break;
     }
     if (!user || !PlainId(*user, 128)) return Refuse(r, Err::LoginFailed);
-    auto providerToken = Text(data, "token");
-    if (*type == "zuvo" && (!providerToken || providerToken->empty() || providerToken->size() > 512))
-        return Refuse(r, Err::LoginFailed);
     if (!config_.appId.empty() && Text(data, "appid").value_or("") != config_.appId)
         return Refuse(r, Err::LoginFailed);
+    auto providerToken = Text(data, "token");
+    AccountToken::Check check = providerToken ? AccountToken::Verify(config_.accountSecret, *user, *providerToken,
+                                                                     TimeSources::Unix().NowSeconds())
+                                              : AccountToken::Check::Malformed;
+    if (check != AccountToken::Check::Ok) {
+        static constexpr const char* kWhy[] = {"ok", "token-malformed", "token-signature", "token-expired"};
+        Log::Info("conn login refused id=" + std::to_string(c.id) + " reason=" + kWhy[int(check)]);
+        return Refuse(r, Err::LoginFailed);
+    }
     std::string token = SessionToken::New();
     if (token.empty()) return Refuse(r, Err::ServerBusy);
     Storage::NewAccount fresh;
     auto name = Text(data, "name");
     if (!name) name = Text(data, "nickname");
-    if (name && !name->empty() && Utf8Length(*name) <= size_t(texts_.NameMaxChars()))
-        fresh.name = *name;
+    std::string shown = name ? PlayerText::Clean(*name) : std::string();
+    if (!shown.empty() && PlayerText::Length(shown) <= size_t(texts_.NameMaxChars()))
+        fresh.name = shown;
     else
         fresh.name = texts_.AccountName(TimeSources::Random().Range(100000, 1000000));
     fresh.avatar = int64_t(TimeSources::Random().Range(1, texts_.AvatarCount() + 1));
@@ -516,7 +560,8 @@ JObjectPtr GameServer::LoginAnswer(const Player& p, const std::string& token) co
 SeatProfile GameServer::ProfileOf(const Player& p) const {
     SeatProfile s;
     s.account = p.rec.id;
-    s.name = p.rec.name;
+    // Names stored before names were checked may still hold controls; others see them cleaned.
+    s.name = PlayerText::Clean(p.rec.name);
     s.avatar = p.rec.avatar;
     s.exp = p.rec.exp;
     s.vip = p.rec.vip;
@@ -572,7 +617,10 @@ void GameServer::Join(const Request& r) {
 
 std::string GameServer::NewRoomNumber() {
     for (;;) {
-        std::string id = std::to_string(TimeSources::Random().Range(100000, 1000000));
+        // A room number admits whoever knows it: it comes from the system's cryptographic generator,
+        // not from the game's generator, whose robot dice and names players see.
+        std::optional<int> n = SessionToken::RandomBelow(900000);
+        std::string id = std::to_string(100000 + (n ? *n : TimeSources::Random().Range(0, 900000)));
         if (!tables_.count(id)) return id;
     }
 }
@@ -594,14 +642,24 @@ void GameServer::Create(const Request& r) {
 void GameServer::JoinPrivate(const Request& r) {
     Player* p = LoggedIn(r);
     if (!p) return;
+    int64_t account = p->rec.id;
+    // Room numbers are short: wrong guesses are limited per account and per address, and once over
+    // the limit no number is looked up, right or wrong, until older misses leave the window.
+    std::string accountKey = std::to_string(account);
+    const std::string& address = conns_.at(r.conn).address;
+    double now = Now();
+    if (!joinFailsByAccount_.Allows(accountKey, now) || !joinFailsByAddress_.Allows(address, now))
+        return Refuse(r, Err::TooManyTries);
     std::optional<std::string> id = Text(r.param, "id");
     if (!id)
         if (auto n = Int(r.param, "id")) id = std::to_string(*n);
     auto it = id ? tables_.find(*id) : tables_.end();
-    if (it == tables_.end() || !it->second->IsFriendRoom() || it->second->Closed())
+    if (it == tables_.end() || !it->second->IsFriendRoom() || it->second->Closed()) {
+        joinFailsByAccount_.Count(accountKey, now);
+        joinFailsByAddress_.Count(address, now);
         return Refuse(r, Err::NoSuchRoom, "joinDeskNull");
+    }
     Table& t = *it->second;
-    int64_t account = p->rec.id;
     if (p->table == &t && t.GetPhase() == Table::Phase::Waiting) return Answer(r, t.DeskJson(t.SeatOf(account)));
     if (!t.OpenForJoining()) return Refuse(r, Err::RoomStarted);
     if (t.IsFull()) return Refuse(r, Err::RoomFull);
@@ -653,7 +711,7 @@ void GameServer::GetUserInfo(const Request& r) {
     if (!rec) return Refuse(r, Err::NoSuchPlayer);
     JObjectPtr o = JObject::New();
     o->Add("id", rec->id);
-    o->Add("name", rec->name);
+    o->Add("name", PlayerText::Clean(rec->name));
     o->Add("avatar", AvatarJson(rec->avatar));
     o->Add("exp", rec->exp);
     o->Add("country", rec->country);
@@ -675,9 +733,9 @@ void GameServer::EditInfo(const Request& r) {
     auto avatar = Int(r.param, "avatar");
     auto country = Int(r.param, "country");
     if (!name || !avatar || !country) return Refuse(r, Err::BadRequest);
-    bool nameOk = !name->empty() && Utf8Length(*name) <= size_t(texts_.NameMaxChars());
-    for (unsigned char ch : *name)
-        if (ch < 0x20 || ch == 0x7f) nameOk = false;
+    // A name is shown exactly as chosen, so one that cleaning would change is refused, not altered.
+    bool nameOk = !name->empty() && PlayerText::Length(*name) <= size_t(texts_.NameMaxChars()) &&
+                  PlayerText::Clean(*name) == *name;
     if (!nameOk) return Refuse(r, Err::BadName);
     if (*avatar < 1 || *avatar > texts_.AvatarCount() || *country < 0 || *country >= texts_.CountryCount())
         return Refuse(r, Err::BadRequest);

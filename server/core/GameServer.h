@@ -13,6 +13,7 @@
 #include "server/core/ServerTexts.h"
 #include "server/core/Storage.h"
 #include "server/core/Table.h"
+#include "server/core/Throttle.h"
 #include "server/core/TimerQueue.h"
 
 namespace ludo {
@@ -38,7 +39,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // False when the connection is refused (too many); the caller closes it.
+    // False when the connection is refused (too many); the caller closes it. `remote` is the peer as
+    // "address:port" (or a name without a port); limits per client address use the address part.
     bool OnOpen(ConnId id, std::string_view remote);
     void OnMessage(ConnId id, std::string_view text);
     void OnClose(ConnId id);
@@ -75,6 +77,7 @@ private:
     struct Connection {
         ConnId id = 0;
         std::string remote;
+        std::string address;  // the client address limits count against
         int64_t account = 0;
         double openedAt = 0;
         double lastRecv = 0;
@@ -134,6 +137,9 @@ private:
     std::map<std::pair<int, int64_t>, Table*> openRanked_;
     std::vector<std::unique_ptr<Table>> closedTables_;
     std::vector<int64_t> maybeGone_;
+    Throttle newGuests_;          // guest accounts created per client address
+    Throttle joinFailsByAccount_;  // wrong room numbers
+    Throttle joinFailsByAddress_;
     int64_t tableSerial_ = 0;
     double nextSweep_ = 0;
     double nextStatus_ = 0;

@@ -89,6 +89,19 @@ const std::map<std::string, Setter>& Keys() {
         {"rematch-seconds", DoubleKey(&ServerConfig::rematchSeconds, 1, 3600)},
         {"friend-room-idle", DoubleKey(&ServerConfig::friendRoomIdle, 1, 86400)},
         {"app-id", TextKey(&ServerConfig::appId)},
+        {"account-provider", TextKey(&ServerConfig::accountProvider)},
+        {"account-secret",
+         [](ServerConfig& c, const std::string& v) {
+             if (v.size() < 16) return false;
+             c.accountSecret = v;
+             return true;
+         }},
+        {"session-days", DoubleKey(&ServerConfig::sessionDays, 0.001, 3650)},
+        {"guest-accounts-per-hour", IntKey(&ServerConfig::guestAccountsPerHour, 0, 1'000'000)},
+        {"join-fail-limit", IntKey(&ServerConfig::joinFailLimit, 1, 1'000'000)},
+        {"join-fail-address-limit", IntKey(&ServerConfig::joinFailAddressLimit, 1, 1'000'000)},
+        {"join-fail-window", DoubleKey(&ServerConfig::joinFailWindow, 1, 86400)},
+        {"friend-forfeit-rolls", IntKey(&ServerConfig::friendForfeitRolls, 0, 1'000'000)},
     };
     return keys;
 }
@@ -102,7 +115,9 @@ bool ServerConfig::Set(const std::string& key, const std::string& value, std::st
         return false;
     }
     if (!it->second(*this, value)) {
-        error = "bad value for " + key + ": " + value;
+        // A secret is not repeated in the message, which may end up in a terminal log.
+        error = key == "account-secret" ? "bad value for account-secret: it needs at least 16 characters"
+                                        : "bad value for " + key + ": " + value;
         return false;
     }
     return true;
@@ -166,6 +181,10 @@ bool ServerConfig::Parse(const std::vector<std::string>& args, std::string& erro
         if (k != "config" && !Set(k, v, error)) return false;
     if (dropAfter <= probeAfter) {
         error = "drop-after must be longer than probe-after";
+        return false;
+    }
+    if (accountProvider.empty() != accountSecret.empty()) {
+        error = "account-provider and account-secret go together";
         return false;
     }
     return true;

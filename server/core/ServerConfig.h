@@ -33,6 +33,16 @@ struct ServerConfig {
     double rematchSeconds = 30;       // how long a finished friend room waits for its players
     double friendRoomIdle = 600;      // a friend room that never starts is closed after this
     std::string appId;                // when set, account logins must name this application
+    // The one account provider whose logins are taken, and the secret it signs its tokens with;
+    // without both every "User.Login" is refused (guests still play).
+    std::string accountProvider;
+    std::string accountSecret;        // never logged; at least 16 bytes
+    double sessionDays = 30;          // a session token works this long after the login that issued it
+    int guestAccountsPerHour = 5;     // new guest accounts one client address may create (0: no limit)
+    int joinFailLimit = 10;           // wrong room numbers an account may try per window
+    int joinFailAddressLimit = 30;    // wrong room numbers one client address may try per window
+    double joinFailWindow = 600;      // seconds
+    int friendForfeitRolls = 10;      // rolls a friend-room player must have made to forfeit the stake by leaving
 
     // Reads argv (without argv[0]); false with a message for unknown keys or bad values.
     bool Parse(const std::vector<std::string>& args, std::string& error);

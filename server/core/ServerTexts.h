@@ -39,6 +39,8 @@ inline constexpr std::string_view NoGame = "NoGame";
 inline constexpr std::string_view NoSuchPlayer = "NoSuchPlayer";
 inline constexpr std::string_view BadName = "BadName";
 inline constexpr std::string_view NoRematch = "NoRematch";
+inline constexpr std::string_view TooManyAccounts = "TooManyAccounts";
+inline constexpr std::string_view TooManyTries = "TooManyTries";
 }  // namespace Err
 
 struct RobotProfile {

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstdint>
+
 namespace ludo::SessionToken {
 
 std::string New() {
@@ -30,6 +32,17 @@ bool WellFormed(std::string_view token) {
     for (char c : token)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
+}
+
+std::optional<int> RandomBelow(int bound) {
+    if (bound <= 0) return std::nullopt;
+    // Draws past the largest multiple of bound are taken again, so every value is equally likely.
+    const uint32_t limit = UINT32_MAX - UINT32_MAX % uint32_t(bound);
+    for (;;) {
+        uint32_t v = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&v), sizeof v) != 1) return std::nullopt;
+        if (v < limit) return int(v % uint32_t(bound));
+    }
 }
 
 }  // namespace ludo::SessionToken

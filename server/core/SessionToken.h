@@ -15,6 +15,9 @@ std::string New();
 TokenHash Hash(std::string_view token);
 // A token has the exact shape New() produces; anything else is refused before any lookup.
 bool WellFormed(std::string_view token);
+// Uniform in [0, bound) from the same generator, for other numbers that grant access (room numbers);
+// nothing when the generator fails.
+std::optional<int> RandomBelow(int bound);
 }  // namespace SessionToken
 
 }  // namespace ludo

@@ -101,6 +101,7 @@ CREATE TABLE IF NOT EXISTS accounts(
   coin INTEGER NOT NULL DEFAULT 0 CHECK(coin >= 0),
   diamond INTEGER NOT NULL DEFAULT 0 CHECK(diamond >= 0),
   token_hash BLOB,
+  token_expires INTEGER,
   created INTEGER NOT NULL,
   last_login INTEGER,
   win INTEGER NOT NULL DEFAULT 0,
@@ -168,6 +169,7 @@ struct Storage::Statements {
     Stmt begin, commit, rollback;
     Stmt findAccount, insertAccount, loadAccount, setToken, setLastLogin, getToken;
     Stmt addBalance, ledger, insertGame, holdStake, heldOf, releaseStakes, finishGame, stats, addExp;
+    Stmt heldOne, releaseOne;
     Stmt openGames, stakesOfGame, markRefunded, updateProfile, unbalanced, ledgerOf, heldStakes;
 };
 
@@ -189,7 +191,7 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
     sqlite3_busy_timeout(s->db_, 5000);
     std::string sync = options.fullSync ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;";
     if (!s->Exec("PRAGMA journal_mode=WAL;") || !s->Exec(sync.c_str()) || !s->Exec("PRAGMA foreign_keys=ON;") ||
-        !s->Exec(kSchema)) {
+        !s->Exec(kSchema) || !s->Migrate()) {
         error = sqlite3_errmsg(s->db_);
         return nullptr;
     }
@@ -202,9 +204,9 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
                                       "INSERT INTO accounts(kind, ext_id, name, avatar, country, created) "
                                       "VALUES(?,?,?,?,?,?)") &&
               t.loadAccount.Prepare(s->db_, ("SELECT " + cols + " FROM accounts WHERE id=?").c_str()) &&
-              t.setToken.Prepare(s->db_, "UPDATE accounts SET token_hash=? WHERE id=?") &&
+              t.setToken.Prepare(s->db_, "UPDATE accounts SET token_hash=?, token_expires=? WHERE id=?") &&
               t.setLastLogin.Prepare(s->db_, "UPDATE accounts SET last_login=? WHERE id=?") &&
-              t.getToken.Prepare(s->db_, "SELECT token_hash FROM accounts WHERE id=?") &&
+              t.getToken.Prepare(s->db_, "SELECT token_hash, IFNULL(token_expires, 0) FROM accounts WHERE id=?") &&
               t.addBalance.Prepare(s->db_,
                                    "UPDATE accounts SET coin=coin+?, diamond=diamond+? WHERE id=? "
                                    "AND coin+?>=0 AND diamond+?>=0") &&
@@ -214,6 +216,8 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
               t.holdStake.Prepare(s->db_, "INSERT INTO held_stakes(game, account, amount) VALUES(?,?,?)") &&
               t.heldOf.Prepare(s->db_, "SELECT account, amount FROM held_stakes WHERE game=?") &&
               t.releaseStakes.Prepare(s->db_, "DELETE FROM held_stakes WHERE game=?") &&
+              t.heldOne.Prepare(s->db_, "SELECT amount FROM held_stakes WHERE game=? AND account=?") &&
+              t.releaseOne.Prepare(s->db_, "DELETE FROM held_stakes WHERE game=? AND account=?") &&
               t.finishGame.Prepare(s->db_, "UPDATE games SET finished=?, winner=? WHERE id=? AND finished IS NULL") &&
               t.stats.Prepare(s->db_,
                               "UPDATE accounts SET win=win+?, lose=lose+?, escapes=escapes+?, rank2_win=rank2_win+?, "
@@ -236,6 +240,17 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
         return nullptr;
     }
     return s;
+}
+
+// Files made before session tokens had a lifetime get the column; their tokens count from now.
+bool Storage::Migrate() {
+    sqlite3_stmt* probe = nullptr;
+    bool has = sqlite3_prepare_v2(db_, "SELECT token_expires FROM accounts LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!has && !Exec("ALTER TABLE accounts ADD COLUMN token_expires INTEGER;")) return false;
+    std::string fill = "UPDATE accounts SET token_expires=" + std::to_string(NowSeconds() + options_.sessionSeconds) +
+                       " WHERE token_hash IS NOT NULL AND token_expires IS NULL;";
+    return Exec(fill.c_str());
 }
 
 bool Storage::Exec(const char* sql) {
@@ -326,12 +341,20 @@ std::optional<AccountRecord> Storage::Login(std::string_view kind, std::string_v
         }
         if (created) *created = true;
     }
-    if (!st_->setToken.Bind(tokenHash).Bind(id).Run() || !st_->setLastLogin.Bind(NowSeconds()).Bind(id).Run()) {
+    if (!st_->setToken.Bind(tokenHash).Bind(NowSeconds() + options_.sessionSeconds).Bind(id).Run() ||
+        !st_->setLastLogin.Bind(NowSeconds()).Bind(id).Run()) {
         Rollback();
         return std::nullopt;
     }
     if (!Commit()) return std::nullopt;
     return Load(id);
+}
+
+bool Storage::Exists(std::string_view kind, std::string_view externalId) {
+    auto& f = st_->findAccount;
+    ResetOnExit r{f};
+    f.Bind(kind).Bind(externalId);
+    return f.Step() == SQLITE_ROW;
 }
 
 std::optional<AccountRecord> Storage::Load(int64_t account) {
@@ -349,11 +372,13 @@ bool Storage::TokenMatches(int64_t account, const TokenHash& tokenHash) {
     if (s.Step() != SQLITE_ROW) return false;
     auto stored = s.Blob(0);
     if (stored.size() != tokenHash.size()) return false;
-    return CRYPTO_memcmp(stored.data(), tokenHash.data(), tokenHash.size()) == 0;
+    bool same = CRYPTO_memcmp(stored.data(), tokenHash.data(), tokenHash.size()) == 0;
+    return same && s.Int(1) > NowSeconds();
 }
 
 bool Storage::SetTokenHash(int64_t account, const TokenHash& tokenHash) {
-    return st_->setToken.Bind(tokenHash).Bind(account).Run() && sqlite3_changes(db_) == 1;
+    return st_->setToken.Bind(tokenHash).Bind(NowSeconds() + options_.sessionSeconds).Bind(account).Run() &&
+           sqlite3_changes(db_) == 1;
 }
 
 Storage::Result Storage::Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
@@ -422,6 +447,27 @@ bool Storage::FinishGame(int64_t game, int64_t winnerAccount, int64_t pot, int s
         if (won && winExp > 0 && !st_->addExp.Bind(winExp).Bind(o.account).Run()) return fail();
     }
     return Commit();
+}
+
+bool Storage::RefundStake(int64_t game, int64_t account, Balance* after) {
+    if (!Begin()) return false;
+    int64_t amount = -1;
+    {
+        auto& s = st_->heldOne;
+        ResetOnExit r{s};
+        s.Bind(game).Bind(account);
+        if (s.Step() == SQLITE_ROW) amount = s.Int(0);
+    }
+    if (amount < 0 || !st_->releaseOne.Bind(game).Bind(account).Run() || !AddBalance(account, amount, 0) ||
+        !WriteLedger(account, amount, 0, "refund", game) || !Commit()) {
+        Rollback();
+        return false;
+    }
+    if (after) {
+        auto a = Load(account);
+        if (a) *after = {a->coin, a->diamond};
+    }
+    return true;
 }
 
 int Storage::RefundUnfinishedGames() {

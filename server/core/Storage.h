@@ -73,6 +73,7 @@ public:
         bool fullSync = true;  // fsync every commit; off trades the last commits on power loss for speed
         int64_t startCoins = 1000;
         int64_t startDiamonds = 10;
+        int64_t sessionSeconds = 30 * 86400;  // lifetime of a session token from the login that issued it
     };
 
     struct NewAccount {
@@ -91,11 +92,13 @@ public:
 
     // The account of an outside identity (kind "guest" with a device id, or a provider with its user id),
     // created with the starting balances on first sight; the session token hash is replaced in the same
-    // transaction, so the previous session's token stops working.
+    // transaction, so the previous session's token stops working, and the new one gets its full lifetime.
     std::optional<AccountRecord> Login(std::string_view kind, std::string_view externalId, const NewAccount& fresh,
                                        const TokenHash& tokenHash, bool* created = nullptr);
+    // Whether the outside identity has an account already.
+    bool Exists(std::string_view kind, std::string_view externalId);
     std::optional<AccountRecord> Load(int64_t account);
-    // Compares in constant time; false when the account has no token.
+    // Compares in constant time; false when the account has no token or its lifetime is over.
     bool TokenMatches(int64_t account, const TokenHash& tokenHash);
     bool SetTokenHash(int64_t account, const TokenHash& tokenHash);
 
@@ -111,6 +114,9 @@ public:
     // releases the held stakes, adds the statistics and the winner's experience.
     bool FinishGame(int64_t game, int64_t winnerAccount, int64_t pot, int seats, std::span<const SeatOutcome> seatsOut,
                     int64_t winExp);
+    // Gives one account its held stake of a running game back; the pot shrinks by it. False when nothing
+    // was held for it.
+    bool RefundStake(int64_t game, int64_t account, Balance* after = nullptr);
     // Gives back the stakes of games that never finished (the server stopped while they ran). Returns how
     // many stakes were refunded.
     int RefundUnfinishedGames();
@@ -126,6 +132,7 @@ private:
     struct Statements;
     Storage();
     bool Exec(const char* sql);
+    bool Migrate();
     bool Begin();
     bool Commit();
     void Rollback();

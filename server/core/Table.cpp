@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "foundation/log/Log.h"
+#include "foundation/text/PlayerText.h"
 #include "foundation/time/TimeSource.h"
 #include "game/rules/ComputerPlayer.h"
 #include "online/protocol/Actions.h"
@@ -22,14 +23,6 @@ JObjectPtr IndexParam(int index) {
     JObjectPtr p = JObject::New();
     p->Add("index", index);
     return p;
-}
-
-// Characters of a UTF-8 text (continuation bytes not counted).
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 bool ParseIndex(const std::string& msg, int count) {
@@ -303,6 +296,7 @@ void Table::StartGame() {
         s.paid = !s.IsRobot();
         s.captures = 0;
         s.cheatTimes = 0;
+        s.rolls = 0;
         s.robotPlaying = false;
         s.left = false;
         if (s.paid)
@@ -457,6 +451,7 @@ TableError Table::Dice(int64_t account, int dice, bool useCheat, int64_t* diamon
     }
     Rules::RollOutcome roll = Rules::Roll(game_, dice);
     if (!roll.accepted()) return Err::BadDice;
+    ++s.rolls;
     if (diamonds) {
         auto a = host_.Store().Load(account);
         *diamonds = a ? a->diamond : 0;
@@ -554,6 +549,7 @@ void Table::Leave(int64_t account) {
             Seat& s = seats_[size_t(seat)];
             s.left = true;
             s.robotPlaying = false;
+            if (IsFriendRoom() && s.paid && s.rolls < host_.Config().friendForfeitRolls) RefundLeaver(seat);
             bool wasCurrent = seat == game_.CurPlayerIndex;
             Rules::RemovePlayer(game_, seat);
             JObjectPtr p = IndexParam(seat);
@@ -573,6 +569,21 @@ void Table::Leave(int64_t account) {
             if (HumanCount() == 0) CloseTable(false);
             return;
     }
+}
+
+// Friends choose who sits at their table, so a stake a player abandons before playing a fair part
+// of the game would be a gift to the others (fresh accounts joining only to leave); it goes back.
+void Table::RefundLeaver(int seat) {
+    Seat& s = seats_[size_t(seat)];
+    Balance after;
+    if (!host_.Store().RefundStake(gameNumber_, s.who.account, &after)) {
+        Log::Error("table " + id_ + ": refunding the stake of account " + std::to_string(s.who.account) + " failed");
+        return;
+    }
+    pot_ -= bet_;
+    host_.BalanceChanged(s.who.account, after);
+    Log::Info("table refund id=" + id_ + " game=" + std::to_string(gameNumber_) +
+              " account=" + std::to_string(s.who.account) + " rolls=" + std::to_string(s.rolls));
 }
 
 bool Table::CheckLastStanding() {
@@ -630,14 +641,18 @@ JObjectPtr Table::Resume(int64_t account) {
 
 // ---- Chat --------------------------------------------------------------------------------------
 
-TableError Table::Chat(int64_t account, int type, const std::string& msg) {
+TableError Table::Chat(int64_t account, int type, const std::string& sent) {
     int seat = SeatOf(account);
     if (seat < 0) return Err::NotAtTable;
     const ServerConfig& c = host_.Config();
+    std::string msg = sent;
     switch (type) {
         case 0:
+            // Every seat shows the text: controls and direction overrides are taken out first.
+            if (!PlayerText::IsValidUtf8(sent)) return Err::ChatBad;
+            msg = PlayerText::Clean(sent);
             if (msg.empty()) return Err::ChatBad;
-            if (Utf8Length(msg) > size_t(c.chatMaxChars)) return Err::ChatTooLong;
+            if (PlayerText::Length(msg) > size_t(c.chatMaxChars)) return Err::ChatTooLong;
             break;
         case 1:
             if (!ParseIndex(msg, int(Defines::FastChatWords.size()))) return Err::ChatBad;

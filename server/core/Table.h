@@ -84,7 +84,8 @@ public:
 
     TableError ChangeReady(int64_t account, bool ready);
     // Leaving: before the start the seat is removed and the others renumbered; during the game the
-    // player escapes and forfeits the stake; after the game the seat is released.
+    // player escapes and forfeits the stake (in a friend room only after making a fair number of
+    // rolls, friendForfeitRolls; before that it is refunded); after the game the seat is released.
     void Leave(int64_t account);
     // The connection of a seated account was lost (or it logged in again; then Reconnected follows).
     void Disconnected(int64_t account);
@@ -99,6 +100,7 @@ public:
     TableError PieceMove(int64_t account, int piece, int dice);
     void Settle();
     TableError StopRobot(int64_t account);
+    // Text (type 0) is relayed cleaned of controls and direction marks; ill-formed UTF-8 is refused.
     TableError Chat(int64_t account, int type, const std::string& msg);
     // Friend rooms after a game: the host opens a new round (others are invited), guests accept it.
     TableError Rematch(int64_t account, JObjectPtr* desk);
@@ -118,6 +120,7 @@ private:
         bool paid = false;          // the stake was taken at the start
         int captures = 0;
         int cheatTimes = 0;
+        int rolls = 0;              // rolls the person made in this game (a robot's do not count)
         int chatAllowance = 0;
         double lastChat = 0;
         double joinedAt = 0;
@@ -148,6 +151,7 @@ private:
     void HandBack(int seat);
     void Finish(int winner);
     bool CheckLastStanding();
+    void RefundLeaver(int seat);
     void CloseTable(bool tellSeats);
     int ActivePlayers() const;
 

@@ -20,6 +20,51 @@ TEST(ServerChatTest, MessagesGoToEverySeatIncludingTheSender) {
     }
 }
 
+TEST(ServerChatTest, TextIsRelayedWithoutControlsOrDirectionOverrides) {
+    ServerConfig config = Harness::TestConfig();
+    config.chatBurst = 100;
+    config.chatMaxChars = 5;
+    Harness h(config);
+    TestClient a(h), b(h);
+    a.LoginGuest();
+    b.LoginGuest();
+    a.Join(0, 50);
+    b.Join(0, 50);
+    struct Case {
+        const char* what;
+        std::string sent;
+        std::string relayed;  // empty: refused with ChatBad
+    };
+    const std::vector<Case> cases = {
+        {"nul", std::string("g\0g", 3), "gg"},
+        {"bell and escape sequence", "\a\x1b[2Jhi", "[2Jhi"},
+        {"c1 control sequence introducer", "\xC2\x9B" "31m", "31m"},
+        {"right-to-left override", "ab\xE2\x80\xAE" "cd", "abcd"},
+        {"isolates", "\xE2\x81\xA6" "x\xE2\x81\xA9", "x"},
+        {"direction marks", "\xE2\x80\x8F" "ok", "ok"},
+        {"only controls", "\x1b\x07\n", ""},
+        {"limit counts what is relayed", "\x1b\x1b\x1b" "12345", "12345"},
+    };
+    for (const Case& c : cases) {
+        JObjectPtr r = b.Chat(0, c.sent);
+        if (c.relayed.empty()) {
+            EXPECT_EQ(TestClient::Error(r), h.texts.Error(Err::ChatBad)) << c.what;
+            for (TestClient* seat : {&a, &b}) EXPECT_TRUE(seat->Pushes(Pushes::DeskOnChatMsg).empty()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(TestClient::Ok(r)) << c.what << " " << r->ToString();
+        for (TestClient* seat : {&a, &b}) {
+            auto msgs = seat->Pushes(Pushes::DeskOnChatMsg);
+            ASSERT_EQ(msgs.size(), 1u) << c.what;
+            EXPECT_EQ(msgs[0]["P"]["msg"]->AsString(), c.relayed) << c.what;
+        }
+    }
+    // A lone surrogate escape reads as ill-formed UTF-8: refused, not passed on.
+    b.SendText(R"({"T":"Req","ID":900,"A":"Desk.SendChat","P":{"type":0,"msg":"ok\ud800"}})");
+    EXPECT_EQ(TestClient::Error(b.TakeResp(900)), h.texts.Error(Err::ChatBad));
+    EXPECT_TRUE(a.Pushes(Pushes::DeskOnChatMsg).empty());
+}
+
 TEST(ServerChatTest, KindsLengthsAndTheAllowance) {
     Harness h;
     TestClient a(h);

@@ -35,12 +35,18 @@ TEST(ServerConfigTest, RefusesWhatItCannotUse) {
         {{"--probe-after", "30", "--drop-after", "10"}, "drop-after"},
         {{"--config", dir / "bad.conf"}, "key=value"},
         {{"--config", dir / "missing.conf"}, "cannot read"},
+        {{"--account-secret", "short-secret"}, "at least 16"},
+        {{"--account-provider", "zuvo"}, "go together"},
+        {{"--account-secret", "0123456789abcdef"}, "go together"},
+        {{"--session-days", "0"}, "session-days"},
     };
     for (const auto& c : cases) {
         ServerConfig cfg;
         std::string error;
         EXPECT_FALSE(cfg.Parse(c.args, error)) << c.args[0];
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        // A refused secret is not echoed back.
+        EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
     }
 }
 

@@ -74,6 +74,94 @@ TEST(ServerFriendRoomTest, JoinFailuresCarryTheActionTheClientShows) {
     EXPECT_EQ(TestClient::Error(poor), h.texts.Error(Err::CoinPoor));
 }
 
+TEST(ServerFriendRoomTest, WrongRoomNumbersArePacedPerAccountAndPerAddress) {
+    ServerConfig c = Harness::TestConfig();
+    c.joinFailLimit = 3;
+    c.joinFailAddressLimit = 5;
+    c.joinFailWindow = 600;
+    c.friendRoomIdle = 3600;
+    Harness h(c);
+    Room room(h, 0);
+    auto join = [&](TestClient& g, const std::string& id) {
+        return g.Req(Actions::DeskJoinPrivate, Param("id", JToken::Create(id)));
+    };
+    std::string wrong = room.id == "999999" ? "999998" : "999999";
+    TestClient g(h, "guesser", "198.51.100.9:1000");
+    g.LoginGuest();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(join(g, wrong)["EX"]["action"]->OptString(), "joinDeskNull") << i;
+    // Over the limit even the right number is not looked up.
+    JObjectPtr paced = join(g, room.id);
+    EXPECT_EQ(TestClient::Error(paced), h.texts.Error(Err::TooManyTries));
+    EXPECT_EQ(paced->Find("EX"), nullptr);
+    EXPECT_EQ(h.server->FindTable(room.id)->SeatCount(), 1);
+
+    // More accounts from the same address share the address's allowance.
+    TestClient g2(h, "guesser-2", "198.51.100.9:1001");
+    g2.LoginGuest();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(join(g2, wrong)["EX"]["action"]->OptString(), "joinDeskNull") << i;
+    EXPECT_EQ(TestClient::Error(join(g2, wrong)), h.texts.Error(Err::TooManyTries));
+    TestClient elsewhere(h, "friend", "203.0.113.20:1000");
+    elsewhere.LoginGuest();
+    EXPECT_TRUE(TestClient::Ok(join(elsewhere, room.id))) << "other addresses are not affected";
+
+    h.Advance(601);
+    EXPECT_TRUE(TestClient::Ok(join(g, room.id))) << "once the misses are old the player may try again";
+}
+
+// A host with fresh accounts that join and leave at once must not earn their starting coins.
+TEST(ServerFriendRoomTest, AStakeLeftBeforePlayingAFairShareGoesBackToTheLeaver) {
+    Harness h;
+    Room room(h, 3, 1000);
+    ASSERT_TRUE(TestClient::Ok(room.host.Ready()));
+    for (auto& g : room.guestList) ASSERT_TRUE(TestClient::Ok(g->Req(Actions::DeskLeave)));
+    auto fin = room.host.Pushes(Pushes::GameOnFinish);
+    ASSERT_EQ(fin.size(), 1u);
+    EXPECT_EQ(fin[0]["P"]["winner"]->AsInt(), 0);
+    EXPECT_EQ(h.storage->Load(room.host.Account())->coin, 1000);
+    for (auto& g : room.guestList) {
+        auto rec = h.storage->Load(g->Account());
+        EXPECT_EQ(rec->coin, 1000);
+        EXPECT_EQ(rec->stats.escape, 1);
+        EXPECT_EQ(h.storage->HeldStakes(g->Account()), 0);
+    }
+    EXPECT_EQ(h.storage->UnbalancedAccounts(), 0);
+}
+
+TEST(ServerFriendRoomTest, AStakeLeftAfterAFairShareOfRollsIsForfeited) {
+    ServerConfig c = Harness::TestConfig();
+    c.friendForfeitRolls = 3;
+    Harness h(c);
+    Room room(h, 1, 500);
+    TestClient& guest = *room.guestList[0];
+    ASSERT_TRUE(TestClient::Ok(room.host.Ready()));
+    int guestRolls = 0;
+    for (int step = 0; step < 2000 && guestRolls < 3; ++step) {
+        const Table* t = h.server->TableOf(guest.Account());
+        ASSERT_TRUE(t && t->GetPhase() == Table::Phase::Playing);
+        const auto& game = t->Game();
+        int cur = game.CurPlayerIndex;
+        TestClient& mover = t->SeatOf(guest.Account()) == cur ? guest : room.host;
+        const auto& p = game.Players[size_t(cur)];
+        if (p.State == GameState::Start) {
+            // Low faces keep pieces home so the game cannot end first.
+            ASSERT_TRUE(TestClient::Ok(mover.Dice(1)));
+            if (&mover == &guest) ++guestRolls;
+        } else if (p.State == GameState::MyTurn) {
+            uint8_t mask = Rules::MovableMask(game, cur, p.CurDice);
+            int piece = 0;
+            while (piece < 4 && !(mask & (1 << piece))) ++piece;
+            ASSERT_TRUE(TestClient::Ok(mover.Move(piece, p.CurDice)));
+        } else {
+            h.Advance(0.05);
+        }
+    }
+    ASSERT_EQ(guestRolls, 3);
+    ASSERT_TRUE(TestClient::Ok(guest.Req(Actions::DeskLeave)));
+    EXPECT_EQ(h.storage->Load(guest.Account())->coin, 500);
+    EXPECT_EQ(h.storage->Load(room.host.Account())->coin, 1500);
+    EXPECT_EQ(h.storage->UnbalancedAccounts(), 0);
+}
+
 TEST(ServerFriendRoomTest, ARoomTakesFourAndTheHostLeavingClosesIt) {
     Harness h;
     Room room(h, 3);

@@ -55,6 +55,10 @@ struct Harness {
         c.probeAfter = 1e5;
         c.dropAfter = 2e5;
         c.loginTimeout = 1e5;
+        // Every scripted client comes from one address; the limits per address have their own tests.
+        c.guestAccountsPerHour = 0;
+        c.joinFailAddressLimit = 1'000'000;
+        c.joinFailLimit = 1'000'000;
         return c;
     }
 
@@ -64,6 +68,7 @@ struct Harness {
         o.fullSync = false;
         o.startCoins = config.startCoins;
         o.startDiamonds = config.startDiamonds;
+        o.sessionSeconds = int64_t(config.sessionDays * 86400);
         std::string error;
         storage = Storage::Open(o, error);
         ASSERT_TRUE(storage) << error;
@@ -91,8 +96,9 @@ struct Harness {
 // One scripted client on one connection.
 class TestClient {
 public:
-    TestClient(Harness& h, std::string udid = {}) : h_(h), id_(++NextConn()), udid_(std::move(udid)) {
-        EXPECT_TRUE(h_.server->OnOpen(id_, "test"));
+    TestClient(Harness& h, std::string udid = {}, std::string_view remote = "test")
+        : h_(h), id_(++NextConn()), udid_(std::move(udid)) {
+        EXPECT_TRUE(h_.server->OnOpen(id_, remote));
     }
 
     ConnId Conn() const { return id_; }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <set>
 
 #include "foundation/core/TempDir.h"
 #include "server/core/SessionToken.h"
@@ -62,6 +65,35 @@ TEST_F(StorageTest, OnlyTheLatestTokenMatches) {
     EXPECT_FALSE(db->TokenMatches(id, SessionToken::Hash(t1)));
     EXPECT_TRUE(db->TokenMatches(id, SessionToken::Hash(t2)));
     EXPECT_FALSE(db->TokenMatches(id + 100, SessionToken::Hash(t2)));
+}
+
+TEST_F(StorageTest, TokensOfAFileFromBeforeTokenLifetimesKeepWorkingForAFullLifetime) {
+    int64_t id = NewAccount("dev-old");
+    std::string token = SessionToken::New();
+    ASSERT_TRUE(db->SetTokenHash(id, SessionToken::Hash(token)));
+    db.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(std::string(dir / "s.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE accounts DROP COLUMN token_expires", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    Reopen();
+    EXPECT_TRUE(db->TokenMatches(id, SessionToken::Hash(token)));
+    EXPECT_TRUE(db->Exists("guest", "dev-old"));
+    EXPECT_FALSE(db->Exists("guest", "dev-new"));
+}
+
+TEST(SessionTokenTest, RandomBelowStaysInRangeAndReachesEveryValue) {
+    EXPECT_EQ(SessionToken::RandomBelow(0), std::nullopt);
+    EXPECT_EQ(SessionToken::RandomBelow(1), 0);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        auto v = SessionToken::RandomBelow(10);
+        ASSERT_TRUE(v);
+        ASSERT_GE(*v, 0);
+        ASSERT_LT(*v, 10);
+        seen.insert(*v);
+    }
+    EXPECT_EQ(seen.size(), 10u);
 }
 
 TEST_F(StorageTest, ChangesNeverGoBelowZero) {
