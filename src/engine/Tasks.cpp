@@ -4,7 +4,6 @@
 
 #include "engine/Append.h"
 #include "engine/Node.h"
-#include "engine/Tween.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {
@@ -161,7 +160,7 @@ bool Scheduler::HasDue(double now) const {
     return heapSize_ != 0 && heap_[0].due <= now + kTimeEps && tasks_[heap_[0].Slot()]->minFrame <= frame;
 }
 
-size_t Scheduler::RunDue(double now, TweenManager* tweens) {
+size_t Scheduler::RunDue(double now, const std::function<void(double)>& before) {
     size_t ran = 0;
     uint64_t frame = clock_.Frame();
     deferred_.clear();
@@ -192,9 +191,9 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
             deferred_.push_back(e);
             continue;
         }
-        if (tweens) {
-            tweens->Advance(e.due);
-            if (t.gen != gen) continue;  // cancelled by a tween callback
+        if (before) {
+            before(e.due);
+            if (t.gen != gen) continue;  // cancelled by what that ran (a tween callback)
         }
         inTask_ = true;
         taskTime_ = e.due;

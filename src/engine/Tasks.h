@@ -15,7 +15,6 @@ namespace ludo {
 
 class Node;
 class Scheduler;
-class TweenManager;
 
 // Handle of a timed task; copying is cheap. A stale handle (task ended or cancelled) does nothing.
 class TaskHandle {
@@ -145,10 +144,9 @@ public:
     void CancelOwner(const void* owner);
     size_t RunningCount() const { return running_; }
 
-    // Engine side: runs every task due at or before `now`, in due order; `tweens` (if any) are
-    // brought up to each one's moment first, called directly as that is done before every task.
-    // Returns the number run.
-    size_t RunDue(double now, TweenManager* tweens = nullptr);
+    // Engine side: runs every task due at or before `now`, in due order; `before` (if set) is called
+    // with each one's moment first (the engine brings its tweens up to it). Returns the number run.
+    size_t RunDue(double now, const std::function<void(double)>& before = nullptr);
     bool HasDue(double now) const;
     // The moment the running task was due (for Engine::Time()); valid while InTask().
     bool InTask() const { return inTask_; }
