@@ -297,8 +297,9 @@ TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
 
 TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
     // A mover hands back its last hop (a piece its last stacking move and scale) when it starts the
-    // next: set up again, that one plays exactly like a new tween. One that someone else still holds is
-    // left to them and a new one is made.
+    // next: set up again, that one plays exactly like a new tween, whatever ease and callback it was
+    // given before (every other hop is given some). One that someone else still holds is left to them
+    // and a new one is made.
     struct Case {
         const char* name;
         TweenPtr (*make)(TweenManager& tm, Node* n, Vector3 to, TweenPtr ended);
@@ -319,20 +320,28 @@ TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
         Node* fresh = e.CreateNode(std::string("Fresh ") + c.name);
         Node* handed = e.CreateNode(std::string("Handed ") + c.name);
         TweenPtr last;
+        int freshEnds = 0, handedEnds = 0;
         for (int hop = 0; hop < 6; ++hop) {
             const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
-            c.make(tm, fresh, to, nullptr);
+            TweenPtr made = c.make(tm, fresh, to, nullptr);
             const Tween* before = last.get();
             last = c.make(tm, handed, to, std::move(last));
             if (before) {
                 EXPECT_EQ(last.get(), before) << c.name << " hop " << hop;
             }
+            if (hop % 2 == 0) {
+                made->SetEase(Ease::InBack)->OnComplete([&] { ++freshEnds; });
+                last->SetEase(Ease::InBack)->OnComplete([&] { ++handedEnds; });
+            }
+            made.reset();
             for (double frame : {0.07, 0.13}) {
                 d.StepSeconds(frame);
                 EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << c.name << " hop " << hop << " after " << frame;
                 EXPECT_EQ(fresh->LocalScale(), handed->LocalScale()) << c.name << " hop " << hop << " after " << frame;
             }
         }
+        EXPECT_EQ(freshEnds, 3) << c.name;
+        EXPECT_EQ(handedEnds, 3) << c.name;
         TweenPtr kept = last;
         TweenPtr next = c.make(tm, handed, {0, 0, 0}, std::move(last));
         EXPECT_NE(next.get(), kept.get()) << c.name;
