@@ -138,15 +138,16 @@ void BM_HitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTest);
 
-// Long fast-forward frames as the game simulator runs them: piece hops are timed tasks that each start
-// a jump (handing back the last one, as pieces do), while a blink shown lazily, a bob and a pulse per
-// piece loop on; every tween is brought up to each hop's moment. Items are hops.
-void BM_HopsInLongFrames(benchmark::State& state) {
+// Piece hops as the game plays them: timed tasks that each start a jump (handing back the last one, as
+// pieces do), while a blink, a bob and a pulse per piece loop on; every tween is brought up to each
+// hop's moment. Frames of 1/60 s, as players see them, and of 5 s, as the game simulator runs them.
+// Items are frames.
+void BM_Hops(benchmark::State& state) {
     HeadlessDriver d;
     Engine& e = d.GetEngine();
     Node* board = e.CreateNode("Board");
     Node* home = board->CreateChild("Home");
-    e.Tweens().Fade(home->AddComponent<Image>(), 0.3f, 0.6)->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine)->SetLazyShow();
+    e.Tweens().Fade(home->AddComponent<Image>(), 0.3f, 0.6)->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
     e.Tweens().LocalMove(board->CreateChild("Tip"), {0, 20, 0}, 0.5)->SetLoops(-1, LoopType::Yoyo);
     int64_t hops = 0;
     for (int i = 0; i < 4; ++i) {
@@ -160,10 +161,12 @@ void BM_HopsInLongFrames(benchmark::State& state) {
             return 0.12;
         });
     }
-    for (auto _ : state) d.StepSeconds(5);
-    state.SetItemsProcessed(hops);
+    const double frame = state.range(0) == 0 ? 1.0 / 60 : 5.0;
+    for (auto _ : state) d.StepSeconds(frame);
+    state.counters["hops"] = static_cast<double>(hops);
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HopsInLongFrames);
+BENCHMARK(BM_Hops)->ArgName("long")->Arg(0)->Arg(1);
 
 // Game time the test driver gets through: 100,000 frames of 1/60 s.
 void BM_DriverRun(benchmark::State& state) {

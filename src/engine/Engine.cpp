@@ -30,7 +30,6 @@ Engine::Engine(Backend& backend) : backend_(&backend) {
                             [](const void* e) { return static_cast<const Engine*>(e)->frame_; }, this};
     tasks_ = std::make_unique<Scheduler>(clock);
     tweens_ = std::make_unique<TweenManager>(clock);
-    tweens_->ReadTasks(tasks_.get());
     audio_ = std::make_unique<Audio>(backend);
     startTime_ = TimeSources::Clock().Now();
     frameTime_ = startTime_;
@@ -102,12 +101,12 @@ void Engine::Tick() {
 void Engine::RunTimers(double now) {
     // Tasks and tweens may start each other; run until nothing more falls due in this frame.
     // Tweens are brought up to each task's moment first, so a task sees the scene as it is then.
+    const std::function<void(double)> bringTweensTo = [this](double t) { tweens_->Advance(t); };
     for (int round = 0; round < kMaxTimerRounds; ++round) {
-        tasks_->RunDue(now, tweens_.get());
+        tasks_->RunDue(now, bringTweensTo);
         tweens_->Advance(now);
         if (!tasks_->HasDue(now)) break;
     }
-    tweens_->ShowLazy();
 }
 
 void Engine::OnRoleLive(Component* c, bool live) {

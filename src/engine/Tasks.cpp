@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Append.h"
 #include "engine/Node.h"
-#include "engine/Tween.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {
@@ -29,29 +27,9 @@ Scheduler::Scheduler(EngineClock clock) : clock_(clock), self_(this) {}
 
 Scheduler::~Scheduler() { self_.Clear(); }
 
-// By hand rather than std::push_heap / pop_heap, and the moving entry field by field: those store it
-// and read it back whole, which stalls the processor on every task run.
-inline void Scheduler::PushEntry(double due, uint64_t seq, uint64_t task) {
-    size_t i = heapSize_;
-    if (i == heapRoom_) [[unlikely]]
-        GrowHeap();
-    heapSize_ = i + 1;
-    Entry* h = heap_.data();
-    while (i > 0) {
-        const size_t parent = (i - 1) / 2;
-        const Entry& p = h[parent];
-        if (!(p.due != due ? p.due > due : p.seq > seq)) break;
-        h[i] = p;
-        i = parent;
-    }
-    h[i].due = due;
-    h[i].seq = seq;
-    h[i].task = task;
-}
-
 Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double delay) {
     uint32_t slot;
-    if (!free_.empty()) [[likely]] {
+    if (!free_.empty()) {
         slot = free_.back();
         free_.pop_back();
     } else {
@@ -70,12 +48,11 @@ Scheduler::Task& Scheduler::Claim(const void* owner, Node* ownerNode, double del
     t.runsInFrame = 0;
     ++t.gen;  // alive
     ++running_;
-    PushEntry(t.due, t.seq, TaskId(t.slot, t.gen));
+    Push(t);
     return t;
 }
 
-// Slots are few and reused: making one stays out of line, so that Claim saves no registers for it.
-[[gnu::noinline]] uint32_t Scheduler::NewSlot() {
+uint32_t Scheduler::NewSlot() {
     const auto slot = static_cast<uint32_t>(tasks_.size());
     tasks_.push_back(std::make_unique<Task>());
     tasks_.back()->slot = slot;
@@ -86,43 +63,18 @@ void Scheduler::Unclaim(Task& t) {
     Release(t.slot);  // its listed entry goes stale with the generation
 }
 
-void Scheduler::Push(const Task& t) { PushEntry(t.due, t.seq, TaskId(t.slot, t.gen)); }
-
-[[gnu::noinline, gnu::cold]] void Scheduler::GrowHeap() {
-    heap_.resize(heap_.size() * 2 + 8);
-    heapRoom_ = heap_.size();
+void Scheduler::Push(const Task& t) {
+    heap_.push_back({t.due, t.seq, t.slot, t.gen});
+    std::push_heap(heap_.begin(), heap_.end(), Later);
 }
 
-// The top entry was read; the last one takes its place (callers skip this for a heap of one).
-void Scheduler::SiftLastDown() {
-    Entry* h = heap_.data();
-    const size_t n = heapSize_;
-    const double due = h[n].due;
-    const uint64_t seq = h[n].seq;
-    const uint64_t task = h[n].task;
-    size_t i = 0;
-    for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n) break;
-        if (child + 1 < n && Later(h[child], h[child + 1])) ++child;
-        const Entry& c = h[child];
-        if (!(due != c.due ? due > c.due : seq > c.seq)) break;
-        h[i] = c;
-        i = child;
-    }
-    h[i].due = due;
-    h[i].seq = seq;
-    h[i].task = task;
-}
-
-inline void Scheduler::Free(Task& t) {
+void Scheduler::Free(Task& t) {
     // The step may hold captured state that must die with the task.
     t.step.Reset();
-    Append(free_, t.slot);
+    free_.push_back(t.slot);
 }
 
-// Inlined where a step has just returned Stop, as most tasks end so.
-inline void Scheduler::End(Task& t) {
+void Scheduler::End(Task& t) {
     ++t.gen;  // gone: handles and listed entries go stale with it
     t.nodeLife.Reset();
     t.owner = nullptr;
@@ -158,43 +110,31 @@ void Scheduler::SweepDestroyed() {
 bool Scheduler::HasDue(double now) const {
     uint64_t frame = clock_.Frame();
     // Entries of cancelled tasks may sit on top; a false "yes" only costs one more empty pass.
-    return heapSize_ != 0 && heap_[0].due <= now + kTimeEps && tasks_[heap_[0].Slot()]->minFrame <= frame;
+    return !heap_.empty() && heap_[0].due <= now + kTimeEps && tasks_[heap_[0].slot]->minFrame <= frame;
 }
 
-size_t Scheduler::RunDue(double now, TweenManager* tweens) {
+size_t Scheduler::RunDue(double now, const std::function<void(double)>& before) {
     size_t ran = 0;
-    uint64_t frame = clock_.Frame();
-    deferred_.clear();
-    // A task run again that comes before everything listed (a hop chain, mostly) runs next without
-    // going through the heap: it stays in `e`.
-    Entry e{0, 0, 0};
-    bool carried = false;
+    const uint64_t frame = clock_.Frame();
     const double limit = now + kTimeEps;
-    for (;;) {
-        if (carried) {
-            carried = false;
-        } else {
-            if (heapSize_ == 0 || heap_[0].due > limit) break;
-            // Read in place, field by field (a returned entry would go through memory).
-            e.due = heap_[0].due;
-            e.seq = heap_[0].seq;
-            e.task = heap_[0].task;
-            if (--heapSize_ != 0) SiftLastDown();
-        }
-        const uint32_t slot = e.Slot(), gen = e.Gen();
-        Task& t = *tasks_[slot];
-        if (t.gen != gen) continue;  // ended or cancelled since it was listed
+    deferred_.clear();
+    while (!heap_.empty() && heap_[0].due <= limit) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        const Entry e = heap_.back();
+        heap_.pop_back();
+        Task& t = *tasks_[e.slot];
+        if (t.gen != e.gen) continue;  // ended or cancelled since it was listed
         if (OwnerGone(t)) {
-            Release(slot);
+            Release(e.slot);
             continue;
         }
         if (t.minFrame > frame) {
             deferred_.push_back(e);
             continue;
         }
-        if (tweens) {
-            tweens->Advance(e.due);
-            if (t.gen != gen) continue;  // cancelled by a tween callback
+        if (before) {
+            before(e.due);
+            if (t.gen != e.gen) continue;  // cancelled by what that ran (a tween callback)
         }
         inTask_ = true;
         taskTime_ = e.due;
@@ -208,7 +148,7 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
         t.running = false;
         inTask_ = false;
         ++ran;
-        if (t.gen != gen) {  // cancelled itself
+        if (t.gen != e.gen) {  // cancelled itself
             Free(t);
             continue;
         }
@@ -222,29 +162,23 @@ size_t Scheduler::RunDue(double now, TweenManager* tweens) {
             t.due = now;
             t.minFrame = frame + 1;
         } else if (t.due <= limit) {
-            // Due again in this frame (the runs it missed in a long one): counted only then, as a run
-            // due later is the frame's last and the count starts over in the next.
-            // Without a branch: a hop chain's first run in a frame and its next ones alternate.
-            t.runsInFrame = t.runsInFrame * static_cast<uint32_t>(t.lastFrame == frame) + 1;
+            // Due again in this frame (the runs it missed in a long one). A tiny period after a long
+            // pause would catch up without end: past this many runs in one frame the missed runs are
+            // dropped and the task goes on from the next frame.
+            t.runsInFrame = t.lastFrame == frame ? t.runsInFrame + 1 : 1;
             t.lastFrame = frame;
-            // A tiny period after a long pause would catch up without end: past this many runs in
-            // one frame the missed runs are dropped and the task goes on from the next frame.
             constexpr uint32_t kMaxCatchUp = 1000;
             if (t.runsInFrame >= kMaxCatchUp && t.due <= now) {
                 t.due = now;
                 t.minFrame = frame + 1;
             }
         }
-        const bool first = heapSize_ == 0 || (t.due != heap_[0].due ? t.due < heap_[0].due : t.seq < heap_[0].seq);
-        if (first && t.due <= limit) {
-            e.due = t.due;
-            e.seq = t.seq;
-            carried = true;  // same task, same slot and generation
-            continue;
-        }
         Push(t);
     }
-    for (const Entry& e : deferred_) PushEntry(e.due, e.seq, e.task);
+    for (const Entry& e : deferred_) {
+        heap_.push_back(e);
+        std::push_heap(heap_.begin(), heap_.end(), Later);
+    }
     return ran;
 }
 

@@ -15,7 +15,6 @@ namespace ludo {
 
 class Node;
 class Scheduler;
-class TweenManager;
 
 // Handle of a timed task; copying is cheap. A stale handle (task ended or cancelled) does nothing.
 class TaskHandle {
@@ -145,10 +144,9 @@ public:
     void CancelOwner(const void* owner);
     size_t RunningCount() const { return running_; }
 
-    // Engine side: runs every task due at or before `now`, in due order; `tweens` (if any) are
-    // brought up to each one's moment first, called directly as that is done before every task.
-    // Returns the number run.
-    size_t RunDue(double now, TweenManager* tweens = nullptr);
+    // Engine side: runs every task due at or before `now`, in due order; `before` (if set) is called
+    // with each one's moment first (the engine brings its tweens up to it). Returns the number run.
+    size_t RunDue(double now, const std::function<void(double)>& before = nullptr);
     bool HasDue(double now) const;
     // The moment the running task was due (for Engine::Time()); valid while InTask().
     bool InTask() const { return inTask_; }
@@ -182,15 +180,11 @@ private:
         bool running = false;  // its step is on the stack: the slot is freed when it returns
         bool Alive() const { return gen & 1; }
     };
-    // Whole 8-byte fields, written and read one by one (see PushEntry).
     struct Entry {
         double due;
         uint64_t seq;
-        uint64_t task;  // slot | generation << 32
-        uint32_t Slot() const { return static_cast<uint32_t>(task); }
-        uint32_t Gen() const { return static_cast<uint32_t>(task >> 32); }
+        uint32_t slot, gen;
     };
-    static uint64_t TaskId(uint32_t slot, uint32_t gen) { return slot | static_cast<uint64_t>(gen) << 32; }
     template <class F>
     TaskHandle Add(const void* owner, Node* ownerNode, double delay, F&& step) {
         // Scheduled first, in one call; nothing runs before the callable is in place.
@@ -213,12 +207,9 @@ private:
     // Ends a live task.
     void End(Task& t);
     void Free(Task& t);
-    void Push(const Task& t);
     // The due list is a binary heap, earliest first; (due, seq) orders every entry apart, so it gives
     // them out in one order whatever its layout.
-    void PushEntry(double due, uint64_t seq, uint64_t task);
-    void GrowHeap();
-    void SiftLastDown();
+    void Push(const Task& t);
     static bool Later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
     EngineClock clock_;
@@ -226,10 +217,7 @@ private:
     // Tasks keep their address for life, so a step may schedule or cancel tasks while it runs.
     std::vector<std::unique_ptr<Task>> tasks_;
     std::vector<uint32_t> free_;
-    // heap_[0, heapSize_) is the heap; the rest is room, so a push writes its entry only once.
     std::vector<Entry> heap_;
-    size_t heapSize_ = 0;
-    size_t heapRoom_ = 0;  // heap_.size(), kept as a count (entries are not a power of two long)
     std::vector<Entry> deferred_;  // due but made this frame: they wait for the next one
     uint64_t seq_ = 0;
     size_t running_ = 0;

@@ -84,13 +84,7 @@ void LudoRes::SetHomeAlpha(int index, bool isEnable) {
     // One blink per area for the whole game: it waits paused between turns, and restarted from full
     // opacity it plays exactly as a new one would.
     Image* img = area ? homeImages_[static_cast<size_t>(index)] : nullptr;
-    // The blink's image is set to full opacity at once: what the blink had still to show is not.
-    if (tween) {
-        if (img)
-            tween->PauseOverwritten();
-        else
-            tween->Pause();
-    }
+    if (tween) tween->Pause();
     if (!area) return;
     if (img) img->SetAlpha(1);
     // The highlight is only drawn while it blinks.
@@ -101,7 +95,7 @@ void LudoRes::SetHomeAlpha(int index, bool isEnable) {
             tween->Restart();
         } else {
             tween = e->Tweens().Fade(img, BlinkLowAlpha, BlinkSeconds);
-            tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine)->SetLazyShow();
+            tween->SetLoops(-1, LoopType::Yoyo)->SetEase(Ease::InOutSine);
         }
     }
 }

@@ -26,8 +26,7 @@ protected:
 };
 
 TEST(Ease, SineEasesGiveTheirCurveHoweverOftenAndInWhateverOrderAsked) {
-    // The sine eases remember results: asked again, or asked for another sine ease at the same point,
-    // each still gives its own curve.
+    // Asked again, or asked for another sine ease at the same point, each gives its own curve.
     const float pi = 3.14159265358979323846f;
     struct Curve {
         Ease ease;
@@ -251,8 +250,8 @@ TEST_F(Timing, LoopsRestartYoyoAndInfinite) {
 }
 
 TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
-    // A tween with nothing to call on the way takes the frame pass's short step; the same tween with an
-    // update callback takes the general one. Frame after frame, both must show exactly the same.
+    // A tween with nothing to call on the way and the same tween with an update callback show exactly
+    // the same, frame after frame.
     struct Case {
         const char* name;
         Tween* (*make)(TweenManager& tm, Node* n);
@@ -296,147 +295,11 @@ TEST_F(Timing, QuietTweensShowWhatWatchedOnesShowBitForBit) {
     }
 }
 
-TEST_F(Timing, ALazyBlinkShowsWhatAnEagerOneShowsWheneverItCanBeSeen) {
-    // Steps taken before each task of a long frame leave a lazy fade's value unshown, and while it plays
-    // on, its steps are only logged; once the frame's timers are done, and right after it is steered from
-    // a task, it shows (and tells) what the same fade stepped and shown at every step does. Tasks every
-    // 0.07 s fall between the frames' ends, so every frame has several; the blinks are steered again and
-    // again, with a second steer some tasks after each first (a pause, then a restart, as a turn goes).
-    struct Case {
-        const char* name;
-        void (*steer)(Tween& t);
-        void (*later)(Tween& t) = nullptr;
-        bool overwrites = false;  // the task sets the images' opacity itself right after the first steer
-        int busy = 0;             // 1: a tween with an update callback plays along, made before the blinks;
-                                  // 2: tasks now and then start short ones with a completion callback
-        bool destroys = false;    // tasks destroy a node now and then
-        double seconds = 0.45;    // the blinks' loop
-    };
-    auto restart = [](Tween& t) { t.Restart(); };
-    auto overwrite = [](Tween& t) { t.PauseOverwritten(); };
-    const Case cases[] = {
-        {.name = "pause", .steer = [](Tween& t) { t.Pause(); }},
-        {.name = "pause to overwrite", .steer = overwrite, .overwrites = true},
-        {.name = "pause and play", .steer = [](Tween& t) { t.Pause(), t.Play(); }},
-        {.name = "restart", .steer = restart},
-        {.name = "rewind", .steer = [](Tween& t) { t.Rewind(); }},
-        {.name = "kill", .steer = [](Tween& t) { t.Kill(); }},
-        {.name = "complete", .steer = [](Tween& t) { t.Complete(); }},
-        {.name = "backwards", .steer = [](Tween& t) { t.PlayBackwards(); }},
-        {.name = "new ease", .steer = [](Tween& t) { t.SetEase(Ease::OutBounce); }},
-        {.name = "restart loops", .steer = [](Tween& t) { t.SetLoops(-1, LoopType::Restart); }},
-        {.name = "wait", .steer = [](Tween& t) { t.SetDelay(0.2); }},
-        {.name = "update callback", .steer = [](Tween& t) { t.OnUpdate([] {}); }},
-        {.name = "pause to overwrite, restart", .steer = overwrite, .later = restart, .overwrites = true},
-        {.name = "pause to overwrite, play", .steer = overwrite, .later = [](Tween& t) { t.Play(); }, .overwrites = true},
-        {.name = "pause to overwrite, kill", .steer = overwrite, .later = [](Tween& t) { t.Kill(); }, .overwrites = true},
-        {.name = "pause to overwrite, restart, beside callbacks", .steer = overwrite, .later = restart, .overwrites = true, .busy = 1},
-        {.name = "pause to overwrite, restart, nodes going", .steer = overwrite, .later = restart, .overwrites = true, .destroys = true},
-        {.name = "restart beside callbacks", .steer = restart, .busy = 1},
-        {.name = "restart beside callbacks now and then", .steer = restart, .busy = 2},
-        {.name = "restart, nodes going", .steer = restart, .destroys = true},
-        {.name = "restart, quick blink", .steer = restart, .seconds = 0.05},
-    };
-    const double frames[] = {0.05, 0.3, 0.013, 1.1, 0.25, 0.6, 2.5};
-    for (const Case& c : cases) {
-        HeadlessDriver dd;
-        Engine& en = dd.GetEngine();
-        if (c.busy == 1) en.Tweens().Scale(en.CreateNode("Busy"), 1.5f, 0.33)->SetLoops(-1, LoopType::Yoyo)->OnUpdate([] {});
-        Image* lazy = en.CreateNode("Lazy")->AddComponent<Image>();
-        Image* eager = en.CreateNode("Eager")->AddComponent<Image>();
-        TweenPtr lazyBlink = en.Tweens().Fade(lazy, 0.3f, c.seconds), eagerBlink = en.Tweens().Fade(eager, 0.3f, c.seconds);
-        for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
-        lazyBlink->SetLazyShow();
-        // Reading the position takes the logged steps, which a restart would drop: it is read only now and then.
-        auto same = [&](const std::string& when, bool position) {
-            EXPECT_EQ(lazy->color.a, eager->color.a) << c.name << " " << when;
-            EXPECT_EQ(lazyBlink->IsPlaying(), eagerBlink->IsPlaying()) << c.name << " " << when;
-            if (position) {
-                EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << c.name << " " << when;
-            }
-        };
-        int tasks = 0;
-        en.Tasks().Every(lazy->GetNode(), 0.07, [&] {
-            ++tasks;
-            if (c.destroys && tasks % 3 == 0) en.CreateNode("Going")->Destroy();
-            if (c.busy == 2 && tasks % 4 == 0) en.Tweens().Scale(en.CreateNode("Busy"), 1.2f, 0.1)->OnComplete([] {});
-            if (tasks % 30 == 10) {
-                c.steer(*lazyBlink);
-                c.steer(*eagerBlink);
-                if (c.overwrites) lazy->SetAlpha(1), eager->SetAlpha(1);
-                same("steered at task " + std::to_string(tasks), !c.overwrites);
-            } else if (c.later && tasks % 30 == 25) {
-                c.later(*lazyBlink);
-                c.later(*eagerBlink);
-                same("steered later at task " + std::to_string(tasks), true);
-            }
-            return true;
-        });
-        for (int round = 0; round < 3; ++round)
-            for (double frame : frames) {
-                dd.StepSeconds(frame);
-                same("after " + std::to_string(frame) + " in round " + std::to_string(round), round == 2);
-            }
-        EXPECT_GT(tasks, 100) << c.name;
-    }
-}
-
-TEST_F(Timing, ALazyBlinkWhoseNodeGoesStopsAsAnEagerOneDoes) {
-    // The blinks' nodes end (marked for destruction in the scene, or deleted outright by their owner)
-    // while the lazy one's steps are logged: it takes them without touching the image again and stops
-    // where the eager one stops. They end from a task, or from the callback of a tween stepped in the
-    // frame pass, made after the blinks or before them (so that the blinks' turn there has passed or is
-    // still to come). The loop is short, so that some logged steps pass several ends.
-    enum class From { Task, LaterTween, EarlierTween };
-    for (From from : {From::Task, From::LaterTween, From::EarlierTween})
-        for (bool outright : {false, true}) {
-            HeadlessDriver dd;
-            Engine& en = dd.GetEngine();
-            std::unique_ptr<Node> ownedLazy = Node::Create("Lazy"), ownedEager = Node::Create("Eager");
-            Node* lazyNode = outright ? ownedLazy.get() : en.CreateNode("Lazy");
-            Node* eagerNode = outright ? ownedEager.get() : en.CreateNode("Eager");
-            auto end = [&] {
-                if (outright) {
-                    ownedLazy.reset();
-                    ownedEager.reset();
-                } else {
-                    lazyNode->Destroy();
-                    eagerNode->Destroy();
-                }
-            };
-            Node* clock = en.CreateNode("Clock");
-            int loops = 0;
-            if (from == From::EarlierTween)
-                en.Tweens().Scale(clock, 1.1f, 0.07)->SetLoops(-1)->OnStepComplete([&] {
-                    if (++loops == 20) end();
-                });
-            TweenPtr lazyBlink = en.Tweens().Fade(lazyNode->AddComponent<Image>(), 0.3f, 0.05);
-            TweenPtr eagerBlink = en.Tweens().Fade(eagerNode->AddComponent<Image>(), 0.3f, 0.05);
-            for (const TweenPtr& t : {lazyBlink, eagerBlink}) t->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
-            lazyBlink->SetLazyShow();
-            int tasks = 0;
-            en.Tasks().Every(clock, 0.07, [&] {
-                if (++tasks != 20) return true;
-                if (from == From::Task)
-                    end();
-                else if (from == From::LaterTween)
-                    en.Tweens().Scale(clock, 1.2f, 0.03)->OnComplete(end);
-                return true;
-            });
-            const std::string name = std::to_string(static_cast<int>(from)) + (outright ? " outright" : " marked");
-            for (double frame : {0.3, 2.5, 0.05}) {
-                dd.StepSeconds(frame);
-                EXPECT_EQ(lazyBlink->IsActive(), eagerBlink->IsActive()) << name << " after " << frame;
-                EXPECT_EQ(lazyBlink->Position(), eagerBlink->Position()) << name << " after " << frame;
-            }
-            EXPECT_FALSE(lazyBlink->IsActive()) << name;
-        }
-}
-
 TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
     // A mover hands back its last hop (a piece its last stacking move and scale) when it starts the
-    // next: set up again, that one plays exactly like a new tween. One that someone else still holds is
-    // left to them and a new one is made.
+    // next: set up again, that one plays exactly like a new tween, whatever ease and callback it was
+    // given before (every other hop is given some). One that someone else still holds is left to them
+    // and a new one is made.
     struct Case {
         const char* name;
         TweenPtr (*make)(TweenManager& tm, Node* n, Vector3 to, TweenPtr ended);
@@ -457,20 +320,28 @@ TEST_F(Timing, AnEndedTweenHandedBackPlaysLikeANewOne) {
         Node* fresh = e.CreateNode(std::string("Fresh ") + c.name);
         Node* handed = e.CreateNode(std::string("Handed ") + c.name);
         TweenPtr last;
+        int freshEnds = 0, handedEnds = 0;
         for (int hop = 0; hop < 6; ++hop) {
             const Vector3 to{40.f * static_cast<float>(hop), 10.f * static_cast<float>(hop % 2), 0};
-            c.make(tm, fresh, to, nullptr);
+            TweenPtr made = c.make(tm, fresh, to, nullptr);
             const Tween* before = last.get();
             last = c.make(tm, handed, to, std::move(last));
             if (before) {
                 EXPECT_EQ(last.get(), before) << c.name << " hop " << hop;
             }
+            if (hop % 2 == 0) {
+                made->SetEase(Ease::InBack)->OnComplete([&] { ++freshEnds; });
+                last->SetEase(Ease::InBack)->OnComplete([&] { ++handedEnds; });
+            }
+            made.reset();
             for (double frame : {0.07, 0.13}) {
                 d.StepSeconds(frame);
                 EXPECT_EQ(fresh->LocalPosition(), handed->LocalPosition()) << c.name << " hop " << hop << " after " << frame;
                 EXPECT_EQ(fresh->LocalScale(), handed->LocalScale()) << c.name << " hop " << hop << " after " << frame;
             }
         }
+        EXPECT_EQ(freshEnds, 3) << c.name;
+        EXPECT_EQ(handedEnds, 3) << c.name;
         TweenPtr kept = last;
         TweenPtr next = c.make(tm, handed, {0, 0, 0}, std::move(last));
         EXPECT_NE(next.get(), kept.get()) << c.name;
