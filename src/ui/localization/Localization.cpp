@@ -1,5 +1,6 @@
 #include "ui/localization/Localization.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "foundation/config/PackageAssets.h"
@@ -116,6 +117,7 @@ std::string Localization::DeviceLanguage() {
 
 LanguageEnum Localization::SystemLang() {
     if (std::optional<std::string> text = PackageAssets::ReadText("language.txt")) {
+        while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back()))) text->pop_back();
         if (std::optional<LanguageEnum> lang = ParseLanguage(*text)) {
             Log::Info("使用StreamingAsset中的语言:" + *text + " => " + LanguageName(*lang));
             return *lang;

@@ -12,7 +12,7 @@ void ShowByLang::Configure(Props& props) {
     langs.clear();
     for (const std::string& name : props.Strings("langs")) {
         std::optional<LanguageEnum> lang = ParseLanguage(name);
-        if (!lang) return props.Fail("ShowByLang: \"" + name + "\" is no language");
+        if (!lang) return props.Fail("\"" + name + "\" is no language");
         langs.push_back(*lang);
     }
     show = props.Bool("show", true);
