@@ -35,9 +35,14 @@ std::map<std::string, std::map<std::string, Entry>> LoadTables() {
     for (const char* lang : kLanguages)
         for (const char* table : kTables) {
             fs::path file = fs::path(kRoot) / "assets" / lang / (std::string(table) + ".json");
-            JObjectPtr obj = JObject::Parse(Read(file));
+            std::string text = Read(file);
+            JObjectPtr obj = JObject::Parse(text);
             EXPECT_TRUE(obj) << file;
             if (!obj) continue;
+            // A key written twice in one file would silently keep one text: count them as written.
+            static const std::regex member(R"((^|\n)\s*"[^"]+"\s*:)");
+            auto written = std::distance(std::sregex_iterator(text.begin(), text.end(), member), std::sregex_iterator());
+            EXPECT_EQ(written, obj->Count()) << file << " has a key twice";
             for (const auto& m : obj->Members()) {
                 EXPECT_TRUE(m.value->IsString()) << file << ": " << m.key;
                 bool added = out[lang].try_emplace(m.key, Entry{table, m.value->OptString("")}).second;
