@@ -40,7 +40,9 @@ void LResources::LoadAsync(std::string_view path, std::function<void(std::option
 }
 
 std::shared_ptr<const Atlas> LResources::LoadAtlas(std::string_view path) {
-    return resources_.LoadAtlas(Localization::ConvertAssetPath(path));
+    // A bare atlas name lives in Atlases/; with the folder in front it would read as a path.
+    std::string rel = path.find('/') == std::string_view::npos ? "Atlases/" + std::string(path) : std::string(path);
+    return resources_.LoadAtlas(Localization::ConvertAssetPath(rel));
 }
 
 std::shared_ptr<const AudioClip> LResources::LoadClip(std::string_view path) {

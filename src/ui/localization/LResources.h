@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Resources.h"
 
@@ -39,9 +40,23 @@ public:
     // A text resource ("<path>.json", "<path>.txt" or the exact path); nothing when missing.
     std::optional<std::string> LoadText(std::string_view path);
     void LoadAsync(std::string_view path, std::function<void(std::optional<std::string>)> onDone);
-    // Atlases and sound clips come from the package (patch bundles carry text resources).
+    // Atlases ("Pieces" as Atlases/Pieces, or a path) and sound clips come from the package (patch
+    // bundles carry text resources).
     std::shared_ptr<const Atlas> LoadAtlas(std::string_view path);
     std::shared_ptr<const AudioClip> LoadClip(std::string_view path);
+    // By kind: Load<std::string> (text, also plain Load), Load<Atlas>, Load<AudioClip>.
+    std::optional<std::string> Load(std::string_view path) { return LoadText(path); }
+    template <class T>
+    auto Load(std::string_view path) {
+        if constexpr (std::is_same_v<T, Atlas>) {
+            return LoadAtlas(path);
+        } else if constexpr (std::is_same_v<T, AudioClip>) {
+            return LoadClip(path);
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "LResources loads texts, atlases and clips");
+            return LoadText(path);
+        }
+    }
 
     // A read-only packaged file at the language path, its downloaded replacement first.
     std::optional<std::string> LoadStreamingAsset(std::string_view path);

@@ -59,7 +59,12 @@ void Localization::SetLanguage(LanguageEnum lang) {
     Log::Info("设置语言:" + LanguageName(lang));
     LanguageEnum old = S().language;
     S().language = lang;
-    S().changed.Invoke(old, lang);
+    try {
+        S().changed.Invoke(old, lang);
+    } catch (const std::exception& e) {
+        // A listener's fault is its own: the language is set either way.
+        Log::Error(std::string("language change listener failed: ") + e.what());
+    }
 }
 
 Localization::LanguageChange& Localization::OnLanguageChanged() { return S().changed; }

@@ -94,6 +94,24 @@ TEST_F(LRes, NoFallbackToAnotherLanguageOrTheBareFolder) {
     EXPECT_EQ(res.LoadText("../UI/Shared"), std::nullopt);
 }
 
+TEST_F(LRes, AtlasesAndClipsFromTheLanguageFolder) {
+    const std::string data = std::string(LUDO_SOURCE_DIR) + "/tests/engine/data";
+    for (const char* f : {"zht/Atlases", "zht/Audio"}) std::filesystem::create_directories(dir / f);
+    std::filesystem::copy_file(data + "/Atlases/Test.atlas.json", dir / "zht/Atlases/Test.atlas.json");
+    std::filesystem::copy_file(data + "/Audio/click.wav", dir / "zht/Audio/click.wav");
+    auto atlas = res.Load<Atlas>("Test");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->ImagePath(), dir / "zht/Atlases/Test.png");
+    EXPECT_TRUE(res.Load<Atlas>("zht/Atlases/Test") == nullptr);  // the folder is never given twice
+    auto clip = res.Load<AudioClip>("Audio/click");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(res.Load<std::string>("UI/InputDialog"), "packaged zht");
+    EXPECT_EQ(res.Load("UI/InputDialog"), "packaged zht");
+    Localization::Init(LanguageEnum::en);
+    EXPECT_TRUE(res.Load<Atlas>("Test") == nullptr);
+    EXPECT_TRUE(res.Load<AudioClip>("Audio/click") == nullptr);
+}
+
 TEST_F(LRes, AsyncLoadsArriveThroughThePost) {
     std::vector<std::function<void()>> queue;
     LResources later(resources, nullptr, [&](std::function<void()> fn) { queue.push_back(std::move(fn)); });

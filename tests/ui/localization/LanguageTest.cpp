@@ -65,6 +65,16 @@ TEST(Language, SettingItLogsAndTellsListenersOldAndNew) {
     EXPECT_TRUE(log.Contains("设置语言:zht"));
 }
 
+TEST(Language, AFailingListenerDoesNotUndoTheChange) {
+    Localization::Init(LanguageEnum::en);
+    int id = Localization::OnLanguageChanged().Add([](LanguageEnum, LanguageEnum) { throw std::runtime_error("boom"); });
+    LogCapture log;
+    Localization::SetLanguage(LanguageEnum::zh);
+    Localization::OnLanguageChanged().Remove(id);
+    EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
+    EXPECT_TRUE(log.ContainsError("boom"));
+}
+
 TEST(DeviceLanguage, PlatformIdentifiersMap) {
     struct Case {
         const char* identifier;
