@@ -1,7 +1,5 @@
 #pragma once
 #include <charconv>
-#include <concepts>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
