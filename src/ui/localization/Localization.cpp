@@ -60,7 +60,7 @@ void Localization::SetLanguage(LanguageEnum lang) {
     LanguageEnum old = S().language;
     S().language = lang;
     try {
-        S().changed.Invoke(old, lang);
+        S().changed.Emit(old, lang);
     } catch (const std::exception& e) {
         // A listener's fault is its own: the language is set either way.
         Log::Error(std::string("language change listener failed: ") + e.what());

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/host/CallbackList.h"
+#include "foundation/event/Event.h"
 #include "ui/localization/LanguageEnum.h"
 
 namespace ludo {
 
 class Localization {
 public:
-    using LanguageChange = CallbackList<LanguageEnum, LanguageEnum>;  // (old, new)
+    using LanguageChange = Event<LanguageEnum, LanguageEnum>;  // (old, new)
 
     static LanguageEnum Language();
     // Logs "设置语言:" and the name, switches the culture, then tells OnLanguageChanged.
