@@ -60,6 +60,7 @@ std::string Unoffered(const websocket::response_type& res) {
         for (auto [it, end] = res.equal_range(f); it != end; ++it) {
             std::string_view value(it->value().data(), it->value().size());
             if (value.find_first_not_of(" \t,") == std::string_view::npos) continue;
+            value = value.substr(0, 200);  // it goes into the log
             return "handshake refused: the server chose " + std::string(it->name_string().data(), it->name_string().size()) + " \"" +
                    std::string(value) + "\", which was not offered";
         }

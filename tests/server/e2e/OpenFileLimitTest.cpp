@@ -25,6 +25,20 @@ using namespace std::chrono_literals;
 
 constexpr int Limit = 128;
 
+// The sanitizers' runtime probes memory through a pipe of its own; in a process out of descriptors
+// that probe fails and a type check reports an object it could not read as a bad one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // One WebSocket handshake and one probe answered, every step with a time limit.
 bool Answers(int port) {
     asio::io_context io;
@@ -62,6 +76,7 @@ TEST(OpenFileLimitTest, SilentConnectionsNeitherStarveNorFloodTheServer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.outOfDescriptors && kSanitized) continue;
         TempDir dir;
         std::string log = dir / "server.log";
         ServerProcess server(dir / "ludo.db", {"--sync", "normal"}, log, [&c] {
