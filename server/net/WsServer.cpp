@@ -6,10 +6,16 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <deque>
 #include <unordered_map>
 
 #include "foundation/log/Log.h"
+#include "foundation/time/TimeSource.h"
 
 namespace ludo {
 
@@ -23,20 +29,63 @@ namespace {
 
 class Session;
 
+// Descriptors kept back from connections: the database and its journal files, the log, the
+// listener, the event loop's own, and one to accept a connection only to refuse it.
+constexpr int ReservedDescriptors = 64;
+// After an accept fails for want of resources (descriptors, memory) the pending connection stays
+// queued, so accepting again at once would only spin.
+constexpr auto AcceptBackoff = std::chrono::milliseconds(100);
+
+// Raises the soft open-file limit to the hard one and returns it; INT_MAX when there is none.
+int RaiseOpenFileLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return INT_MAX;
+    if (lim.rlim_cur != RLIM_INFINITY && (lim.rlim_max == RLIM_INFINITY || lim.rlim_cur < lim.rlim_max)) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        bool ok = setrlimit(RLIMIT_NOFILE, &raised) == 0;
+        if (!ok && lim.rlim_max == RLIM_INFINITY) {
+            // An unlimited hard limit still stops at the kernel's own ceiling.
+            if (FILE* f = std::fopen("/proc/sys/fs/nr_open", "r")) {
+                unsigned long long ceiling = 0;
+                if (std::fscanf(f, "%llu", &ceiling) == 1 && ceiling > lim.rlim_cur) {
+                    raised.rlim_cur = rlim_t(ceiling);
+                    ok = setrlimit(RLIMIT_NOFILE, &raised) == 0;
+                }
+                std::fclose(f);
+            }
+        }
+        if (ok) {
+            Log::Info("open-file limit raised from " + std::to_string(lim.rlim_cur) + " to " +
+                      (raised.rlim_cur == RLIM_INFINITY ? std::string("unlimited") : std::to_string(raised.rlim_cur)));
+            lim = raised;
+        }
+    }
+    if (lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur > rlim_t(INT_MAX)) return INT_MAX;
+    return int(lim.rlim_cur);
+}
+
 }  // namespace
 
 struct WsServer::Impl {
-    explicit Impl(const ServerConfig& c) : config(c), acceptor(io), signals(io, SIGINT, SIGTERM), ticker(io) {}
+    explicit Impl(const ServerConfig& c)
+        : config(c), maxConnections(c.maxConnections), acceptor(io), signals(io, SIGINT, SIGTERM), ticker(io),
+          acceptRetry(io) {}
 
     void Accept();
+    void AcceptLater(const beast::error_code& ec);
     void Tick();
     void Remove(ConnId id);
 
     const ServerConfig& config;
+    int maxConnections;  // the setting, or less when the open-file limit has no room for it
     asio::io_context io{1};
     tcp::acceptor acceptor;
     asio::signal_set signals;
     asio::steady_timer ticker;
+    asio::steady_timer acceptRetry;
+    double acceptErrorLoggedAt = -1;  // on TimeSources::Clock(); at most one line a second
+    int acceptErrorsUnlogged = 0;
     GameServer* core = nullptr;
     std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
     ConnId lastId = 0;
@@ -213,9 +262,9 @@ private:
 
 void WsServer::Impl::Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (stopping) return;
+        if (stopping || ec == asio::error::operation_aborted) return;
         if (!ec) {
-            if (sessions.size() >= size_t(config.maxConnections)) {
+            if (sessions.size() >= size_t(maxConnections)) {
                 beast::error_code e;
                 socket.close(e);
             } else {
@@ -224,10 +273,30 @@ void WsServer::Impl::Accept() {
                 sessions.emplace(id, s);
                 s->Start();
             }
-        } else if (ec == asio::error::no_descriptors) {
-            Log::Error("accept: out of file descriptors");
+        } else if (ec != asio::error::connection_aborted) {
+            // A client that gave up before it was accepted costs nothing; anything else is the server
+            // short of something, which accepting again at once will not mend.
+            AcceptLater(ec);
+            return;
         }
         Accept();
+    });
+}
+
+void WsServer::Impl::AcceptLater(const beast::error_code& ec) {
+    double now = TimeSources::Clock().Now();
+    if (acceptErrorLoggedAt < 0 || now - acceptErrorLoggedAt >= 1) {
+        std::string line = ec == asio::error::no_descriptors ? "accept: out of file descriptors" : "accept: " + ec.message();
+        if (acceptErrorsUnlogged > 0) line += " (" + std::to_string(acceptErrorsUnlogged) + " more since the last line)";
+        Log::Error(line);
+        acceptErrorLoggedAt = now;
+        acceptErrorsUnlogged = 0;
+    } else {
+        ++acceptErrorsUnlogged;
+    }
+    acceptRetry.expires_after(AcceptBackoff);
+    acceptRetry.async_wait([this](beast::error_code e) {
+        if (!e && !stopping) Accept();
     });
 }
 
@@ -252,6 +321,13 @@ WsServer::~WsServer() {
 }
 
 bool WsServer::Listen(std::string& error) {
+    int limit = RaiseOpenFileLimit();
+    int room = limit == INT_MAX ? INT_MAX : std::max(1, limit - ReservedDescriptors);
+    if (impl_->maxConnections > room) {
+        Log::Info("max-connections lowered from " + std::to_string(impl_->maxConnections) + " to " + std::to_string(room) +
+                  ": the open-file limit is " + std::to_string(limit));
+        impl_->maxConnections = room;
+    }
     beast::error_code ec;
     auto address = asio::ip::make_address(impl_->config.bind, ec);
     if (ec) {
@@ -295,6 +371,7 @@ void WsServer::Stop() {
         beast::error_code ec;
         impl_->acceptor.close(ec);
         impl_->ticker.cancel();
+        impl_->acceptRetry.cancel();
         impl_->signals.cancel();
         auto sessions = impl_->sessions;
         for (auto& [id, s] : sessions) s->Abort();

@@ -17,6 +17,8 @@ public:
     WsServer& operator=(const WsServer&) = delete;
 
     // Binds and listens; false with a reason. Port() then tells the port (useful with port 0).
+    // First raises the soft open-file limit to the hard one and keeps max-connections within what it
+    // leaves room for (saying so in the log), so connections never starve the server of descriptors.
     bool Listen(std::string& error);
     int Port() const;
     void Attach(GameServer& core);

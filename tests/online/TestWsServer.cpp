@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -42,6 +43,8 @@ struct TestWsServer::Impl {
     std::set<int> closed;
     AutoReply autoReply;
     bool rejecting = false;
+    bool ignoringClose = false;
+    std::string headerName, headerValue;
     int handshakes = 0;
     int tcpAccepts = 0;
 
@@ -65,6 +68,17 @@ public:
     Session(TestWsServer::Impl& server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {}
 
     void Start() {
+        std::string name, value;
+        {
+            std::lock_guard lock(server_.mutex);
+            name = server_.headerName;
+            value = server_.headerValue;
+            ignoring_ = server_.ignoringClose;
+        }
+        if (!name.empty()) {
+            ws_.set_option(websocket::stream_base::decorator(
+                [name, value](websocket::response_type& res) { res.set(name, value); }));
+        }
         ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
             {
@@ -73,12 +87,19 @@ public:
             }
             self->server_.sessions[self->conn_] = self;
             self->server_.changed.notify_all();
-            self->Read();
+            if (self->ignoring_) self->ReadRaw();
+            else self->Read();
         });
     }
 
-    void Send(std::string text) {
-        outbox_.push_back(std::move(text));
+    void SendRaw(std::string bytes) {
+        auto kept = std::make_shared<std::string>(std::move(bytes));
+        asio::async_write(beast::get_lowest_layer(ws_).socket(), asio::buffer(*kept),
+                          [self = shared_from_this(), kept](beast::error_code, std::size_t) {});
+    }
+
+    void Send(std::string text, bool binary = false) {
+        outbox_.push_back({std::move(text), binary});
         if (!writing_) WriteNext();
     }
 
@@ -112,10 +133,19 @@ private:
         });
     }
 
+    // Past the WebSocket layer: whatever arrives is dropped, and only the client's end ends it.
+    void ReadRaw() {
+        beast::get_lowest_layer(ws_).socket().async_read_some(
+            asio::buffer(raw_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return self->Ended();
+                self->ReadRaw();
+            });
+    }
+
     void WriteNext() {
         writing_ = true;
-        ws_.text(true);
-        ws_.async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        ws_.binary(outbox_.front().second);
+        ws_.async_write(asio::buffer(outbox_.front().first), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->writing_ = false;
             if (ec) return;
             self->outbox_.pop_front();
@@ -135,8 +165,10 @@ private:
     TestWsServer::Impl& server_;
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
-    std::deque<std::string> outbox_;
+    std::deque<std::pair<std::string, bool>> outbox_;  // with whether it goes as binary
     bool writing_ = false;
+    bool ignoring_ = false;
+    char raw_[4096];
     int conn_ = 0;
 };
 
@@ -215,6 +247,13 @@ void TestWsServer::Send(int conn, std::string text) {
     });
 }
 
+void TestWsServer::SendBinary(int conn, std::string bytes) {
+    WaitHandshakes(conn);
+    asio::post(impl_->ioc, [this, conn, bytes = std::move(bytes)]() mutable {
+        if (auto s = impl_->Find(conn)) s->Send(std::move(bytes), true);
+    });
+}
+
 void TestWsServer::Drop(int conn) {
     WaitHandshakes(conn);
     asio::post(impl_->ioc, [this, conn] {
@@ -225,6 +264,24 @@ void TestWsServer::Drop(int conn) {
 void TestWsServer::SetRejecting(bool reject) {
     std::lock_guard lock(impl_->mutex);
     impl_->rejecting = reject;
+}
+
+void TestWsServer::SetHandshakeHeader(std::string name, std::string value) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->headerName = std::move(name);
+    impl_->headerValue = std::move(value);
+}
+
+void TestWsServer::SetIgnoringClose(bool ignore) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ignoringClose = ignore;
+}
+
+void TestWsServer::SendRaw(int conn, std::string bytes) {
+    WaitHandshakes(conn);
+    asio::post(impl_->ioc, [this, conn, bytes = std::move(bytes)]() mutable {
+        if (auto s = impl_->Find(conn)) s->SendRaw(std::move(bytes));
+    });
 }
 
 int TestWsServer::Handshakes() const {

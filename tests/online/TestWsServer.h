@@ -34,10 +34,19 @@ public:
     void SetAutoReply(AutoReply reply);
 
     void Send(int conn, std::string text);
+    // The same bytes as one binary message.
+    void SendBinary(int conn, std::string bytes);
     // Cuts the TCP connection without a closing handshake.
     void Drop(int conn);
     // While on, connections are accepted and cut before the handshake: failed attempts.
     void SetRejecting(bool reject);
+    // Added to every later handshake answer; an empty name adds nothing.
+    void SetHandshakeHeader(std::string name, std::string value);
+    // While on, later connections complete the handshake and then never answer and never end: what
+    // the client sends is read and dropped, closing frames included, until the client ends TCP.
+    void SetIgnoringClose(bool ignore);
+    // Bytes written as they are on such a connection, frames made by hand.
+    void SendRaw(int conn, std::string bytes);
 
     int Handshakes() const;       // connections that completed the handshake so far
     int TcpAccepts() const;       // TCP connections accepted so far (rejected ones included)

@@ -55,9 +55,9 @@ struct Events {
             cv.notify_all();
         };
     }
-    std::optional<std::pair<WsTransportEventKind, std::string>> Next() {
+    std::optional<std::pair<WsTransportEventKind, std::string>> Next(double seconds = 5) {
         std::unique_lock lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return !q.empty(); })) return std::nullopt;
+        if (!cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !q.empty(); })) return std::nullopt;
         auto e = q.front();
         q.pop_front();
         return e;
@@ -152,6 +152,74 @@ TEST(BeastTransport, ReportsFailedAttemptsAndDropsAsCloses) {
         if (e->first == WsTransportEventKind::Opened) e = events.Next();
         ASSERT_TRUE(e);
         EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+    }
+}
+
+TEST(BeastTransport, RefusesAServerThatAcceptsWhatWasNeverOffered) {
+    // Nothing is offered, so any extension or subprotocol in the answer fails the connection.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sec-WebSocket-Protocol", "chat"},
+        {"Sec-WebSocket-Extensions", "permessage-deflate"},
+        {"Sec-WebSocket-Extensions", "x-private; level=2"},
+    };
+    test::TestWsServer server;
+    auto transport = MakeBeastTransport();
+    int conn = 0;
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(std::string(name) + ": " + value);
+        server.SetHandshakeHeader(name, value);
+        Events events;
+        auto c = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+        c->Open();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+        EXPECT_NE(e->second.find(value), std::string::npos) << e->second;
+        ASSERT_TRUE(server.WaitHandshakes(++conn));
+        EXPECT_TRUE(server.WaitClosed(conn));  // the client ended TCP
+    }
+    server.SetHandshakeHeader("", "");
+    Events events;
+    auto c = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+    c->Open();
+    auto e = events.Next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->first, WsTransportEventKind::Opened);
+}
+
+// A server that never answers a closing frame nor ends TCP holds the connection only for the
+// transport's closing time-out, a few seconds, however the close began.
+TEST(BeastTransport, ClosingEndsWhenTheServerNeverFinishesIt) {
+    struct Case {
+        const char* name;
+        std::string serverSends;  // raw bytes after the handshake; empty: the client closes
+    };
+    const Case cases[] = {
+        // A frame with a reserved opcode: the client fails the connection with a closing frame.
+        {"protocol error", std::string("\x83\x00", 2)},
+        // Server frames must not be masked.
+        {"masked frame", std::string("\x81\x81\x01\x02\x03\x04\x60", 7)},
+        {"client closes", ""},
+    };
+    test::TestWsServer server;
+    server.SetIgnoringClose(true);
+    auto transport = MakeBeastTransport();
+    int conn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Events events;
+        auto ws = transport->Create(*ParseWsUrl(server.Url()), events.Sink());
+        ws->Open();
+        auto e = events.Next();
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->first, WsTransportEventKind::Opened);
+        ++conn;
+        if (c.serverSends.empty()) ws->Close();
+        else server.SendRaw(conn, c.serverSends);
+        e = events.Next(10);
+        ASSERT_TRUE(e) << "still closing";
+        EXPECT_EQ(e->first, WsTransportEventKind::Closed);
+        EXPECT_TRUE(server.WaitClosed(conn));
     }
 }
 

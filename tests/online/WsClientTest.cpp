@@ -472,6 +472,35 @@ TEST_F(WsClientTest, MalformedMessagesAreLoggedAndDroppedWhileTheConnectionStays
     EXPECT_TRUE(ws->IsConnected());
 }
 
+TEST_F(WsClientTest, BinaryMessageIsMalformedWhateverItHolds) {
+    Open();
+    // A well-formed probe, but as binary: not answered, logged, and it still counts as heard from.
+    clock.Advance(10);
+    server.SendBinary(1, R"({"T":"Ping","P":5})");
+    ASSERT_TRUE(PumpUntil([&] { return log.ContainsError("[WS] 收到数据格式异常："); }));
+    EXPECT_TRUE(Quiet());
+    clock.Advance(10);
+    ws->Update();
+    EXPECT_TRUE(ws->IsConnected());
+    EXPECT_FALSE(log.ContainsError("[WS] 心跳超时，连接断开"));
+
+    // The connection goes on with text.
+    server.Send(1, R"({"T":"Ping","P":6})");
+    EXPECT_EQ(Next().msg->ToString(), R"({"T":"Pong","P":6})");
+    EXPECT_EQ(events, (std::vector<std::string>{"connected"}));
+}
+
+TEST_F(WsClientTest, RefusedHandshakeIsAFailedAttemptWithItsReasonLogged) {
+    ws->AutoReconnect = true;
+    server.SetHandshakeHeader("Sec-WebSocket-Protocol", "chat");
+    ws->Connect();
+    ASSERT_TRUE(WaitEvent("closed"));
+    EXPECT_EQ(events, (std::vector<std::string>{"closed"}));
+    EXPECT_TRUE(log.Contains("[WS] 连接失败"));
+    EXPECT_TRUE(log.ContainsError("[WS] handshake refused")) << log.All();
+    EXPECT_TRUE(ws->ReconnectDue().has_value());
+}
+
 TEST_F(WsClientTest, RequestsWhileOfflineWaitOrFailAtOnce) {
     Outcomes queued, now;
     ws->Req("Desk.Join", JObject::New(), queued.Cb());

@@ -157,7 +157,9 @@ void WsClient::ProcessAction(Action action) {
     switch (action.kind) {
         case WsTransportEventKind::Opened: OnOpened(); break;
         case WsTransportEventKind::Message: OnMessage(action.text); break;
+        case WsTransportEventKind::BinaryMessage: OnBinaryMessage(action.text.size()); break;
         case WsTransportEventKind::Closed:
+            if (!action.text.empty()) Log::Error("[WS] " + action.text);
             socket.reset();
             ClosedHandling(true);
             break;
@@ -266,6 +268,13 @@ std::string WsClient::MaskedForLog(const std::string& text) const {
     // Credentials stay out of the log even in a message that is otherwise malformed.
     JTokenPtr parsed = JToken::OptParse(text, nullptr);
     return parsed && (parsed->IsObject() || parsed->IsArray()) ? Envelope::MaskedText(parsed) : text;
+}
+
+void WsClient::OnBinaryMessage(size_t bytes) {
+    // The protocol is text only: binary is malformed whatever it holds, and its bytes stay out of the log.
+    lastRecv = Now();
+    Log::Error("[WS] 收到数据格式异常：<binary, " + std::to_string(bytes) + " bytes>");
+    Log::Error("only text messages are accepted");
 }
 
 void WsClient::OnMessage(const std::string& received) {

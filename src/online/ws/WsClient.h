@@ -152,6 +152,7 @@ private:
     void OnOpened();
     void ClosedHandling(bool reconnect);
     void OnMessage(const std::string& text);
+    void OnBinaryMessage(size_t bytes);
     void OnIncomingReq(const JObjectPtr& obj, bool isReq);
     void OnAnswer(const JObjectPtr& obj);
     void OnKill(const JObjectPtr& obj);

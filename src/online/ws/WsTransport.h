@@ -19,11 +19,13 @@ struct WsUrl {
 // information or fragment-only oddities; nothing when the text is not one.
 std::optional<WsUrl> ParseWsUrl(std::string_view url);
 
-// What a connection reports, always on the transport's own thread.
-enum class WsTransportEventKind { Opened, Message, Closed };
+// What a connection reports, always on the transport's own thread. A message comes whole, as text
+// or as binary bytes; the protocol itself speaks only text.
+enum class WsTransportEventKind { Opened, Message, BinaryMessage, Closed };
 
 // A failed attempt, a lost connection and a finished close all end in exactly one Closed, which is
-// the last notification of a connection.
+// the last notification of a connection. Its text says why when the client itself refused the
+// server (an answer it cannot accept), else it is empty.
 using WsTransportSink = std::function<void(WsTransportEventKind kind, std::string text)>;
 
 // One connection. Every call returns at once; the work happens on the transport thread.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@ using namespace std::chrono_literals;
 
 class ServerProcess {
 public:
-    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& logPath) {
+    // inChild runs in the forked child just before the server program replaces it (limits, inherited files).
+    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& logPath,
+                  const std::function<void()>& inChild = {}) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> args = {LUDO_SERVER_EXE, "--port", "0", "--db", db};
@@ -29,6 +32,7 @@ public:
             FILE* log = fopen(logPath.c_str(), "a");
             if (log) dup2(fileno(log), 2);
             close(fds[0]);
+            if (inChild) inChild();
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
