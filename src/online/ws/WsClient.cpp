@@ -30,7 +30,6 @@ struct WsClient::ActionQueue {
     }
 };
 
-void ws_detail::LogEventError(const char* what) { Log::Error(std::string("[WS] 事件处理发生异常 ") + what); }
 
 namespace {
 
@@ -173,7 +172,7 @@ void WsClient::OnOpened() {
     lastRecv = Now();
     lastPing = 0;
     pendingPing = 0;
-    OnConnected.Raise();
+    OnConnected.Emit();
 }
 
 void WsClient::ClosedHandling(bool reconnect) {
@@ -185,7 +184,7 @@ void WsClient::ClosedHandling(bool reconnect) {
     std::vector<RPCReqPtr> inFlight;
     for (const auto& [id, req] : sendingReq) inFlight.push_back(req);
     for (const RPCReqPtr& req : inFlight) FailNet(req, ERR_OFFLINE);
-    OnClosed.Raise();
+    OnClosed.Emit();
     if (reconnect && enabled && AutoReconnect && !socket) {
         int32_t wait = connTry < Config.ReconTry ? Config.ReconInterval : Config.ReconInterval2;
         reconnectAt = Now() + wait;
@@ -351,7 +350,7 @@ void WsClient::OnAnswer(const JObjectPtr& obj) {
 void WsClient::OnKill(const JObjectPtr& obj) {
     std::string reason = obj[MsgKey::Reason]->GetString().value_or("");
     if (WriteLog) Log::Info("服务器要求断开连接：" + reason);
-    OnServerKill.Raise(reason);
+    OnServerKill.Emit(reason);
     Close();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/event/Event.h"
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -28,58 +29,6 @@ struct WsConfig {
     int32_t ReconInterval2 = 30; // before each later attempt
 };
 
-// An event with any number of subscribers, raised on the frame loop. A subscriber that throws is
-// logged and the others still run.
-template <class... Args>
-class WsEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-
-    int Subscribe(Handler handler) {
-        handlers_.emplace_back(++lastId_, std::move(handler));
-        return lastId_;
-    }
-    void Unsubscribe(int id) {
-        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
-    }
-    size_t Count() const { return handlers_.size(); }
-
-    void Raise(Args... args) const {
-        auto handlers = handlers_;  // subscribers may come and go while it runs
-        for (auto& [id, handler] : handlers) {
-            if (!Subscribed(id)) continue;
-            Call(handler, args...);
-        }
-    }
-
-private:
-    bool Subscribed(int id) const {
-        for (const auto& h : handlers_) {
-            if (h.first == id) return true;
-        }
-        return false;
-    }
-    static void Call(const Handler& handler, Args... args);
-
-    std::vector<std::pair<int, Handler>> handlers_;
-    int lastId_ = 0;
-};
-
-namespace ws_detail {
-void LogEventError(const char* what);
-}  // namespace ws_detail
-
-template <class... Args>
-void WsEvent<Args...>::Call(const Handler& handler, Args... args) {
-    try {
-        handler(args...);
-    } catch (const std::exception& e) {
-        ws_detail::LogEventError(e.what());
-    } catch (...) {
-        ws_detail::LogEventError("unknown exception");
-    }
-}
-
 // Keeps the one WebSocket connection to the game server and carries the RPC protocol over it. All
 // of its work happens in Update(), on the frame loop; the transport's thread only hands events
 // over through one locked queue.
@@ -104,9 +53,9 @@ public:
     bool AutoPing = false;
     bool WriteLog = false;
     RPCRouter Router;
-    WsEvent<> OnConnected;
-    WsEvent<> OnClosed;
-    WsEvent<const std::string&> OnServerKill;
+    Event<> OnConnected;
+    Event<> OnClosed;
+    Event<const std::string&> OnServerKill;
     WsConfig Config;
 
     void Connect();
