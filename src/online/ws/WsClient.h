@@ -77,16 +77,16 @@ public:
     // Disabling cancels a scheduled reconnection, resets the attempt count and closes; enabling
     // does not connect by itself.
     void SetEnabled(bool enabled);
-    bool Enabled() const { return enabled; }
+    bool Enabled() const { return enabled_; }
 
     // Read-only views for diagnostics and tests.
-    int32_t NowReqID() const { return nowReqID; }
-    int32_t ConnTry() const { return connTry; }
-    int32_t PendingPing() const { return pendingPing; }
-    size_t QueuedCount() const { return reqQueue.size(); }
-    size_t SendingCount() const { return sendingReq.size(); }
+    int32_t NowReqID() const { return nowReqId_; }
+    int32_t ConnTry() const { return connTry_; }
+    int32_t PendingPing() const { return pendingPing_; }
+    size_t QueuedCount() const { return reqQueue_.size(); }
+    size_t SendingCount() const { return sendingReq_.size(); }
     // When the scheduled reconnection is due on the clock; nothing when none is scheduled.
-    std::optional<double> ReconnectDue() const { return reconnectAt; }
+    std::optional<double> ReconnectDue() const { return reconnectAt_; }
 
     struct ActionQueue;
 
@@ -113,22 +113,22 @@ private:
     bool CipherOn() const { return !EncryptKey.empty() && !EncryptIV.empty(); }
     std::string MaskedForLog(const std::string& text) const;
 
-    std::shared_ptr<ActionQueue> actionQueue;
-    std::deque<RPCReqPtr> reqQueue;
-    std::map<int32_t, RPCReqPtr> sendingReq;
-    std::unique_ptr<WsTransport> transport;  // declared before socket: connections end first
-    std::shared_ptr<WsConnection> socket;
-    int32_t nowReqID = 0;
-    int32_t connTry = 0;
-    double lastPing = 0;
-    double lastRecv = 0;
-    int32_t pendingPing = 0;
+    std::shared_ptr<ActionQueue> actionQueue_;
+    std::deque<RPCReqPtr> reqQueue_;
+    std::map<int32_t, RPCReqPtr> sendingReq_;
+    std::unique_ptr<WsTransport> transport_;  // declared before socket: connections end first
+    std::shared_ptr<WsConnection> socket_;
+    int32_t nowReqId_ = 0;
+    int32_t connTry_ = 0;
+    double lastPing_ = 0;
+    double lastRecv_ = 0;
+    int32_t pendingPing_ = 0;
 
-    uint64_t socketId = 0;     // notifications of any other connection are stale and ignored
-    bool socketOpen = false;   // the opened notification of the current connection was handled
-    bool enabled = true;
-    std::optional<double> reconnectAt;
-    std::shared_ptr<bool> alive;  // answers to server requests check it before touching the client
+    uint64_t socketId_ = 0;     // notifications of any other connection are stale and ignored
+    bool socketOpen_ = false;   // the opened notification of the current connection was handled
+    bool enabled_ = true;
+    std::optional<double> reconnectAt_;
+    std::shared_ptr<bool> alive_;  // answers to server requests check it before touching the client
 };
 
 }  // namespace ludo
