@@ -31,9 +31,9 @@ Piece* SpawnPiece(Node* parent) {
         return nullptr;
     }
     RegisterBehaviours();
-    std::string error;
-    Node* n = Instantiate(*engine, PieceLayout, parent, &error);
-    if (!n) return nullptr;
+    Result<Node*> built = Instantiate(*engine, PieceLayout, parent);
+    if (!built) return nullptr;
+    Node* n = *built;
     Piece* piece = n->GetComponent<Piece>();
     if (!piece) piece = n->AddComponent<Piece>();
     piece->Bind();
@@ -42,19 +42,19 @@ Piece* SpawnPiece(Node* parent) {
 
 Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
     RegisterBehaviours();
-    std::string err;
-    Node* root = Instantiate(engine, GameBoardLayout, parent, &err);
-    if (!root) {
-        if (error) *error = err;
+    Result<Node*> built = Instantiate(engine, GameBoardLayout, parent);
+    if (!built) {
+        if (error) *error = built.Error();
         return nullptr;
     }
+    Node* root = *built;
     // The panels are one template placed four times.
     for (int s = 0; s < 4; ++s) {
         Node* slot = root->Find("PlayerUI" + std::to_string(s));
         if (!slot || slot->ChildCount() > 0) continue;
-        Node* panel = Instantiate(engine, PlayerUILayout, slot, &err);
+        Result<Node*> panel = Instantiate(engine, PlayerUILayout, slot);
         if (!panel) {
-            if (error) *error = err;
+            if (error) *error = panel.Error();
             root->Destroy();
             return nullptr;
         }

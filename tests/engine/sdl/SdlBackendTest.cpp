@@ -39,11 +39,11 @@ protected:
         std::string png = (dir_ / "halves.png").string();
         ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
         SDL_FreeSurface(s);
-        std::string error;
-        atlas_ = Atlas::Parse(R"({"image":"halves.png","width":64,"height":32,"ppu":1,"sprites":{
+        auto parsed = Atlas::Parse(R"({"image":"halves.png","width":64,"height":32,"ppu":1,"sprites":{
             "both":{"x":0,"y":0,"w":64,"h":32},"red":{"x":0,"y":0,"w":32,"h":32},"blue":{"x":32,"y":0,"w":32,"h":32}}})",
-                              "Halves", png, &error);
-        ASSERT_TRUE(atlas_) << error;
+                                   "Halves", png);
+        ASSERT_TRUE(parsed) << parsed.Error();
+        atlas_ = *parsed;
 
         SdlOptions o;
         o.width = kSize;
@@ -460,10 +460,10 @@ TEST_F(SdlBackendTest, TextTexturesAreReusedAndDroppedWhenUnused) {
 }
 
 TEST_F(SdlBackendTest, AMissingPictureIsReportedOnceAndDrawsNothing) {
-    std::string error;
-    auto missing = Atlas::Parse(R"({"image":"none.png","width":8,"height":8,"sprites":{"a":{"x":0,"y":0,"w":8,"h":8}}})",
-                                "Missing", (dir_ / "none.png").string(), &error);
-    ASSERT_TRUE(missing) << error;
+    auto parsed = Atlas::Parse(R"({"image":"none.png","width":8,"height":8,"sprites":{"a":{"x":0,"y":0,"w":8,"h":8}}})",
+                               "Missing", (dir_ / "none.png").string());
+    ASSERT_TRUE(parsed) << parsed.Error();
+    std::shared_ptr<Atlas> missing = *parsed;
     DrawCommand c = Sprite("red", {100, 100}, {40, 40});
     c.atlas = missing.get();
     c.spriteRect = missing->Find("a")->rect;
@@ -494,11 +494,10 @@ TEST_F(SdlBackendTest, PicturesDeclaringHugeSizesAreRefusedAndJpegLoads) {
     ASSERT_EQ(IMG_SaveJPG(s, jpeg.c_str(), 90), 0);
     SDL_FreeSurface(s);
 
-    std::string error;
     const char* json = R"({"width":16,"height":16,"sprites":{"a":{"x":0,"y":0,"w":16,"h":16}}})";
-    auto bombAtlas = Atlas::Parse(json, "Bomb", bomb, &error);
-    auto photoAtlas = Atlas::Parse(json, "Photo", jpeg, &error);
-    ASSERT_TRUE(bombAtlas && photoAtlas) << error;
+    std::shared_ptr<Atlas> bombAtlas = Atlas::Parse(json, "Bomb", bomb).ValueOr(nullptr);
+    std::shared_ptr<Atlas> photoAtlas = Atlas::Parse(json, "Photo", jpeg).ValueOr(nullptr);
+    ASSERT_TRUE(bombAtlas && photoAtlas);
     DrawList list;
     DrawCommand c = Sprite("red", {50, 100}, {40, 40});
     c.atlas = bombAtlas.get();

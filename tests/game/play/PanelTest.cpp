@@ -255,18 +255,16 @@ TEST_F(PanelTest, ModeOnlyControlsShowInTheirModes) {
     for (const Case& c : cases) {
         Ludo::Info = c.mode == GameMode::OnlineFriend ? GameInfo::LoadFriend(0, 0, 0) : GameInfo::LoadAI(2, 0);
         Ludo::Info->Mode = c.mode;
-        std::string error;
-        Node* n = InstantiateText(driver.GetEngine(),
-                                  std::string(R"({"name":"Hint","components":[{"type":"ButtonShows","modes":)") + c.modes + "}]}",
-                                  "test", nullptr, &error);
-        ASSERT_NE(n, nullptr) << error;
+        Result<Node*> built = InstantiateText(
+            driver.GetEngine(), std::string(R"({"name":"Hint","components":[{"type":"ButtonShows","modes":)") + c.modes + "}]}", "test");
+        ASSERT_TRUE(built) << built.Error();
+        Node* n = *built;
         EXPECT_EQ(n->ActiveSelf(), c.shown) << c.modes;
         n->Destroy();
     }
-    std::string error;
-    EXPECT_EQ(InstantiateText(driver.GetEngine(), R"({"components":[{"type":"ButtonShows","modes":[7]}]})", "bad", nullptr, &error),
-              nullptr);
-    EXPECT_NE(error.find("game mode numbers"), std::string::npos) << error;
+    Result<Node*> bad = InstantiateText(driver.GetEngine(), R"({"components":[{"type":"ButtonShows","modes":[7]}]})", "bad");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.Error().find("game mode numbers"), std::string::npos) << bad.Error();
 }
 
 }  // namespace
