@@ -124,7 +124,7 @@ TEST(JsonWriter, Numbers) {
 }
 
 // Whatever finite number is written must read back, as JSON and as a plain text, to a value within
-// what its significant digits hold. The largest doubles once came out as a text beyond the range.
+// what its significant digits hold. At 15 digits the largest doubles round up past the double range.
 TEST(JsonWriter, EveryFiniteNumberReadsBack) {
     using D = std::numeric_limits<double>;
     using F = std::numeric_limits<float>;
