@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_Vertex;
 union SDL_Event;
 
 namespace ludo {
@@ -104,6 +105,8 @@ private:
     void DrawText(const DrawCommand& c);
     void DrawRect(const DrawCommand& c);
     void DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH);
+    // Textured or plain triangles; in software cut small first (see SoftTriangles).
+    void Geometry(SDL_Texture* texture, const SDL_Vertex* verts, int vertCount, const int* idx, int count);
     void SetClip(const DrawCommand& c);
     bool SaveCapture(const std::string& path);
     void Focus(bool focused, std::vector<InputEvent>& out);
