@@ -174,8 +174,13 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, options_.width), std::max(1, options_.height), flags);
+    std::vector<WindowPlace> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    WindowPlace place = FirstPlace(options_, displays);
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!window_) {
         Log::Error(std::string("[SDL] cannot open a window: ") + SDL_GetError());
         return;
@@ -227,6 +232,52 @@ SdlBackend::~SdlBackend() {
     if (window_) SDL_DestroyWindow(window_);
     // The video subsystem stays up for the rest of the process: quitting it unloads the driver
     // libraries SDL opened, and another backend (tests make several) would only load them again.
+}
+
+WindowPlace SdlBackend::FirstPlace(const SdlOptions& o, const std::vector<WindowPlace>& displays) {
+    constexpr int kPhoneWidth = 540, kPhoneHeight = 960;
+    const WindowPlace main = displays.empty() ? WindowPlace{0, 0, 0, 0} : displays.front();
+    WindowPlace p{0, 0, o.width, o.height};
+    if (p.width <= 0 || p.height <= 0) {
+        p.width = kPhoneWidth;
+        p.height = kPhoneHeight;
+        if (main.height > 0) {
+            p.height = static_cast<int>(std::lround(main.height * 0.85));
+            p.width = static_cast<int>(std::lround(p.height * static_cast<double>(kPhoneWidth) / kPhoneHeight));
+            if (p.width > main.width * 0.95) {  // a screen turned on its side
+                p.width = static_cast<int>(main.width * 0.95);
+                p.height = static_cast<int>(std::lround(p.width * static_cast<double>(kPhoneHeight) / kPhoneWidth));
+            }
+            p.width = std::max(p.width, 64);
+            p.height = std::max(p.height, 64);
+        }
+    }
+    if (o.positioned) {
+        // Enough must show to take hold of the window again: its top edge, a fair part of its width.
+        for (const WindowPlace& d : displays) {
+            int overlapW = std::min(o.x + p.width, d.x + d.width) - std::max(o.x, d.x);
+            bool topOnDisplay = o.y >= d.y && o.y < d.y + d.height - 40;
+            if (topOnDisplay && overlapW >= std::min(p.width, 120)) {
+                return {o.x, o.y, std::min(p.width, d.width), std::min(p.height, d.height)};
+            }
+        }
+    }
+    if (displays.empty()) return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), p.width, p.height};
+    p.x = main.x + (main.width - p.width) / 2;
+    p.y = main.y + std::max(0, (main.height - p.height) / 2);
+    return p;
+}
+
+std::optional<WindowPlace> SdlBackend::Place() const {
+    if (!window_) return std::nullopt;
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return std::nullopt;
+    WindowPlace p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width <= 0 || p.height <= 0) return std::nullopt;
+    return p;
 }
 
 ScreenInfo SdlBackend::GetScreen() const {
