@@ -476,6 +476,47 @@ TEST_F(SdlBackendTest, MixedScriptsKeepLatinLettersInTheLatinFace) {
     EXPECT_GT(mixed->Count(70, 75, 195, 125, [](Rgba p) { return p.r > 100; }), 100) << "the Chinese part is drawn";
 }
 
+TEST_F(SdlBackendTest, MixedLinesDrawEachCharactersOwnGlyphNotABox) {
+    // A face that lacks a glyph draws the same empty box for every such character: two lines that
+    // differ in one character only would then look alike where it stands.
+    struct Case {
+        const char* what;
+        const char* one;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"Chinese after Latin", "Roll 掷", "Roll 骰"},
+        {"Latin after Chinese", "掷 Ludo", "骰 Ludo"},
+        {"Japanese kana", "Go ロ", "Go ド"},
+        {"Korean hangul", "Go 루", "Go 도"},
+        {"fullwidth punctuation", "OK！", "OK？"},
+    };
+    auto draw = [&](const char* text) {
+        DrawCommand t;
+        t.kind = DrawKind::Text;
+        t.text = text;
+        t.fontSize = 36;
+        t.center = {100, 100};
+        t.size = {190, 60};
+        t.align = TextAlign::MiddleCenter;
+        return Shoot(t);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = draw(c.one), b = draw(c.other);
+        int ink = 0, differing = 0;
+        for (int y = 70; y < 130; ++y) {
+            for (int x = 5; x < 195; ++x) {
+                Rgba p = a->At(x, y), q = b->At(x, y);
+                ink += p.r > 100;
+                differing += std::abs(p.r - q.r) > 100;
+            }
+        }
+        EXPECT_GT(ink, 150);
+        EXPECT_GT(differing, 40) << "the differing characters look alike: boxes?";
+    }
+}
+
 TEST_F(SdlBackendTest, MeasuringWrapsAndScalesWithTheFontSize) {
     Vector2 one = backend_->MeasureText("Roll the die", 30, 0, 1);
     Vector2 two = backend_->MeasureText("Roll the die", 60, 0, 1);
