@@ -15,24 +15,24 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
         bool ok;
         std::string screenshot = "";
         double after = 1;
-        int width = 540, height = 960;
+        int width = 0, height = 0;
         std::string data = "";
     };
     const Case cases[] = {
-        {{}, true, "", 1, 540, 960, ""},
-        {{"--screenshot", "a.png", "--after", "2.5"}, true, "a.png", 2.5, 540, 960, ""},
+        {{}, true, "", 1, 0, 0, ""},
+        {{"--screenshot", "a.png", "--after", "2.5"}, true, "a.png", 2.5, 0, 0, ""},
         {{"--size", "720x1280", "--data", "/tmp/d"}, true, "", 1, 720, 1280, "/tmp/d"},
-        {{"--after", "0"}, true, "", 0, 540, 960, ""},
-        {{"--size", "720"}, false, "", 1, 540, 960, ""},
-        {{"--size", "0x100"}, false, "", 1, 540, 960, ""},
-        {{"--size", "10.5x900"}, false, "", 1, 540, 960, ""},
-        {{"--size", "720x1280junk"}, false, "", 1, 540, 960, ""},
-        {{"--after", "-1"}, false, "", 1, 540, 960, ""},
-        {{"--after", "soon"}, false, "", 1, 540, 960, ""},
-        {{"--after", "nan"}, false, "", 1, 540, 960, ""},
-        {{"--screenshot"}, false, "", 1, 540, 960, ""},
-        {{"--data", ""}, false, "", 1, 540, 960, ""},
-        {{"--fullscreen"}, false, "", 1, 540, 960, ""},
+        {{"--after", "0"}, true, "", 0, 0, 0, ""},
+        {{"--size", "720"}, false, "", 1, 0, 0, ""},
+        {{"--size", "0x100"}, false, "", 1, 0, 0, ""},
+        {{"--size", "10.5x900"}, false, "", 1, 0, 0, ""},
+        {{"--size", "720x1280junk"}, false, "", 1, 0, 0, ""},
+        {{"--after", "-1"}, false, "", 1, 0, 0, ""},
+        {{"--after", "soon"}, false, "", 1, 0, 0, ""},
+        {{"--after", "nan"}, false, "", 1, 0, 0, ""},
+        {{"--screenshot"}, false, "", 1, 0, 0, ""},
+        {{"--data", ""}, false, "", 1, 0, 0, ""},
+        {{"--fullscreen"}, false, "", 1, 0, 0, ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -58,6 +58,15 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
     ASSERT_TRUE(sample);
     EXPECT_TRUE(sample->sample);
     EXPECT_FALSE(AppOptions::Parse({}, nullptr)->sample);
+    EXPECT_FALSE(AppOptions::Parse({}, nullptr)->verbose);
+    EXPECT_TRUE(AppOptions::Parse({"--verbose"}, nullptr)->verbose);
+}
+
+TEST(AppOptions, HelpSaysWhereTheLogIs) {
+    std::string usage = AppOptions::Usage("/home/p/.local/share/ludo");
+    EXPECT_NE(usage.find("--verbose"), std::string::npos);
+    EXPECT_NE(usage.find("(default /home/p/.local/share/ludo)"), std::string::npos);
+    EXPECT_NE(usage.find("DIR/ludo.log"), std::string::npos);
 }
 
 }  // namespace
