@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/online/EmbeddedServer.h"
+#include "app/online/OnlineModules.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
 #include "app/shell/WindowMemory.h"
@@ -74,6 +76,10 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         std::cerr << "ludo: no display (DISPLAY / WAYLAND_DISPLAY are not set); use --screenshot FILE to render a frame\n";
         return 1;
     }
+    // Online play uses the chosen game server; on a fresh machine that is one inside this program.
+    std::string serverUrl = OnlineModules::ServerURL(options.server);
+    OnlineModules::Install(serverUrl);
+    auto embedded = capture ? nullptr : EmbeddedServer::StartIfNeeded(serverUrl, Engine::PersistentDataPath());
     SdlOptions so;
     // --size wins; else the place the window was left at, else a size fitted to the display. A capture
     // is always the asked (or the phone's) size, so it looks the same on every machine.

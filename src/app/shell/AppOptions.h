@@ -12,6 +12,7 @@ struct AppOptions {
     int width = 0;           // --size WxH; 0: the remembered window, else one fitted to the display
     int height = 0;
     std::string dataDir;     // --data DIR: user data (settings, caches)
+    std::string server;      // --server URL: the game server; empty: this machine's (see EmbeddedServer)
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     bool help = false;

@@ -1,0 +1,20 @@
+#pragma once
+// The desktop program's online modules: the network session on the chosen game server and the
+// player module, put into the host's start order. The host's owner calls their Update() once a
+// frame (Client::Ins->Get<NetworkModule>(ModuleSlot::Network)->Update(), likewise the player).
+#include <string>
+
+namespace ludo {
+
+class SessionAccount;
+class SessionScreens;
+
+struct OnlineModules {
+    // The game server to use: the one named on the command line, else the shipped default.
+    static std::string ServerURL(const std::string& commandLine);
+    // Module factories for the network and player slots; screens and account may be null (the
+    // session's defaults) and are not owned.
+    static void Install(const std::string& url, SessionScreens* screens = nullptr, SessionAccount* account = nullptr);
+};
+
+}  // namespace ludo
