@@ -11,7 +11,6 @@
 
 #include "engine/Component.h"
 #include "engine/Signal.h"
-#include "game/CellLanes.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
 #include "game/rules/Defines.h"
@@ -104,8 +103,7 @@ public:
     void OnNextTurn();
     void GameOver(int winIndex);
     void SetAllPieceLayer();
-    // Draws a piece above everything else under its parent, as a moving one is, keeping track of
-    // it for the next SetAllPieceLayer.
+    // Draws a piece above everything else under its parent, as a moving one is.
     void RaisePiece(Piece& piece);
 
     void RemoveLocalPlayer(int index);
@@ -158,42 +156,6 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
-    // What the last SetAllPieceLayer left: a landing usually changes only its mover, which then
-    // alone needs putting in place, as long as nothing else in the scene was reordered since.
-    struct Layered {
-        static constexpr uint64_t kNone = ~uint64_t{0};
-        static constexpr size_t kMax = 16;
-        static constexpr uint8_t kNoParent = 0xFF;
-        uint64_t epoch = kNone;  // Node::OrderEpoch() after the pass and the moves kept track of
-        uint32_t raised = 0;     // the bit of a piece RaisePiece moved since
-        size_t count = 0;
-        std::array<Piece*, kMax> pieces{};
-        std::array<Node*, kMax> parents{};
-        CellLanes rows;      // each piece's row
-        CellLanes parentOf;  // each piece's parent, as the place of its first piece (kNoParent: none)
-    };
-    Layered layered_;
-    bool LayerOnePiece();
-    // The next place under each parent of pieces in a pass of SetAllPieceLayer. The parents (the
-    // board, the bases) stay from call to call, so each keeps its entry, found by its address.
-    class LayerPlaces {
-    public:
-        void Reset() { next_.fill(0); }
-        int Next(Node* parent) {
-            const size_t h = Home(parent);
-            return parents_[h] == parent ? next_[h]++ : NextNew(parent);
-        }
-
-    private:
-        static constexpr size_t kSize = 32;  // twice the pieces: a pass never fills it
-        // Nodes start on cache lines: the address below the line says nothing.
-        static size_t Home(Node* parent) { return (reinterpret_cast<uintptr_t>(parent) / 64) % kSize; }
-        size_t Find(Node* parent) const;  // its entry or an empty one; kSize when full
-        int NextNew(Node* parent);        // not in its first entry (new, or moved on by another)
-        std::array<Node*, kSize> parents_{};  // compared only, never followed
-        std::array<uint8_t, kSize> next_{};
-    };
-    LayerPlaces layerPlaces_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

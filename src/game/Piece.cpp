@@ -1,7 +1,6 @@
 #include "game/Piece.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 #include "engine/Engine.h"
@@ -9,7 +8,6 @@
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
 #include "game/Board.h"
-#include "game/CellLanes.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"
 #include "game/LudoRes.h"
@@ -204,27 +202,11 @@ void Piece::Move(int prvStep, int sq) {
 
     // Pieces left alone by this move leave their stack: every piece on the track whose square is
     // no longer shared (its own slot holds that square, so it is one of the slot values).
-    // The pieces are picked by masks worked out without a branch per piece (which pieces are on
-    // the track, stacked or shared follows the dice); resetting one leaves the others as they are.
     Ludo::SquareList shared = ludo->SharedSquares();
-    const std::vector<Piece*>& all = ludo->AllPieces;
-    CellLanes cells;
-    if (cells.Load(all.size(), [&all](size_t i) { return all[i]->Pos; })) {
-        uint32_t reset = 0;
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Piece* p = all[i];
-            const bool onTrack = (p->State != PieceState::Home) & (p->Step != 0) & (p->Pos != 0);
-            const bool changes = p->isSmall | !p->contentAtIdentity_;  // else a reset would change nothing
-            reset |= static_cast<uint32_t>(onTrack & changes) << i;
-        }
-        for (int code : shared) reset &= ~cells.Holding(code);
-        for (; reset != 0; reset &= reset - 1) all[static_cast<size_t>(std::countr_zero(reset))]->ResetScaleAndMove();
-    } else {
-        for (Piece* p : all) {
-            if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
-            if (!p->isSmall && p->contentAtIdentity_) continue;
-            if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
-        }
+    for (Piece* p : ludo->AllPieces) {
+        if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
+        if (!p->isSmall && p->contentAtIdentity_) continue;  // a reset would change nothing
+        if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
     }
 
     StopAnimations();
