@@ -40,10 +40,16 @@ Ludo::Ludo() {
 
 Ludo::~Ludo() {
     if (instance_ == this) instance_ = nullptr;
+    // The players belong to the game record, which may outlive the screen.
+    for (auto& p : Players) p->Leave(*this);
 }
 
 void Ludo::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    for (auto& p : Players) p->Leave(*this);
+    if (Res)
+        for (PlayerUI* ui : Res->PlayerUIs)
+            if (ui && ui->Host() == this) ui->SetHost(nullptr);
 }
 
 LudoPlayer& Ludo::CurPlayer() const { return *Players.at(static_cast<size_t>(CurPlayerIndex)); }
@@ -54,6 +60,9 @@ void Ludo::OnCreated(Board* board, LudoRes* res) {
     instance_ = this;
     LudoBoard = board;
     Res = res;
+    if (Res)
+        for (PlayerUI* ui : Res->PlayerUIs)
+            if (ui) ui->SetHost(this);
     if (Info && !Info->IsOnline()) {
         Info->TempPlayers = Info->DeskPlayers;
         Init();
@@ -66,11 +75,12 @@ void Ludo::Init() {
     UseCheat = false;
     IsGamePlaying = false;
     LastCheatIndex = -1;
+    for (auto& p : Players) p->Leave(*this);
     Players = Info ? Info->Players : std::vector<LudoPlayerPtr>{};
     if (LudoBoard) LudoBoard->Init();
     Dices = AIDices = Defines::NormalDices;
     IsHandsOfGodTip = true;
-    for (auto& p : Players) p->Init();
+    for (auto& p : Players) p->Init(*this);
     GameServices::Current().ResetChat();
     BoardPos.assign(Players.size() * 4, 0);
     if (Info && !Info->IsOnline()) {
@@ -525,7 +535,7 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 // ---------------------------------------------------------------- helpers
 
-Ludo::SquareList Ludo::SharedSquares() const {
+SquareList Ludo::SharedSquares() const {
     // Each code (not 0) once, where it first appears, when another slot holds it too.
     SquareList shared;
     for (size_t i = 0; i < BoardPos.size(); ++i) {

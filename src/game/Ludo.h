@@ -13,6 +13,8 @@
 #include "engine/Signal.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
+#include "game/PanelHost.h"
+#include "game/SquareList.h"
 #include "game/rules/Defines.h"
 #include "game/rules/Rules.h"
 
@@ -29,24 +31,8 @@ struct AudioClip;
 // The game controller, one per game screen: the current game, the players, the occupancy of the
 // board, the dice tables and counters, whose turn it is. Offline it runs the whole game; online it
 // mirrors the server through the "Game" pushes.
-class Ludo : public Component {
+class Ludo : public Component, public PanelHost {
 public:
-    // Square codes held by two or more slots of BoardPos: at most one per pair of slots.
-    class SquareList {
-    public:
-        void Add(int code) {
-            if (count_ < codes_.size()) codes_[count_++] = code;
-        }
-        bool Contains(int code) const { return std::find(begin(), end(), code) != end(); }
-        const int* begin() const { return codes_.data(); }
-        const int* end() const { return codes_.data() + count_; }
-        size_t size() const { return count_; }
-
-    private:
-        std::array<int, 8> codes_{};  // sixteen slots hold at most eight shared codes
-        size_t count_ = 0;
-    };
-
     // The game the screen shows; set before the screen opens.
     static GameInfoPtr Info;
     // The controller of the open game screen, or null.
@@ -85,6 +71,11 @@ public:
     LudoPlayer& MyPlayer() const;
     bool IsInited() const { return isInited; }
     bool IsOnline() const { return Info && Info->IsOnline(); }
+    // The local player's index, 0 without a game.
+    int MyIndex() const { return Info ? Info->MyIndex : 0; }
+    // Whether the server plays for the local player.
+    bool IsRobotPlaying() const { return Info && Info->IsRobotPlaying; }
+    const GameInfo* ShownGame() const override { return Info.get(); }
 
     // The screen calls this once its parts are bound: registers the controller and, offline,
     // starts the game.
@@ -96,7 +87,7 @@ public:
     void SetPosAndColor();
     void SetPlayerInfo();
 
-    void OnClickDice(int index);
+    void OnClickDice(int index) override;
     void OnGMClickDice(int dice);
     int Dice();
     void NextTurn();
@@ -145,7 +136,7 @@ public:
     Rules::RulesState Snapshot() const;
     // Whether any other piece, wherever it is, holds the cell of `piece`.
     bool OthersOnCell(const Piece& piece) const;
-    void PlaySfx(std::string_view clipPath);
+    void PlaySfx(std::string_view clipPath) override;
     bool IsValidPlayer(int index) const { return index >= 0 && static_cast<size_t>(index) < Players.size(); }
 
 protected:

@@ -8,14 +8,15 @@
 #include "engine/Math.h"
 #include "engine/Tasks.h"
 #include "engine/Tween.h"
-#include "game/Ludo.h"
 #include "game/LudoPlayer.h"
+#include "game/SquareList.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo {
 
 class Atlas;
 class Image;
+class Ludo;
 class Node;
 class TweenAnimation;
 
@@ -97,8 +98,10 @@ public:
     void ResetPulse();
 
 private:
-    void JumpTo(int sq, bool isLast, const Ludo::SquareList& shared);
-    void OnMoveDone(Ludo::SquareList shared);
+    // The controller of the owner's game; null once that game has gone.
+    Ludo* Controller() const { return MyPlayer ? MyPlayer->Controller() : nullptr; }
+    void JumpTo(int sq, bool isLast, const SquareList& shared);
+    void OnMoveDone(SquareList shared);
     void AnimateContent(Vector3 scale, Vector3 pos) {
         // Already resting there: nothing would move. Only this function moves the content, so once
         // seen resting (no animation running) it stays so until the next animation; most calls end here.
