@@ -77,7 +77,7 @@ void Ludo::Init() {
     LastCheatIndex = -1;
     for (auto& p : Players) p->Leave(*this);
     Players = Info ? Info->Players : std::vector<LudoPlayerPtr>{};
-    if (LudoBoard) LudoBoard->Init();
+    if (LudoBoard) LudoBoard->Init(Info.get());
     Dices = AIDices = Defines::NormalDices;
     IsHandsOfGodTip = true;
     for (auto& p : Players) p->Init(*this);
