@@ -24,17 +24,18 @@ BestPiece GetBestPiece(const RulesState& s, int player, int dice, uint8_t movabl
     const RulesPlayer& me = s.Players[static_cast<size_t>(player)];
     const auto step = [&me](int k) { return me.Pieces[static_cast<size_t>(k)].Step; };
     unsigned offered = 0;
+    int count = 0, last = -1;
     for (int k = 0; k < PiecesPerPlayer; ++k)
-        if ((movable >> k & 1u) && CanMove(step(k), dice)) offered |= 1u << k;
-    if (offered == 0) return {};
+        if ((movable >> k & 1u) && CanMove(step(k), dice)) {
+            offered |= 1u << k;
+            ++count;
+            last = k;
+        }
+    if (count == 0) return {};
     if (dice == 6)
         for (int k = 0; k < PiecesPerPlayer; ++k)
             if ((offered >> k & 1u) && step(k) == 0) return {k, BestPieceRule::SixFromBase};
-    if ((offered & (offered - 1)) == 0) {  // a single piece
-        int k = 0;
-        while ((offered >> k & 1u) == 0) ++k;
-        return {k, BestPieceRule::Single};
-    }
+    if (count == 1) return {last, BestPieceRule::Single};
 
     // Every piece offered is on the track now, so its target is step + dice.
     int furthest = -1, safe = -1;
