@@ -123,7 +123,6 @@ struct BoardFrame {
     // Measured from the local positions of the markers on the centres of cells (0, 14) and (14, 0).
     static BoardFrame FromMarkers(Vec2 leftBottom, Vec2 rightTop);
 
-    // Inline: a piece asks at every hop.
     Vec2 Loc2LocPos(int x, int y) const {
         return Vec2{squareLeft + squareSizeX * static_cast<float>(x), squareTop + squareSizeY * static_cast<float>(y)};
     }
