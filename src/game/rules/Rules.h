@@ -29,6 +29,8 @@
 //          // otherwise Game.OnTurnEnd (table.CurPlayerIndex already names the next player).
 //      } else if (roll.turnPassed()) {
 //          // Game.OnTurnEnd: nothing could move, or the third six in a row.
+//      } else if (roll.kind == Rules::RollKind::Won) {
+//          // Game.OnFinish: a rebuilt table's player already had all four pieces on the finish.
 //      }
 //
 // Players are addressed by player index (place in the player list, BoardPos slot 4 * index);
