@@ -75,10 +75,10 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
         if (ui) ui->GetNode()->SetActive(false);
     for (Node* base : res->Players)
         if (base) base->SetActive(false);
-    res->OnCreated();
+    res->OnCreated(Ludo::Info.get());
     Ludo* ludo = root->GetComponent<Ludo>();
     if (!ludo) ludo = root->AddComponent<Ludo>();
-    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init();
+    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init(Ludo::Info.get());
     ludo->OnCreated(board, res);
     return ludo;
 }

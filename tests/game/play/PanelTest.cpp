@@ -127,7 +127,7 @@ TEST_F(PanelTest, AResumedTimerShowsTheTimeLeft) {
         info->DeskPlayers.push_back(std::make_shared<DeskPlayerInfo>(JObject::Parse(R"({"index":)" + std::to_string(i) + "}")));
     }
     Open(info);
-    ludo->Res->AdaptMap();
+    ludo->Res->AdaptMap(*Ludo::Info);
     ludo->Init();
     ludo->SetPlayerInfo();
     PlayerUI& ui = Panel(1);
