@@ -122,21 +122,21 @@ void NetworkModule::OnConnected() {
 
 void NetworkModule::PreCheck(std::function<void()> next) {
     bool canAutoLogin = Client::Ins && Client::Ins->Config && Client::Ins->Config->CanAutoLogin;
-    if (Token || LoginData || isInLogin || !canAutoLogin) {
+    if (Token || LoginData || isInLogin_ || !canAutoLogin) {
         next();
         return;
     }
-    isInLogin = true;
+    isInLogin_ = true;
     Account().Login(false, [this, next = std::move(next), alive = alive_](JObjectPtr data) {
         if (!*alive) return;
-        isInLogin = false;
+        isInLogin_ = false;
         LoginData = std::move(data);
         next();
     });
 }
 
 void NetworkModule::Login() {
-    if (isInLogin || isLogin_ || !Ws) return;
+    if (isInLogin_ || isLogin_ || !Ws) return;
     JObjectPtr p = JObject::New();
     p->Add("pkgType", Account().PkgType());
     std::string_view action;
@@ -161,15 +161,15 @@ void NetworkModule::Login() {
 }
 
 void NetworkModule::LoginGame(bool autoVisitor) {
-    if (isInLogin || isLogin_ || !Ws) return;
+    if (isInLogin_ || isLogin_ || !Ws) return;
     if (Token && !Ws->IsConnected()) {
         Ws->Connect();
         return;
     }
-    isInLogin = true;
+    isInLogin_ = true;
     Account().Login(autoVisitor, [this, alive = alive_](JObjectPtr data) {
         if (!*alive) return;
-        isInLogin = false;
+        isInLogin_ = false;
         if (!data) {
             Screens().Toast(Screens().Text("MOD_NETWORK_LOGIN_4"));
             EvtLoginFail.Trigger();

@@ -104,7 +104,7 @@ private:
     SessionPlayer* Player() const;
 
     bool isLogin_ = false;
-    bool isInLogin = false;
+    bool isInLogin_ = false;
     SessionScreens* screens_ = nullptr;
     SessionAccount* account_ = nullptr;
     SessionScreens defaultScreens_;
