@@ -1,7 +1,6 @@
 #pragma once
 // The desktop program's online modules: the network session on the chosen game server and the
-// player module, put into the host's start order. The host's owner calls their Update() once a
-// frame (Client::Ins->Get<NetworkModule>(ModuleSlot::Network)->Update(), likewise the player).
+// player module, put into the host's start order. They do their frame's work in Client::Update().
 #include <string>
 
 namespace ludo {

@@ -71,7 +71,7 @@ public:
     // Closes the connection and lets the client go.
     void Destroy() override;
     // Once a frame, on the frame loop: the client's transport events, sends, time-outs, heartbeat.
-    void Update();
+    void Update() override;
 
     // The server has accepted a login on the current connection.
     bool IsLogin() const { return isLogin_; }

@@ -129,8 +129,7 @@ public:
 
 private:
     void Frame() {
-        if (net) net->Update();
-        if (player) player->Update();
+        if (Client::Ins) Client::Ins->Update();
         std::this_thread::sleep_for(2ms);
     }
 };
