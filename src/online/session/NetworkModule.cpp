@@ -268,9 +268,10 @@ void NetworkModule::Resume(bool afterReconnect) {
         }
         if (!desk) return;
         Log::Info("重新打开APP恢复上个未结束对局");
-        // Nothing in the desk record names the colour or the stake: they were stored at the join.
+        // The desk record names no colour: it was stored at the join, like the stake, which the
+        // server's record gives more surely when it has one (the join may have been elsewhere).
         int colorIndex = PlayerPrefsAES::GetInt(Defines::SettingColorIndex, 0);
-        int bet = PlayerPrefsAES::GetInt(Defines::SettingMyBet, 0);
+        int bet = desk->bet > 0 ? desk->bet : PlayerPrefsAES::GetInt(Defines::SettingMyBet, 0);
         Log::Info("恢复游戏开始");
         Screens().RestoreTable(desk, colorIndex, bet);
     });

@@ -88,7 +88,8 @@ public:
     void OnLogout();
 
     // The colour and stake of the table just joined, kept for bringing the table back after a
-    // relaunch (the login answer's desk record names neither). The lobby calls it on every join.
+    // relaunch: the desk record names no colour, and the stake stands in when it names none. The
+    // lobby calls it on every join.
     static void StoreTableChoice(int colorIndex, int bet);
 
 private:

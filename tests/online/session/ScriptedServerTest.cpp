@@ -163,17 +163,29 @@ TEST_F(ScriptedServerTest, AResumeAfterARelaunchThatIsRefusedDoesNothing) {
     EXPECT_EQ(app.screens.menuReturns, 0);
     EXPECT_TRUE(server.Quiet(0.1));  // no leave either
 
-    // Accepted, the table comes back with the stake and colour stored at the join (none here: 0).
-    Reconnect();
-    app.Stop();
-    app.Start(server.Url());
-    login = Next();
-    Answer(login, std::nullopt, LoginResult(true, kDesk));
-    resume = Next();
-    Answer(resume, std::nullopt, JToken::Parse(kDesk));
-    ASSERT_EQ(app.screens.restored.size(), 1u);
-    EXPECT_EQ(app.screens.restored[0].colorIndex, 0);
-    EXPECT_EQ(app.screens.restored[0].bet, 0);
+    // Accepted, the table comes back with the colour stored at the join and the record's stake, or
+    // the stored stake when the record has none.
+    NetworkModule::StoreTableChoice(3, 1000);
+    JObjectPtr noBet = JObject::Parse(kDesk);
+    noBet->Remove("bet");
+    struct Case {
+        const char* name;
+        JObjectPtr desk;
+        int bet;
+    };
+    for (const Case& c : {Case{"with its stake", JObject::Parse(kDesk), 250}, Case{"without", noBet, 1000}}) {
+        SCOPED_TRACE(c.name);
+        app.Stop();
+        app.screens = RecordingScreens();
+        app.Start(server.Url());
+        login = Next();
+        Answer(login, std::nullopt, LoginResult(true, kDesk));
+        resume = Next();
+        Answer(resume, std::nullopt, c.desk);
+        ASSERT_EQ(app.screens.restored.size(), 1u);
+        EXPECT_EQ(app.screens.restored[0].colorIndex, 3);
+        EXPECT_EQ(app.screens.restored[0].bet, c.bet);
+    }
     EXPECT_TRUE(log.Contains("重新打开APP恢复上个未结束对局"));
 }
 
