@@ -48,6 +48,14 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
         if (error) *error = err;
         return nullptr;
     }
+    Ludo* ludo = WireGameScreen(engine, root, error);
+    if (!ludo) root->Destroy();
+    return ludo;
+}
+
+Ludo* WireGameScreen(Engine& engine, Node* root, std::string* error) {
+    RegisterBehaviours();
+    std::string err;
     // The panels are one template placed four times.
     for (int s = 0; s < 4; ++s) {
         Node* slot = root->Find("PlayerUI" + std::to_string(s));
@@ -55,7 +63,6 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
         Node* panel = Instantiate(engine, PlayerUILayout, slot, &err);
         if (!panel) {
             if (error) *error = err;
-            root->Destroy();
             return nullptr;
         }
     }
@@ -63,7 +70,6 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
     if (!board) board = root->Find("Board") ? root->Find("Board")->AddComponent<Board>() : nullptr;
     if (!board) {
         if (error) *error = "UI/GameBoard has no Board";
-        root->Destroy();
         return nullptr;
     }
     board->Bind();

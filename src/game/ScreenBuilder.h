@@ -24,6 +24,11 @@ void RegisterBehaviours();
 // with the reason in *error.
 Ludo* OpenGameScreen(Engine& engine, Node* parent = nullptr, std::string* error = nullptr);
 
+// Wires a game screen already built from GameBoardLayout (panels, board, controller) for
+// Ludo::Info and starts an offline game. Null on a fault, with the reason in *error; the caller
+// owns `root` either way.
+Ludo* WireGameScreen(Engine& engine, Node* root, std::string* error = nullptr);
+
 // A new piece from its template under parent; null (and an error line) on a fault.
 Piece* SpawnPiece(Node* parent);
 
