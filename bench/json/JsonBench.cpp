@@ -1,7 +1,8 @@
 // Parse-into-tree and write-to-text throughput (bytes of JSON text per second) of our JSON layer,
 // RapidJSON (full-precision parsing) and nlohmann::ordered_json, on the same documents.
-// The data folder is LUDO_JSON_BENCH_DATA (compile time) or the environment variable of that name;
-// when it is missing the program says so and measures nothing.
+// The data folder is the environment variable LUDO_JSON_BENCH_DATA, else the shared bench-data/json
+// folder beside the checkout; when it holds none of the documents the program says so, measures
+// nothing and ends successfully.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,6 +129,14 @@ int main(int argc, char** argv) {
         Input in;
         if (Load(dir, file, in)) inputs.push_back(std::move(in));
         else std::fprintf(stderr, "json_bench: %s/%s not found, skipped\n", dir.c_str(), file);
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr,
+                     "json_bench: no benchmark documents in %s; nothing measured. Put twitter.json, "
+                     "citm_catalog.json, canada.json and messages.jsonl there, or name their folder in "
+                     "LUDO_JSON_BENCH_DATA.\n",
+                     dir.c_str());
+        return 0;
     }
     for (const Input& in : inputs) {
         // Our reader must accept every document, or the figures would mean nothing.

@@ -4,16 +4,20 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/json/JToken.h"
 #include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
+#include "foundation/log/LogFile.h"
 #include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"
 #include "game/QuickStart.h"
@@ -49,6 +53,14 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         Engine::SetPersistentDataPath(options.dataDir);
         PlayerPrefs::SetDataDir(options.dataDir);
     }
+    // The whole log goes to a file in the data folder; the terminal shows error lines only, unless
+    // --verbose asks for every line.
+    auto logFile = std::make_shared<LogFile>(LogFile::PathIn(Engine::PersistentDataPath()));
+    if (!logFile->Ok()) std::cerr << "ludo: cannot write the log file " << logFile->Path() << ": " << logFile->Error() << "\n";
+    Log::SetSink(LogFile::Tee(logFile, options.verbose ? Log::Level::Info : Log::Level::Error));
+    struct LogBack {
+        ~LogBack() { Log::SetSink(nullptr); }
+    } logBack;
     bool capture = !options.screenshot.empty();
     // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
     // same moment on a fast machine and a slow one, and never waits for real time to pass.
@@ -63,8 +75,21 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         return 1;
     }
     SdlOptions so;
+    // --size wins; else the place the window was left at, else a size fitted to the display. A capture
+    // is always the asked (or the phone's) size, so it looks the same on every machine.
     so.width = options.width;
     so.height = options.height;
+    std::optional<WindowPlace> remembered = options.width > 0 || capture ? std::nullopt : WindowMemory::Load();
+    if (remembered) {
+        so.positioned = true;
+        so.x = remembered->x;
+        so.y = remembered->y;
+        so.width = remembered->width;
+        so.height = remembered->height;
+    } else if (capture && options.width <= 0) {
+        so.width = 540;
+        so.height = 960;
+    }
     so.hidden = capture;
     so.software = capture;  // the same pixels everywhere, and no GPU needed
     int status = 0;
@@ -127,6 +152,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
             }
+            if (auto place = backend.Place()) WindowMemory::Save(*place);
         }
         screen.reset();
     }
@@ -137,20 +163,20 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    ludo::QuickStartOptions quick;
-    if (!ludo::ParseQuickStartArgs(argc, argv, &quick, &error)) {
-        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();
+    ludo::Result<ludo::QuickStartOptions> quickParsed = ludo::ParseQuickStartArgs(argc, argv);
+    if (!quickParsed) {
+        std::cerr << "ludo: " << quickParsed.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
         return 2;
     }
+    ludo::QuickStartOptions quick = *quickParsed;
     std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
-    auto options = ludo::AppOptions::Parse(args, &error);
+    auto options = ludo::AppOptions::Parse(args);
     if (!options) {
-        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();
+        std::cerr << "ludo: " << options.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
         return 2;
     }
     if (options->help) {
-        std::cout << ludo::AppOptions::Usage();
+        std::cout << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
         return 0;
     }
     return Run(*options, quick);

@@ -307,10 +307,9 @@ void Engine::SwitchScene() {
         if (!keep) QueueDestroy(n);
     }
     RunDestroys();
-    std::string error;
     bool ok = false;
     try {
-        ok = Instantiate(*this, path, root_.get(), &error) != nullptr;
+        ok = Instantiate(*this, path, root_.get()).Ok();
     } catch (const std::exception& ex) {
         Log::Error("scene " + path + " failed to start: " + ex.what());
     }

@@ -576,36 +576,31 @@ private:
 };
 
 namespace {
-Node* Finish(Engine& engine, LayoutBuilder& b, std::unique_ptr<Node> tree, Node* parent, std::string* error) {
-    if (tree && b.ConfigureAll()) {
-        if (error) error->clear();
-        return (parent ? parent : &engine.Root())->AddChild(std::move(tree));
-    }
+Result<Node*> Finish(Engine& engine, LayoutBuilder& b, std::unique_ptr<Node> tree, Node* parent) {
+    if (tree && b.ConfigureAll()) return (parent ? parent : &engine.Root())->AddChild(std::move(tree));
     std::string message = b.Error().empty() ? "layout could not be built" : b.Error();
     Log::Error("layout error: " + message);
-    if (error) *error = message;
-    return nullptr;  // the detached tree goes away unseen
+    return Fail(message);  // the detached tree goes away unseen
 }
 }  // namespace
 
-Node* Instantiate(Engine& engine, std::string_view path, Node* parent, std::string* error) {
+Result<Node*> Instantiate(Engine& engine, std::string_view path, Node* parent) {
     LayoutBuilder b(engine);
     auto tree = b.BuildFile(path);
-    return Finish(engine, b, std::move(tree), parent, error);
+    return Finish(engine, b, std::move(tree), parent);
 }
 
-Node* InstantiateText(Engine& engine, std::string_view json, std::string_view name, Node* parent, std::string* error) {
+Result<Node*> InstantiateText(Engine& engine, std::string_view json, std::string_view name, Node* parent) {
     LayoutBuilder b(engine);
     auto tree = b.BuildText(json, std::string(name), name);
-    return Finish(engine, b, std::move(tree), parent, error);
+    return Finish(engine, b, std::move(tree), parent);
 }
 
-Node* InstantiateCopy(Engine& engine, Node* prototype, Node* parent, std::string* error) {
+Result<Node*> InstantiateCopy(Engine& engine, Node* prototype, Node* parent) {
     if (!prototype || !prototype->Source()) {
         std::string message = "InstantiateCopy: the node was not built from a layout";
         Log::Error(message);
-        if (error) *error = message;
-        return nullptr;
+        return Fail(message);
     }
     LayoutBuilder b(engine);
     const LayoutSource& src = *prototype->Source();
@@ -620,7 +615,7 @@ Node* InstantiateCopy(Engine& engine, Node* prototype, Node* parent, std::string
         tree->SetLocalRotation(prototype->LocalRotation());
         tree->SetActive(prototype->ActiveSelf());
     }
-    return Finish(engine, b, std::move(tree), parent, error);
+    return Finish(engine, b, std::move(tree), parent);
 }
 
 }  // namespace ludo

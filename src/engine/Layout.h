@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/core/Result.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,8 @@ namespace ludo {
 // used in the files:
 //
 //   RegisterBehaviour("Ludo", [] { return std::make_unique<Ludo>(); });
-//   Node* board = Instantiate(engine, "UI/GameBoard", parent, &error);
+//   Result<Node*> board = Instantiate(engine, "UI/GameBoard", parent);
+//   if (!board) return Fail(board.Error());
 //
 // A layout is built in a detached tree and attached (Awake, OnEnable...) only when every node and
 // component was read without a fault; otherwise nothing is shown and the error names the file,
@@ -82,13 +84,13 @@ private:
     std::string* error_;
 };
 
-// Builds the layout at `path` under `parent` (the scene root when null). Null on a fault, with the
-// reason in *error and as an error log line.
-Node* Instantiate(Engine& engine, std::string_view path, Node* parent = nullptr, std::string* error = nullptr);
+// Builds the layout at `path` under `parent` (the scene root when null). A fault is also an error
+// log line.
+Result<Node*> Instantiate(Engine& engine, std::string_view path, Node* parent = nullptr);
 // The same from JSON text (tests, tools); `name` stands for the file in messages.
-Node* InstantiateText(Engine& engine, std::string_view json, std::string_view name, Node* parent = nullptr, std::string* error = nullptr);
+Result<Node*> InstantiateText(Engine& engine, std::string_view json, std::string_view name, Node* parent = nullptr);
 // A new copy of a node that was built from a layout (item prototypes inside screens): built again from
-// its definition, with the prototype's current placement and active state. Null for other nodes.
-Node* InstantiateCopy(Engine& engine, Node* prototype, Node* parent, std::string* error = nullptr);
+// its definition, with the prototype's current placement and active state; a failure for other nodes.
+Result<Node*> InstantiateCopy(Engine& engine, Node* prototype, Node* parent);
 
 }  // namespace ludo

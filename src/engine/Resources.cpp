@@ -19,50 +19,46 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------- Atlas
 
 namespace {
-bool ReadInt(const JObjectPtr& o, const char* key, int* out, std::string* error, const std::string& where) {
+Result<int> ReadInt(const JObjectPtr& o, const char* key, const std::string& where) {
     JTokenPtr t = o->Find(key);
     if (!t || t->Type != JType::Number) {
-        *error = where + ": \"" + key + "\" must be a number";
-        return false;
+        return Fail(where + ": \"" + key + "\" must be a number");
     }
     double v = t->AsDouble();
     if (v < 0 || v > 1e6 || v != static_cast<double>(static_cast<int>(v))) {
-        *error = where + ": \"" + key + "\" must be a whole number from 0";
-        return false;
+        return Fail(where + ": \"" + key + "\" must be a whole number from 0");
     }
-    *out = static_cast<int>(v);
-    return true;
+    return static_cast<int>(v);
 }
 }  // namespace
 
-std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, std::string name, std::string imagePath, std::string* error) {
-    std::string scratch;
-    if (!error) error = &scratch;
+Result<std::shared_ptr<Atlas>> Atlas::Parse(std::string_view json, std::string name, std::string imagePath) {
     JTokenPtr root;
     try {
         root = JToken::Parse(json);
     } catch (const JsonException& ex) {
-        *error = std::string("not JSON: ") + ex.what();
-        return nullptr;
+        return Fail(std::string("not JSON: ") + ex.what());
     }
     JObjectPtr o = root ? root->GetObject() : JObjectPtr();
     if (!o) {
-        *error = "the atlas must be a JSON object";
-        return nullptr;
+        return Fail("the atlas must be a JSON object");
     }
     auto atlas = std::make_shared<Atlas>();
     atlas->name_ = std::move(name);
-    if (!ReadInt(o, "width", &atlas->width_, error, "atlas") || !ReadInt(o, "height", &atlas->height_, error, "atlas")) return nullptr;
+    Result<int> width = ReadInt(o, "width", "atlas");
+    if (!width) return Fail(width.Error());
+    Result<int> height = ReadInt(o, "height", "atlas");
+    if (!height) return Fail(height.Error());
+    atlas->width_ = *width;
+    atlas->height_ = *height;
     atlas->ppu_ = (*o)["ppu"]->OptFloat(1);
     if (!(atlas->ppu_ > 0)) {
-        *error = "atlas: \"ppu\" must be above 0";
-        return nullptr;
+        return Fail("atlas: \"ppu\" must be above 0");
     }
     std::string image = (*o)["image"]->OptString(std::string_view());
     if (!image.empty()) {
         if (!Resources::IsSafePath(image)) {
-            *error = "atlas: \"image\" must be a plain relative file name";
-            return nullptr;
+            return Fail("atlas: \"image\" must be a plain relative file name");
         }
         fs::path p(imagePath);
         atlas->imagePath_ = (p.parent_path() / image).string();
@@ -71,23 +67,24 @@ std::shared_ptr<Atlas> Atlas::Parse(std::string_view json, std::string name, std
     }
     JObjectPtr sprites = (*o)["sprites"]->GetObject();
     if (!sprites) {
-        *error = "atlas: \"sprites\" must be an object";
-        return nullptr;
+        return Fail("atlas: \"sprites\" must be an object");
     }
     for (const auto& m : sprites->Members()) {
         JObjectPtr s = m.value ? m.value->GetObject() : JObjectPtr();
         std::string where = "sprite \"" + m.key + "\"";
         if (!s) {
-            *error = where + " must be an object";
-            return nullptr;
+            return Fail(where + " must be an object");
         }
-        int x, y, w, h;
-        if (!ReadInt(s, "x", &x, error, where) || !ReadInt(s, "y", &y, error, where) || !ReadInt(s, "w", &w, error, where) ||
-            !ReadInt(s, "h", &h, error, where))
-            return nullptr;
+        int at[4];
+        const char* keys[4] = {"x", "y", "w", "h"};
+        for (int i = 0; i < 4; ++i) {
+            Result<int> v = ReadInt(s, keys[i], where);
+            if (!v) return Fail(v.Error());
+            at[i] = *v;
+        }
+        auto [x, y, w, h] = at;
         if (x + w > atlas->width_ || y + h > atlas->height_) {
-            *error = where + " lies outside the atlas";
-            return nullptr;
+            return Fail(where + " lies outside the atlas");
         }
         Sprite sp;
         sp.name = m.key;
@@ -192,14 +189,18 @@ std::shared_ptr<const Atlas> Resources::LoadAtlas(std::string_view name) {
         return nullptr;
     }
     auto text = ReadText(rel);
-    std::string error;
     std::string base = std::string(name.substr(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1));
     std::string image = (fs::path(*file).parent_path() / (base + ".png")).string();
-    auto atlas = text ? Atlas::Parse(*text, std::string(name), image, &error) : nullptr;
-    if (!atlas) {
-        Log::Error("bad atlas " + *file + ": " + error);
+    if (!text) {
+        Log::Error("bad atlas " + *file + ": unreadable");
         return nullptr;
     }
+    Result<std::shared_ptr<Atlas>> parsed = Atlas::Parse(*text, std::string(name), image);
+    if (!parsed) {
+        Log::Error("bad atlas " + *file + ": " + parsed.Error());
+        return nullptr;
+    }
+    std::shared_ptr<Atlas> atlas = std::move(parsed).Value();
     atlases_.emplace(std::string(name), atlas);
     return atlas;
 }

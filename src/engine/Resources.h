@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/core/Result.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,8 +27,8 @@ struct Sprite {
 // natural size w/ppu x h/ppu. Sprites keep the file's order.
 class Atlas {
 public:
-    // Parses the JSON text; on a fault returns null and says why in *error.
-    static std::shared_ptr<Atlas> Parse(std::string_view json, std::string name, std::string imagePath, std::string* error);
+    // Parses the JSON text.
+    static Result<std::shared_ptr<Atlas>> Parse(std::string_view json, std::string name, std::string imagePath);
 
     const std::string& Name() const { return name_; }
     const std::string& ImagePath() const { return imagePath_; }  // file of the picture

@@ -31,47 +31,36 @@ Piece* SpawnPiece(Node* parent) {
         return nullptr;
     }
     RegisterBehaviours();
-    std::string error;
-    Node* n = Instantiate(*engine, PieceLayout, parent, &error);
-    if (!n) return nullptr;
+    Result<Node*> built = Instantiate(*engine, PieceLayout, parent);
+    if (!built) return nullptr;
+    Node* n = *built;
     Piece* piece = n->GetComponent<Piece>();
     if (!piece) piece = n->AddComponent<Piece>();
     piece->Bind();
     return piece;
 }
 
-Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
+Result<Ludo*> OpenGameScreen(Engine& engine, Node* parent) {
     RegisterBehaviours();
-    std::string err;
-    Node* root = Instantiate(engine, GameBoardLayout, parent, &err);
-    if (!root) {
-        if (error) *error = err;
-        return nullptr;
-    }
-    Ludo* ludo = WireGameScreen(engine, root, error);
-    if (!ludo) root->Destroy();
+    Result<Node*> built = Instantiate(engine, GameBoardLayout, parent);
+    if (!built) return Fail(built.Error());
+    Result<Ludo*> ludo = WireGameScreen(engine, *built);
+    if (!ludo) (*built)->Destroy();
     return ludo;
 }
 
-Ludo* WireGameScreen(Engine& engine, Node* root, std::string* error) {
+Result<Ludo*> WireGameScreen(Engine& engine, Node* root) {
     RegisterBehaviours();
-    std::string err;
     // The panels are one template placed four times.
     for (int s = 0; s < 4; ++s) {
         Node* slot = root->Find("PlayerUI" + std::to_string(s));
         if (!slot || slot->ChildCount() > 0) continue;
-        Node* panel = Instantiate(engine, PlayerUILayout, slot, &err);
-        if (!panel) {
-            if (error) *error = err;
-            return nullptr;
-        }
+        Result<Node*> panel = Instantiate(engine, PlayerUILayout, slot);
+        if (!panel) return Fail(panel.Error());
     }
     Board* board = root->GetComponentInChildren<Board>(true);
     if (!board) board = root->Find("Board") ? root->Find("Board")->AddComponent<Board>() : nullptr;
-    if (!board) {
-        if (error) *error = "UI/GameBoard has no Board";
-        return nullptr;
-    }
+    if (!board) return Fail("UI/GameBoard has no Board");
     board->Bind();
     LudoRes* res = root->GetComponent<LudoRes>();
     if (!res) res = root->AddComponent<LudoRes>();
@@ -81,10 +70,10 @@ Ludo* WireGameScreen(Engine& engine, Node* root, std::string* error) {
         if (ui) ui->GetNode()->SetActive(false);
     for (Node* base : res->Players)
         if (base) base->SetActive(false);
-    res->OnCreated();
+    res->OnCreated(Ludo::Info.get());
     Ludo* ludo = root->GetComponent<Ludo>();
     if (!ludo) ludo = root->AddComponent<Ludo>();
-    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init();
+    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init(Ludo::Info.get());
     ludo->OnCreated(board, res);
     return ludo;
 }

@@ -45,9 +45,9 @@ protected:
 };
 
 TEST_F(Layouts, BuildsTreeComponentsAndBehaviours) {
-    std::string error;
-    Node* panel = Instantiate(e, "UI/Panel", nullptr, &error);
-    ASSERT_NE(panel, nullptr) << error;
+    Result<Node*> built = Instantiate(e, "UI/Panel");
+    ASSERT_TRUE(built) << built.Error();
+    Node* panel = *built;
     EXPECT_EQ(panel->Size(), Vector2(400, 200));
     EXPECT_EQ(*d.TextOf("Panel/Name"), "玩家一");
     EXPECT_EQ(*d.SpriteOf("Panel"), "Test:r1");
@@ -68,7 +68,7 @@ TEST_F(Layouts, BuildsTreeComponentsAndBehaviours) {
 }
 
 TEST_F(Layouts, ComponentsCanStartDisabled) {
-    Node* n = InstantiateText(e, R"({"name":"Piece","size":[60,60],"components":[{"type":"Image","enabled":false},{"type":"Button"}]})", "Piece");
+    Node* n = InstantiateText(e, R"({"name":"Piece","size":[60,60],"components":[{"type":"Image","enabled":false},{"type":"Button"}]})", "Piece").ValueOr(nullptr);
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->GetComponent<Image>()->Enabled());
     EXPECT_EQ(d.HitAt("Piece"), nullptr);  // a disabled tap target takes no taps
@@ -77,17 +77,18 @@ TEST_F(Layouts, ComponentsCanStartDisabled) {
 }
 
 TEST_F(Layouts, NestedTemplatesTakeOverrides) {
-    std::string error;
-    Node* board = Instantiate(e, "UI/Board", nullptr, &error);
-    ASSERT_NE(board, nullptr) << error;
+    Result<Node*> builtBoard = Instantiate(e, "UI/Board");
+    ASSERT_TRUE(builtBoard) << builtBoard.Error();
+    Node* board = *builtBoard;
     EXPECT_EQ(g_awakes, 2);
     EXPECT_EQ(*d.TextOf("Board/Player1/Name"), "玩家一");
     EXPECT_NE(d.Dump("Board").find("    Timer [off] Image(Test:ring)"), std::string::npos) << d.Dump("Board");
     EXPECT_EQ(board->Find("Player1")->LocalScale(), Vector3(-1, -1, 1));
     EXPECT_NEAR(board->Find("Player0")->LocalPosition().y, -600, 1e-3);
     // Item prototypes are copied from their definition.
-    Node* copy = InstantiateCopy(e, board->Find("Player0"), board, &error);
-    ASSERT_NE(copy, nullptr) << error;
+    Result<Node*> builtCopy = InstantiateCopy(e, board->Find("Player0"), board);
+    ASSERT_TRUE(builtCopy) << builtCopy.Error();
+    Node* copy = *builtCopy;
     EXPECT_EQ(copy->Name(), "Player0");
     EXPECT_EQ(copy->Parent(), board);
     EXPECT_EQ(copy->GetComponent<Probe>()->target, copy->Find("Name")->GetComponent<Text>());
@@ -95,11 +96,11 @@ TEST_F(Layouts, NestedTemplatesTakeOverrides) {
 
 TEST_F(Layouts, LanguageFolderComesFirst) {
     e.GetResources().SetPrefix("en/");
-    Node* n = Instantiate(e, "UI/Panel");
+    Node* n = Instantiate(e, "UI/Panel").ValueOr(nullptr);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->Name(), "PanelEn");
     e.GetResources().SetPrefix("zh/");  // no such folder: the shared copy
-    EXPECT_EQ(Instantiate(e, "UI/Panel")->Name(), "Panel");
+    EXPECT_EQ(Instantiate(e, "UI/Panel").Value()->Name(), "Panel");
 }
 
 TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
@@ -130,9 +131,9 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
         LogCapture logs;
         g_awakes = 0;
         size_t before = e.Root().ChildCount();
-        std::string error;
-        Node* n = InstantiateText(e, c.json, "UI/Test.layout.json", nullptr, &error);
-        EXPECT_EQ(n, nullptr) << c.json;
+        Result<Node*> n = InstantiateText(e, c.json, "UI/Test.layout.json");
+        EXPECT_FALSE(n) << c.json;
+        const std::string& error = n.Error();
         EXPECT_NE(error.find("UI/Test.layout.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << "got: " << error;
         EXPECT_TRUE(logs.ContainsError(c.fault)) << c.json;
@@ -140,9 +141,9 @@ TEST_F(Layouts, BadFilesNameTheFileAndTheFaultAndShowNothing) {
         EXPECT_EQ(g_awakes, 0);
     }
     LogCapture quiet;
-    std::string error;
-    EXPECT_EQ(Instantiate(e, "UI/Nothing", nullptr, &error), nullptr);
-    EXPECT_NE(error.find("UI/Nothing.layout.json"), std::string::npos);
+    Result<Node*> nothing = Instantiate(e, "UI/Nothing");
+    EXPECT_FALSE(nothing);
+    EXPECT_NE(nothing.Error().find("UI/Nothing.layout.json"), std::string::npos);
 }
 
 TEST_F(Layouts, LoadSceneReplacesAllButKeptNodes) {
@@ -195,9 +196,9 @@ TEST(AtlasFormat, RejectsBrokenFiles) {
         {R"({"width":-1,"height":10,"sprites":{}})", "whole number"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(Atlas::Parse(c.json, "A", "/tmp/A.png", &error), nullptr) << c.json;
-        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+        Result<std::shared_ptr<Atlas>> atlas = Atlas::Parse(c.json, "A", "/tmp/A.png");
+        EXPECT_FALSE(atlas) << c.json;
+        EXPECT_NE(atlas.Error().find(c.fault), std::string::npos) << atlas.Error();
     }
 }
 

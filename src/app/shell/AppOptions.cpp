@@ -26,26 +26,26 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 
 }  // namespace
 
-const char* AppOptions::Usage() {
+std::string AppOptions::Usage(const std::string& dataDir) {
     return "Usage: ludo [options]\n"
-           "  --size WxH              window size in screen points (default 540x960)\n"
-           "  --data DIR              folder for settings and caches\n"
+           "  --size WxH              window size in screen points (default: the size the window was left at,\n"
+           "                          at first 85% of the screen's height in the phone's shape)\n"
+           "  --data DIR              folder for settings, caches and the log (default " + dataDir + ")\n"
            "  --screenshot FILE.png   save a frame as PNG and exit (works without a display)\n"
            "  --after SECONDS         how long the program runs before that frame (default 1)\n"
            "  --ai N | --local N      straight into a game against the computer / pass-and-play (2 to 4 players)\n"
            "  --color C               the local player's colour in that game (0 red, 1 green, 2 yellow, 3 blue)\n"
            "  --autoplay              the local seats play by themselves\n"
            "  --sample                the engine's sample screen instead of the game\n"
+           "  --verbose               print every log line here, not only errors\n"
            "  --help                  show this text\n"
+           "The full log is kept in DIR/ludo.log (older parts in ludo.log.1 and ludo.log.2, 1 MB each).\n"
            "Keys: Escape = back, F2 or S = shake the phone.\n";
 }
 
-std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string* error) {
+Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
     AppOptions o;
-    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const std::string& why) -> Result<AppOptions> { return Fail(why); };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -64,6 +64,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                 return fail("--after needs a number of seconds between 0 and 3600");
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WxH, for example 540x960");
+        } else if (a == "--verbose" || a == "-v") {
+            o.verbose = true;
         } else if (a == "--sample") {
             o.sample = true;
         } else if (a == "--data") {

@@ -1,5 +1,6 @@
 #pragma once
-#include <optional>
+#include "foundation/core/Result.h"
+
 #include <string>
 #include <vector>
 
@@ -9,15 +10,17 @@ namespace ludo {
 struct AppOptions {
     std::string screenshot;  // --screenshot FILE: save a frame and exit
     double after = 1;        // --after SECONDS of the program's own clock before that frame
-    int width = 540;         // --size WxH
-    int height = 960;
+    int width = 0;           // --size WxH; 0: the remembered window, else one fitted to the display
+    int height = 0;
     std::string dataDir;     // --data DIR: user data (settings, caches)
     bool sample = false;     // --sample: the engine's sample screen instead of the game
+    bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     bool help = false;
 
-    // Parses argv[1..]; nothing and a message in *error when an argument is not understood.
-    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);
-    static const char* Usage();
+    // Parses argv[1..]; a failure when an argument is not understood.
+    static Result<AppOptions> Parse(const std::vector<std::string>& args);
+    // The help text; `dataDir` is the folder used when --data is not given.
+    static std::string Usage(const std::string& dataDir);
 };
 
 }  // namespace ludo

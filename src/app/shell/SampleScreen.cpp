@@ -138,9 +138,9 @@ void SampleScreen::RollDie() {
 std::unique_ptr<SampleScreen> SampleScreen::Create(Engine& engine) {
     if (!IsBehaviourRegistered("SampleScreen"))
         RegisterBehaviour("SampleScreen", [] { return std::make_unique<SampleScreenBehaviour>(); });
-    std::string error;
-    Node* root = Instantiate(engine, "UI/SampleScreen", nullptr, &error);
-    if (!root) return nullptr;  // Instantiate logged why
+    Result<Node*> built = Instantiate(engine, "UI/SampleScreen");
+    if (!built) return nullptr;  // Instantiate logged why
+    Node* root = *built;
     auto* behaviour = root->GetComponent<SampleScreenBehaviour>();
     if (!behaviour) {
         Log::Error("[Sample] UI/SampleScreen has no SampleScreen behaviour on its root");

@@ -96,6 +96,58 @@ bool DeclaredSize(const std::string& file, long long& w, long long& h) {
     return found;
 }
 
+// SDL's software triangles work texture coordinates out in 32-bit integers: once a triangle's sides
+// pass about 700 pixels over a large picture they overflow and read outside the texture (phone-sized
+// frames crashed on the turned board). Triangles are cut into ones whose sides stay far below that,
+// all to the same depth, so cut edges shared by two triangles meet without cracks. They are then
+// drawn one per call: within one call SDL takes two triangles that form an upright rectangle for a
+// copy, which loses a turned picture's half-rectangles.
+constexpr float kSoftTriangleSide = 256;
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mix = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    return SDL_Vertex{{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+                      {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)},
+                      {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+void Subdivide(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth, std::vector<SDL_Vertex>& out) {
+    if (depth == 0) {
+        out.insert(out.end(), {a, b, c});
+        return;
+    }
+    SDL_Vertex ab = Midpoint(a, b), bc = Midpoint(b, c), ca = Midpoint(c, a);
+    Subdivide(a, ab, ca, depth - 1, out);
+    Subdivide(ab, b, bc, depth - 1, out);
+    Subdivide(ca, bc, c, depth - 1, out);
+    Subdivide(ab, bc, ca, depth - 1, out);
+}
+
+// The triangles of an indexed list cut small enough for the software rasteriser, as a plain list.
+std::vector<SDL_Vertex> SoftTriangles(const SDL_Vertex* verts, const int* idx, int count) {
+    float longest = 0;
+    for (int i = 0; i + 2 < count; i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const SDL_FPoint& p = verts[idx[i + k]].position;
+            const SDL_FPoint& q = verts[idx[i + (k + 1) % 3]].position;
+            longest = std::max({longest, std::fabs(p.x - q.x), std::fabs(p.y - q.y)});
+        }
+    }
+    // Six halvings reach sides of 16k pixels, past any frame; a quad blown up beyond that (or with
+    // coordinates that are not numbers) is not drawn rather than drawn wrong.
+    constexpr int kMaxDepth = 6;
+    if (!(longest <= kSoftTriangleSide * (1 << kMaxDepth))) return {};
+    int depth = 0;
+    while (longest > kSoftTriangleSide) {
+        longest /= 2;
+        ++depth;
+    }
+    std::vector<SDL_Vertex> out;
+    out.reserve(static_cast<size_t>(count) << (2 * depth));
+    for (int i = 0; i + 2 < count; i += 3) Subdivide(verts[idx[i]], verts[idx[i + 1]], verts[idx[i + 2]], depth, out);
+    return out;
+}
+
 }  // namespace
 
 std::string SdlBackend::PrepareVideoDriver() {
@@ -122,8 +174,13 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, options_.width), std::max(1, options_.height), flags);
+    std::vector<WindowPlace> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    WindowPlace place = FirstPlace(options_, displays);
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!window_) {
         Log::Error(std::string("[SDL] cannot open a window: ") + SDL_GetError());
         return;
@@ -175,6 +232,52 @@ SdlBackend::~SdlBackend() {
     if (window_) SDL_DestroyWindow(window_);
     // The video subsystem stays up for the rest of the process: quitting it unloads the driver
     // libraries SDL opened, and another backend (tests make several) would only load them again.
+}
+
+WindowPlace SdlBackend::FirstPlace(const SdlOptions& o, const std::vector<WindowPlace>& displays) {
+    constexpr int kPhoneWidth = 540, kPhoneHeight = 960;
+    const WindowPlace main = displays.empty() ? WindowPlace{0, 0, 0, 0} : displays.front();
+    WindowPlace p{0, 0, o.width, o.height};
+    if (p.width <= 0 || p.height <= 0) {
+        p.width = kPhoneWidth;
+        p.height = kPhoneHeight;
+        if (main.height > 0) {
+            p.height = static_cast<int>(std::lround(main.height * 0.85));
+            p.width = static_cast<int>(std::lround(p.height * static_cast<double>(kPhoneWidth) / kPhoneHeight));
+            if (p.width > main.width * 0.95) {  // a screen turned on its side
+                p.width = static_cast<int>(main.width * 0.95);
+                p.height = static_cast<int>(std::lround(p.width * static_cast<double>(kPhoneHeight) / kPhoneWidth));
+            }
+            p.width = std::max(p.width, 64);
+            p.height = std::max(p.height, 64);
+        }
+    }
+    if (o.positioned) {
+        // Enough must show to take hold of the window again: its top edge, a fair part of its width.
+        for (const WindowPlace& d : displays) {
+            int overlapW = std::min(o.x + p.width, d.x + d.width) - std::max(o.x, d.x);
+            bool topOnDisplay = o.y >= d.y && o.y < d.y + d.height - 40;
+            if (topOnDisplay && overlapW >= std::min(p.width, 120)) {
+                return {o.x, o.y, std::min(p.width, d.width), std::min(p.height, d.height)};
+            }
+        }
+    }
+    if (displays.empty()) return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), p.width, p.height};
+    p.x = main.x + (main.width - p.width) / 2;
+    p.y = main.y + std::max(0, (main.height - p.height) / 2);
+    return p;
+}
+
+std::optional<WindowPlace> SdlBackend::Place() const {
+    if (!window_) return std::nullopt;
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return std::nullopt;
+    WindowPlace p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width <= 0 || p.height <= 0) return std::nullopt;
+    return p;
 }
 
 ScreenInfo SdlBackend::GetScreen() const {
@@ -518,7 +621,7 @@ void SdlBackend::DrawRect(const DrawCommand& c) {
     const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{Turn(c, corners[i][0], corners[i][1]), col, SDL_FPoint{0, 0}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    Geometry(nullptr, v, 4, idx, 6);
 }
 
 void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH) {
@@ -571,7 +674,7 @@ void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW
     }
     rendererPending_ = true;
     if (!idx.empty())
-        SDL_RenderGeometry(renderer_, texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+        Geometry(texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
 void SdlBackend::DrawSprite(const DrawCommand& command) {
@@ -638,10 +741,20 @@ void SdlBackend::DrawSprite(const DrawCommand& command) {
         SDL_Vertex v[4] = {{Turn(c, x0, y0), col, {u0, v0}}, {Turn(c, x1, y0), col, {u1, v0}},
                            {Turn(c, x1, y1), col, {u1, v1}}, {Turn(c, x0, y1), col, {u0, v1}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+        Geometry(texture, v, 4, idx, 6);
     } else {
         SDL_RenderCopyExF(renderer_, texture, &isrc, &dst, c.rotation, nullptr, Flip(c));
     }
+}
+
+void SdlBackend::Geometry(SDL_Texture* texture, const SDL_Vertex* verts, int vertCount, const int* idx, int count) {
+    rendererPending_ = true;
+    if (!software_) {
+        SDL_RenderGeometry(renderer_, texture, verts, vertCount, idx, count);
+        return;
+    }
+    std::vector<SDL_Vertex> cut = SoftTriangles(verts, idx, count);
+    for (size_t i = 0; i + 2 < cut.size(); i += 3) SDL_RenderGeometry(renderer_, texture, &cut[i], 3, nullptr, 0);
 }
 
 void SdlBackend::FlushRenderer() {

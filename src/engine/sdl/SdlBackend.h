@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_Vertex;
 union SDL_Event;
 
 namespace ludo {
@@ -21,13 +23,24 @@ class SdlText;
 class SdlAudio;
 
 struct SdlOptions {
-    int width = 540;  // window size in screen points (a portrait phone by default)
+    // Window size in screen points (a portrait phone by default); 0 x 0: 85% of the display's usable
+    // height, in the same shape.
+    int width = 540;
     int height = 960;
+    // Where the window's top left corner goes (screen points); else it is centred on the first display.
+    bool positioned = false;
+    int x = 0, y = 0;
     std::string title;  // the program sets the packaged name once its files are read
     bool software = false;  // software renderer: slower, but the same pixels on every machine
     bool hidden = false;
     bool audio = true;
     std::string fontDir;  // folder with the packaged fonts; empty: <assets>/Fonts
+};
+
+// A window's place on the desktop, in screen points.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace&) const = default;
 };
 
 // The desktop platform layer: an SDL2 window with a 2D renderer, SDL_ttf text, SDL_image pictures,
@@ -48,6 +61,14 @@ public:
     // Picks the offscreen video driver when there is no display and none is chosen; returns the
     // driver that will be used ("" for SDL's own choice).
     static std::string PrepareVideoDriver();
+
+    // Where the first window opens, given the displays' usable areas (the first is the main one): the
+    // asked place when enough of it shows on one of them (a display that went away leaves none), shrunk
+    // to fit that display; else the asked size, or one fitted to the display, centred on the main one.
+    static WindowPlace FirstPlace(const SdlOptions& options, const std::vector<WindowPlace>& displays);
+    // The window's place now; nothing while it is maximised, minimised or full screen (no place the
+    // player chose to keep).
+    std::optional<WindowPlace> Place() const;
 
     // The window and renderer exist; when false every call is a harmless no-op.
     bool Ok() const { return renderer_ != nullptr; }
@@ -104,6 +125,8 @@ private:
     void DrawText(const DrawCommand& c);
     void DrawRect(const DrawCommand& c);
     void DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW, int texH);
+    // Textured or plain triangles; in software cut small first (see SoftTriangles).
+    void Geometry(SDL_Texture* texture, const SDL_Vertex* verts, int vertCount, const int* idx, int count);
     void SetClip(const DrawCommand& c);
     bool SaveCapture(const std::string& path);
     void Focus(bool focused, std::vector<InputEvent>& out);

@@ -95,6 +95,22 @@ bool AppendGeneral(std::string& out, F value) {
     return true;
 }
 
+// The largest text with 7 (float) or 15 (double) significant digits that still reads back as that
+// type. The type's largest values round up past it ("1.79769313486232E+308" is beyond every double),
+// so they are written as this instead: the nearest text that reads.
+template <class F>
+struct Largest;
+template <>
+struct Largest<float> {
+    static constexpr float value = 3.402823e38f;
+    static constexpr const char* text = "3.402823E+38";
+};
+template <>
+struct Largest<double> {
+    static constexpr double value = 1.79769313486231e308;
+    static constexpr const char* text = "1.79769313486231E+308";
+};
+
 template <class F>
 void AppendReal(std::string& out, F value, int precision, bool json) {
     if (std::isnan(value)) {
@@ -103,6 +119,11 @@ void AppendReal(std::string& out, F value, int precision, bool json) {
     }
     if (std::isinf(value)) {
         out += json ? "null" : (value < 0 ? "-Infinity" : "Infinity");
+        return;
+    }
+    if (std::fabs(value) > Largest<F>::value) {
+        if (value < 0) out += '-';
+        out += Largest<F>::text;
         return;
     }
     size_t start = out.size();

@@ -10,6 +10,8 @@ namespace ludo::json_text {
 // General form with at most 7 (float) or 15 (double) significant digits, exponent as "E+07".
 // For JSON, ".0" is appended to a text with neither "." nor "E", and NaN / infinities become null
 // (JSON has no literal for them). The plain form writes "NaN", "Infinity", "-Infinity".
+// Every finite value gives a text that reads back as its type: the few largest doubles, which would
+// round up past the double range, are written as the largest 15-digit text below it.
 void AppendFloat(std::string& out, float value, bool json);
 void AppendDouble(std::string& out, double value, bool json);
 void AppendInt(std::string& out, int64_t value);

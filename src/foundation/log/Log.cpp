@@ -27,12 +27,16 @@ void Emit(Log::Level level, std::string_view line) {
         sink(level, line);
         return;
     }
-    std::FILE* out = level == Log::Level::Error ? stderr : stdout;
-    std::fprintf(out, "%s%.*s\n", level == Log::Level::Error ? "[E] " : "", static_cast<int>(line.size()), line.data());
-    std::fflush(out);
+    Log::ToTerminal(level, line);
 }
 
 }  // namespace
+
+void Log::ToTerminal(Level level, std::string_view line) {
+    std::FILE* out = level == Level::Error ? stderr : stdout;
+    std::fprintf(out, "%s%.*s\n", level == Level::Error ? "[E] " : "", static_cast<int>(line.size()), line.data());
+    std::fflush(out);
+}
 
 bool Log::Wants(Level level) { return static_cast<int>(level) >= g_lowest.load(std::memory_order_relaxed); }
 

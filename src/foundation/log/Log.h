@@ -22,6 +22,8 @@ public:
     // Replaces the sink (default: stderr); returns the previous one. An empty sink restores the default.
     // Lines below `lowest` are not given to the sink (a sink that keeps only errors says so here).
     static Sink SetSink(Sink sink, Level lowest = Level::Info);
+    // What the default sink does with a line: normal lines to stdout, error lines to stderr.
+    static void ToTerminal(Level level, std::string_view line);
 };
 
 // Captures every line for the lifetime of the object, then restores the previous sink.

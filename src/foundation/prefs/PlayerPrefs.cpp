@@ -3,6 +3,7 @@
 #include "foundation/crypto/Crypto.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/NumberText.h"
+#include "foundation/prefs/PrefsFiles.h"
 #include "foundation/time/TimeSource.h"
 
 #include <cerrno>
@@ -10,9 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +32,9 @@ struct State {
     // The folder the values were read from; changes are written back there.
     std::string dir;
     Map values;
-    PlayerPrefs::WriteHook hook;
+    // The file could not be read: nothing may replace it during this run.
+    bool readOnly = false;
+    PrefsFiles* files = nullptr;
 };
 
 State& S() {
@@ -130,84 +131,126 @@ std::optional<Map> Parse(std::string_view text) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+class SystemFiles : public PrefsFiles {
+public:
+    int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+    ssize_t Read(int fd, void* buffer, size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+    int Fsync(int fd) override { return ::fsync(fd); }
+    int Close(int fd) override { return ::close(fd); }
+    int Rename(const char* from, const char* to) override { return ::rename(from, to); }
+    int Unlink(const char* path) override { return ::unlink(path); }
+    int MakeDirs(const std::string& folder) override {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec) return 0;
+        errno = ec.value();
+        return -1;
+    }
+};
+
+PrefsFiles& Files() {
+    PrefsFiles* f = S().files;
+    return f ? *f : PrefsFiles::System();
+}
+
 // Writes the whole file through a temporary file; returns an error text, empty on success.
 std::string WriteFile(const std::string& dir, const std::string& path, const std::string& data) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create " + dir + ": " + ec.message();
+    PrefsFiles& files = Files();
+    if (files.MakeDirs(dir) != 0) return "cannot create " + dir + ": " + ErrnoText(errno);
     std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot open " + tmp + ": " + ErrnoText(errno);
+    auto fail = [&](int fd, const std::string& what) {
+        int err = errno;
+        if (fd >= 0) files.Close(fd);
+        files.Unlink(tmp.c_str());  // best effort: the next start drops it anyway
+        return what + " " + tmp + ": " + ErrnoText(err);
+    };
+    int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(-1, "cannot open");
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        ssize_t n = files.Write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return "cannot write " + tmp + ": " + ErrnoText(err);
+            if (n == 0) errno = EIO;
+            return fail(fd, "cannot write");
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (files.Fsync(fd) != 0) return fail(fd, "cannot flush");
+    // Some file systems report a failed write-back only here.
+    if (files.Close(fd) != 0) return fail(-1, "cannot close");
+    if (files.Rename(tmp.c_str(), path.c_str()) != 0) return fail(-1, "cannot rename");
+    // The rename itself only lasts once the folder entry is on disk; until then a crash may bring the
+    // old file back, so the change is not stored yet.
+    int dfd = files.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dfd < 0) return "cannot open " + dir + " to flush the rename: " + ErrnoText(errno);
+    if (files.Fsync(dfd) != 0) {
         int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return "cannot flush " + tmp + ": " + ErrnoText(err);
+        files.Close(dfd);
+        return "cannot flush " + dir + " after the rename: " + ErrnoText(err);
     }
-    ::close(fd);
-    auto& hook = S().hook;
-    if (hook && !hook(PlayerPrefs::WriteStep::TempWritten)) return "write interrupted before rename";
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return "cannot replace " + path + ": " + ErrnoText(err);
-    }
-    if (hook && !hook(PlayerPrefs::WriteStep::Renamed)) return "write interrupted after rename";
-    // The rename itself only lasts once the folder entry is on disk.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    files.Close(dfd);  // nothing written through it, nothing to lose
     return {};
 }
 
-void SetAside(const std::string& path, std::string_view why) {
-    std::string aside = path + ".damaged-" + std::to_string(TimeSources::Unix().NowMs());
-    if (::rename(path.c_str(), aside.c_str()) == 0)
-        Log::Error("Settings file " + path + " " + std::string(why) + "; kept as " + aside + ", starting empty");
-    else
-        Log::Error("Settings file " + path + " " + std::string(why) + " and could not be set aside (" +
-                   ErrnoText(errno) + "); starting empty");
+// Reads the whole file into text; 0 or the errno of the call that failed.
+int ReadFile(const std::string& path, std::string& text) {
+    PrefsFiles& files = Files();
+    int fd = files.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = files.Read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            files.Close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    files.Close(fd);  // read-only: everything is in hand already
+    return 0;
+}
+
+// A file that could not be read is kept as it is and nothing replaces it during this run.
+void RefuseChanges(const std::string& path, const std::string& why) {
+    State& s = S();
+    s.values.clear();
+    s.readOnly = true;
+    Log::Error("Settings file " + path + " " + why + "; kept as it is, settings are not stored until the next start");
 }
 
 void EnsureLoaded() {
     State& s = S();
     if (s.loaded) return;
     s.loaded = true;
+    s.readOnly = false;
     s.values.clear();
     s.dir = PlayerPrefs::DataDir();
     std::string path = s.dir + "/" + std::string(kFileName);
     std::string tmp = path + ".tmp";
     // A temporary file is a write that never reached its rename: the main file still holds the last
     // complete state.
-    if (::unlink(tmp.c_str()) == 0) Log::Info("Settings: dropped an unfinished write " + tmp);
+    if (Files().Unlink(tmp.c_str()) == 0) Log::Info("Settings: dropped an unfinished write " + tmp);
 
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetAside(path, "cannot be read");
+    std::string text;
+    int err = ReadFile(path, text);
+    if (err == ENOENT || err == ENOTDIR) return;  // no file yet: an empty store
+    if (err != 0) {
+        RefuseChanges(path, "cannot be read (" + ErrnoText(err) + ")");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = Parse(std::move(text).str());
+    auto parsed = Parse(text);
     if (!parsed) {
-        in.close();
-        SetAside(path, "is damaged");
+        std::string aside = path + ".damaged-" + std::to_string(TimeSources::Unix().NowMs());
+        if (Files().Rename(path.c_str(), aside.c_str()) != 0) {
+            RefuseChanges(path, "is damaged and could not be set aside (" + ErrnoText(errno) + ")");
+            return;
+        }
+        Log::Error("Settings file " + path + " is damaged; kept as " + aside + ", starting empty");
         return;
     }
     s.values = std::move(*parsed);
@@ -215,6 +258,10 @@ void EnsureLoaded() {
 
 void Commit(Map next) {
     State& s = S();
+    if (s.readOnly) {
+        Log::Error("Settings not stored: the settings file could not be read at start");
+        throw PrefsWriteError();
+    }
     std::string error = WriteFile(s.dir, s.dir + "/" + std::string(kFileName), Serialize(next));
     if (!error.empty()) {
         Log::Error("Settings not stored: " + error);
@@ -246,7 +293,12 @@ void PlayerPrefs::Reload() {
     S().values.clear();
 }
 
-void PlayerPrefs::SetWriteHook(WriteHook hook) { S().hook = std::move(hook); }
+void PlayerPrefs::SetFiles(PrefsFiles* files) { S().files = files; }
+
+PrefsFiles& PrefsFiles::System() {
+    static SystemFiles files;
+    return files;
+}
 
 bool PlayerPrefs::HasKey(std::string_view key) {
     EnsureLoaded();
@@ -276,16 +328,17 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
     EnsureLoaded();
+    // A read-only store refuses even this: the key may well be in the file it could not read.
     auto it = S().values.find(key);
-    if (it == S().values.end()) return;
+    if (it == S().values.end() && !S().readOnly) return;
     Map next = S().values;
-    next.erase(next.find(key));
+    if (auto at = next.find(key); at != next.end()) next.erase(at);
     Commit(std::move(next));
 }
 
 void PlayerPrefs::DeleteAll() {
     EnsureLoaded();
-    if (S().values.empty()) return;
+    if (S().values.empty() && !S().readOnly) return;
     Commit({});
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,7 +6,10 @@
 
 namespace ludo {
 
-// Raised when the settings file cannot be written; the value that was being set is not kept.
+class PrefsFiles;
+
+// Raised when a change cannot be stored: the settings file cannot be written, or it could not be read
+// at start and so is kept as it is. The value that was being set is not kept.
 class PrefsWriteError : public std::runtime_error {
 public:
     PrefsWriteError() : std::runtime_error("Could not store preference value") {}
@@ -15,8 +17,14 @@ public:
 
 // The persistent string settings of this user: one file, "settings.prefs", in the data folder.
 // Every change is written through at once and crash-safe (temporary file, fsync, rename, fsync of the
-// folder), so a crash leaves either the old or the new value. A damaged file is set aside under a
-// ".damaged-<unix ms>" name and the store starts empty. Main thread only.
+// folder), so a crash leaves either the old or the new value; a change is reported stored only once
+// every one of those steps has succeeded. Main thread only.
+//
+// At the first access the file is read. No file is an empty store. A file read in full that fails
+// its check is damaged: it is set aside under a ".damaged-<unix ms>" name and the store starts empty.
+// A file that cannot be read (an I/O error, no file descriptor left, or a damaged file that cannot be
+// set aside) is never replaced: the error is logged, the store is empty and read-only for the run
+// (every change throws PrefsWriteError), and the file is read again at the next start (Reload).
 //
 // Data folder, in order: SetDataDir (the program's --data option, tests), $LUDO_DATA_DIR,
 // $XDG_DATA_HOME/ludo, ~/.local/share/ludo.
@@ -45,11 +53,8 @@ public:
     // Forgets what is in memory; the next access reads the file again.
     static void Reload();
 
-    // Test hook: called at each step of a write; returning false stops the write right there, as a
-    // crash would (the temporary file is left behind), and the setter throws PrefsWriteError.
-    enum class WriteStep { TempWritten, Renamed };
-    using WriteHook = std::function<bool(WriteStep)>;
-    static void SetWriteHook(WriteHook hook);
+    // The file calls to use from now on (not owned); nullptr gives the real ones back.
+    static void SetFiles(PrefsFiles* files);
 };
 
 }  // namespace ludo

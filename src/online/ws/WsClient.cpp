@@ -30,7 +30,6 @@ struct WsClient::ActionQueue {
     }
 };
 
-void ws_detail::LogEventError(const char* what) { Log::Error(std::string("[WS] 事件处理发生异常 ") + what); }
 
 namespace {
 
@@ -44,158 +43,158 @@ std::string Outcome(const RPCReq& req, const RPCResp& resp) {
 }  // namespace
 
 WsClient::WsClient(std::unique_ptr<WsTransport> t)
-    : actionQueue(std::make_shared<ActionQueue>()),
-      transport(t ? std::move(t) : MakeBeastTransport()),
-      alive(std::make_shared<bool>(true)) {}
+    : actionQueue_(std::make_shared<ActionQueue>()),
+      transport_(t ? std::move(t) : MakeBeastTransport()),
+      alive_(std::make_shared<bool>(true)) {}
 
 WsClient::~WsClient() {
     Close();
-    alive.reset();
-    socket.reset();
-    transport.reset();  // stops and joins the transport thread
+    alive_.reset();
+    socket_.reset();
+    transport_.reset();  // stops and joins the transport thread
 }
 
 std::unique_ptr<WsClient> WsClient::Create() { return std::make_unique<WsClient>(); }
 
-bool WsClient::IsConnected() const { return socket && socketOpen; }
+bool WsClient::IsConnected() const { return socket_ && socketOpen_; }
 
 void WsClient::SetEnabled(bool on) {
     if (on) {
-        enabled = true;
+        enabled_ = true;
         return;
     }
-    reconnectAt.reset();
-    connTry = 0;
+    reconnectAt_.reset();
+    connTry_ = 0;
     Close();
-    enabled = false;
+    enabled_ = false;
 }
 
 void WsClient::Connect() {
-    if (socket) return;
-    reconnectAt.reset();
+    if (socket_) return;
+    reconnectAt_.reset();
     std::optional<WsUrl> url = ParseWsUrl(URL);
     if (URL.empty() || !url) {
         Log::Error("[WS] URL错误:" + URL);
-        enabled = false;
+        enabled_ = false;
         return;
     }
-    ++connTry;
-    enabled = true;
-    uint64_t id = ++socketId;
-    socketOpen = false;
-    std::weak_ptr<ActionQueue> queue = actionQueue;
-    socket = transport->Create(*url, [queue, id](WsTransportEventKind kind, std::string text) {
+    ++connTry_;
+    enabled_ = true;
+    uint64_t id = ++socketId_;
+    socketOpen_ = false;
+    std::weak_ptr<ActionQueue> queue = actionQueue_;
+    socket_ = transport_->Create(*url, [queue, id](WsTransportEventKind kind, std::string text) {
         if (auto q = queue.lock()) q->Append(Action{id, kind, std::move(text)});
     });
-    socket->Open();
+    socket_->Open();
 }
 
 void WsClient::Close() {
-    if (!socket) return;
+    if (!socket_) return;
     // Forgetting the connection unsubscribes it: its own closed notification is stale from now on.
-    std::shared_ptr<WsConnection> conn = std::move(socket);
-    socket.reset();
+    std::shared_ptr<WsConnection> conn = std::move(socket_);
+    socket_.reset();
     conn->Close();
     ClosedHandling(false);
 }
 
 void WsClient::Req(std::string action, JObjectPtr param, OnRPCResp cb, bool allowRetry) {
-    RPCReqPtr req = RPCReq::Make(++nowReqID, std::move(action), std::move(param));
+    RPCReqPtr req = RPCReq::Make(++nowReqId_, std::move(action), std::move(param));
     req->OnResp = std::move(cb);
     req->AllowRetry = allowRetry;
-    reqQueue.push_back(req);
+    reqQueue_.push_back(req);
     SendCheck();
 }
 
 void WsClient::ReqNow(std::string action, JObjectPtr param, OnRPCResp cb) {
-    RPCReqPtr req = RPCReq::Make(++nowReqID, std::move(action), std::move(param));
+    RPCReqPtr req = RPCReq::Make(++nowReqId_, std::move(action), std::move(param));
     req->OnResp = std::move(cb);
     Send(req);
 }
 
 void WsClient::Push(std::string action, JObjectPtr param) {
-    reqQueue.push_back(RPCReq::Make(++nowReqID, std::move(action), std::move(param)));
+    reqQueue_.push_back(RPCReq::Make(++nowReqId_, std::move(action), std::move(param)));
     SendCheck();
 }
 
 void WsClient::PushNow(std::string action, JObjectPtr param) {
-    Send(RPCReq::Make(++nowReqID, std::move(action), std::move(param)));
+    Send(RPCReq::Make(++nowReqId_, std::move(action), std::move(param)));
 }
 
 void WsClient::Update() {
-    if (!enabled) return;
-    while (std::optional<Action> a = actionQueue->Take()) ProcessAction(std::move(*a));
+    if (!enabled_) return;
+    while (std::optional<Action> a = actionQueue_->Take()) ProcessAction(std::move(*a));
 
-    if (reconnectAt && Now() >= *reconnectAt) {
-        reconnectAt.reset();
+    if (reconnectAt_ && Now() >= *reconnectAt_) {
+        reconnectAt_.reset();
         Connect();
     }
 
     if (!IsConnected()) return;
     double now = Now();
-    if (lastRecv > 0 && now - lastRecv >= Config.PingTimeout) {
+    if (lastRecv_ > 0 && now - lastRecv_ >= Config.PingTimeout) {
         Log::Error("[WS] 心跳超时，连接断开");
         Close();
         Connect();
         return;
     }
-    if (AutoPing && pendingPing == 0 && now - lastPing >= Config.PingInterval) {
-        lastPing = now;
+    if (AutoPing && pendingPing_ == 0 && now - lastPing_ >= Config.PingInterval) {
+        lastPing_ = now;
         // Wraps after about 24 days of uptime, like any 32-bit millisecond stamp.
-        pendingPing = static_cast<int32_t>(static_cast<int64_t>(std::floor(now * 1000)));
-        SendText(Envelope::Ping(pendingPing));
+        pendingPing_ = static_cast<int32_t>(static_cast<int64_t>(std::floor(now * 1000)));
+        SendText(Envelope::Ping(pendingPing_));
     }
     std::vector<RPCReqPtr> expired;
-    for (const auto& [id, req] : sendingReq) {
+    for (const auto& [id, req] : sendingReq_) {
         if (now - req->StartTime >= Config.ReqTimeout) expired.push_back(req);
     }
     for (const RPCReqPtr& req : expired) FailNet(req, ERR_TIMEOUT);
 }
 
 void WsClient::ProcessAction(Action action) {
-    if (!socket || action.conn != socketId) return;  // from a connection already forgotten
+    if (!socket_ || action.conn != socketId_) return;  // from a connection already forgotten
     switch (action.kind) {
         case WsTransportEventKind::Opened: OnOpened(); break;
         case WsTransportEventKind::Message: OnMessage(action.text); break;
         case WsTransportEventKind::BinaryMessage: OnBinaryMessage(action.text.size()); break;
         case WsTransportEventKind::Closed:
             if (!action.text.empty()) Log::Error("[WS] " + action.text);
-            socket.reset();
+            socket_.reset();
             ClosedHandling(true);
             break;
     }
 }
 
 void WsClient::OnOpened() {
-    socketOpen = true;
+    socketOpen_ = true;
     if (WriteLog) Log::Info("[WS] 已连接到服务器");
-    connTry = 0;
-    lastRecv = Now();
-    lastPing = 0;
-    pendingPing = 0;
-    OnConnected.Raise();
+    connTry_ = 0;
+    lastRecv_ = Now();
+    lastPing_ = 0;
+    pendingPing_ = 0;
+    OnConnected.Emit();
 }
 
 void WsClient::ClosedHandling(bool reconnect) {
-    if (WriteLog) Log::Info(lastRecv > 0 ? "[WS] 连接已断开" : "[WS] 连接失败");
-    lastPing = 0;
-    lastRecv = 0;
-    socket.reset();
-    socketOpen = false;
+    if (WriteLog) Log::Info(lastRecv_ > 0 ? "[WS] 连接已断开" : "[WS] 连接失败");
+    lastPing_ = 0;
+    lastRecv_ = 0;
+    socket_.reset();
+    socketOpen_ = false;
     std::vector<RPCReqPtr> inFlight;
-    for (const auto& [id, req] : sendingReq) inFlight.push_back(req);
+    for (const auto& [id, req] : sendingReq_) inFlight.push_back(req);
     for (const RPCReqPtr& req : inFlight) FailNet(req, ERR_OFFLINE);
-    OnClosed.Raise();
-    if (reconnect && enabled && AutoReconnect && !socket) {
-        int32_t wait = connTry < Config.ReconTry ? Config.ReconInterval : Config.ReconInterval2;
-        reconnectAt = Now() + wait;
+    OnClosed.Emit();
+    if (reconnect && enabled_ && AutoReconnect && !socket_) {
+        int32_t wait = connTry_ < Config.ReconTry ? Config.ReconInterval : Config.ReconInterval2;
+        reconnectAt_ = Now() + wait;
     }
 }
 
 void WsClient::SendCheck() {
-    while (IsConnected() && sendingReq.empty() && !reqQueue.empty()) {
-        RPCReqPtr req = reqQueue.front();
-        reqQueue.pop_front();
+    while (IsConnected() && sendingReq_.empty() && !reqQueue_.empty()) {
+        RPCReqPtr req = reqQueue_.front();
+        reqQueue_.pop_front();
         Send(req);
         if (req->NeedResp()) break;
     }
@@ -205,7 +204,7 @@ void WsClient::Send(const RPCReqPtr& req) {
     if (req->NeedResp()) {
         req->StartTime = static_cast<float>(Now());
         req->SendTimes += 1;
-        sendingReq[req->ID] = req;
+        sendingReq_[req->ID] = req;
     }
     if (IsConnected()) {
         if (WriteLog && !req->NeedResp()) Log::Info("[WS] >> " + req->Action + " P:" + Envelope::MaskedText(req->Param));
@@ -224,9 +223,9 @@ void WsClient::FailNet(const RPCReqPtr& req, std::string_view error) {
 
 void WsClient::Complete(const RPCReqPtr& req, RPCResp resp) {
     // Only what is in flight completes, so no outcome is delivered twice.
-    auto it = sendingReq.find(req->ID);
-    if (it == sendingReq.end() || it->second != req) return;
-    sendingReq.erase(it);
+    auto it = sendingReq_.find(req->ID);
+    if (it == sendingReq_.end() || it->second != req) return;
+    sendingReq_.erase(it);
     if (req->NeedResp()) {
         if (WriteLog) {
             std::string line = "[WS] >> " + Outcome(*req, resp);
@@ -235,7 +234,7 @@ void WsClient::Complete(const RPCReqPtr& req, RPCResp resp) {
         }
         if (resp.IsNetErr && req->AllowRetry && req->SendTimes < Config.ReqMaxRetry) {
             req->StartTime = 0;
-            reqQueue.push_front(req);
+            reqQueue_.push_front(req);
         } else {
             try {
                 req->OnResp(resp);
@@ -252,16 +251,15 @@ void WsClient::Complete(const RPCReqPtr& req, RPCResp resp) {
 void WsClient::SendText(const std::string& json) {
     if (!IsConnected()) return;
     if (!CipherOn()) {
-        socket->Send(json);
+        socket_->Send(json);
         return;
     }
-    std::string error;
-    std::optional<std::string> sealed = WsCipher::Encrypt(json, EncryptKey, EncryptIV, &error);
+    Result<std::string> sealed = WsCipher::Encrypt(json, EncryptKey, EncryptIV);
     if (!sealed) {
-        Log::Error("[WS] 加密失败 " + error);
+        Log::Error("[WS] 加密失败 " + sealed.Error());
         return;
     }
-    socket->Send(std::move(*sealed));
+    socket_->Send(std::move(*sealed));
 }
 
 std::string WsClient::MaskedForLog(const std::string& text) const {
@@ -272,29 +270,27 @@ std::string WsClient::MaskedForLog(const std::string& text) const {
 
 void WsClient::OnBinaryMessage(size_t bytes) {
     // The protocol is text only: binary is malformed whatever it holds, and its bytes stay out of the log.
-    lastRecv = Now();
+    lastRecv_ = Now();
     Log::Error("[WS] 收到数据格式异常：<binary, " + std::to_string(bytes) + " bytes>");
     Log::Error("only text messages are accepted");
 }
 
 void WsClient::OnMessage(const std::string& received) {
-    lastRecv = Now();
+    lastRecv_ = Now();
     std::string text = received;
     if (CipherOn()) {
-        std::string error;
-        std::optional<std::string> plain = WsCipher::Decrypt(received, EncryptKey, EncryptIV, &error);
+        Result<std::string> plain = WsCipher::Decrypt(received, EncryptKey, EncryptIV);
         if (!plain) {
             Log::Error("[WS] 收到数据格式异常：" + received);
-            Log::Error(error);
+            Log::Error(plain.Error());
             return;
         }
         text = std::move(*plain);
     }
-    std::string error;
-    std::optional<Envelope::Message> msg = Envelope::Parse(text, &error);
+    Result<Envelope::Message> msg = Envelope::Parse(text);
     if (!msg) {
         Log::Error("[WS] 收到数据格式异常：" + MaskedForLog(text));
-        Log::Error(error);
+        Log::Error(msg.Error());
         return;
     }
     try {
@@ -302,7 +298,7 @@ void WsClient::OnMessage(const std::string& received) {
         if (kind == MsgKind::Ping) {
             SendText(Envelope::Pong(msg->Body[MsgKey::Param]));
         } else if (kind == MsgKind::Pong) {
-            pendingPing = 0;
+            pendingPing_ = 0;
         } else if (kind == MsgKind::Req || kind == MsgKind::Push) {
             OnIncomingReq(msg->Body, kind == MsgKind::Req);
         } else if (kind == MsgKind::Resp) {
@@ -319,8 +315,8 @@ void WsClient::OnMessage(const std::string& received) {
 void WsClient::OnIncomingReq(const JObjectPtr& obj, bool isReq) {
     RPCReqPtr req = RPCReq::FromJson(obj);  // a JSON error here makes the whole message malformed
     if (isReq) {
-        std::weak_ptr<bool> guard = alive;
-        uint64_t conn = socketId;
+        std::weak_ptr<bool> guard = alive_;
+        uint64_t conn = socketId_;
         req->OnResp = [this, guard, conn](const RPCResp& resp) {
             if (guard.expired()) return;  // answered after the client is gone
             if (WriteLog) {
@@ -329,7 +325,7 @@ void WsClient::OnIncomingReq(const JObjectPtr& obj, bool isReq) {
                 else Log::Info(line);
             }
             // An answer belongs to the connection the request came on.
-            if (conn == socketId) SendText(resp.ToJson()->ToString());
+            if (conn == socketId_) SendText(resp.ToJson()->ToString());
         };
     } else if (WriteLog) {
         Log::Info("[WS] << " + req->Action + " P:" + Envelope::MaskedText(req->Param));
@@ -339,8 +335,8 @@ void WsClient::OnIncomingReq(const JObjectPtr& obj, bool isReq) {
 
 void WsClient::OnAnswer(const JObjectPtr& obj) {
     int32_t id = obj[MsgKey::ID]->AsInt();
-    auto it = sendingReq.find(id);
-    if (it == sendingReq.end()) {
+    auto it = sendingReq_.find(id);
+    if (it == sendingReq_.end()) {
         Log::Error("收到未知请求ID " + std::to_string(id) + " 的回复");
         return;
     }
@@ -351,7 +347,7 @@ void WsClient::OnAnswer(const JObjectPtr& obj) {
 void WsClient::OnKill(const JObjectPtr& obj) {
     std::string reason = obj[MsgKey::Reason]->GetString().value_or("");
     if (WriteLog) Log::Info("服务器要求断开连接：" + reason);
-    OnServerKill.Raise(reason);
+    OnServerKill.Emit(reason);
     Close();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/event/Event.h"
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -28,58 +29,6 @@ struct WsConfig {
     int32_t ReconInterval2 = 30; // before each later attempt
 };
 
-// An event with any number of subscribers, raised on the frame loop. A subscriber that throws is
-// logged and the others still run.
-template <class... Args>
-class WsEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-
-    int Subscribe(Handler handler) {
-        handlers_.emplace_back(++lastId_, std::move(handler));
-        return lastId_;
-    }
-    void Unsubscribe(int id) {
-        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
-    }
-    size_t Count() const { return handlers_.size(); }
-
-    void Raise(Args... args) const {
-        auto handlers = handlers_;  // subscribers may come and go while it runs
-        for (auto& [id, handler] : handlers) {
-            if (!Subscribed(id)) continue;
-            Call(handler, args...);
-        }
-    }
-
-private:
-    bool Subscribed(int id) const {
-        for (const auto& h : handlers_) {
-            if (h.first == id) return true;
-        }
-        return false;
-    }
-    static void Call(const Handler& handler, Args... args);
-
-    std::vector<std::pair<int, Handler>> handlers_;
-    int lastId_ = 0;
-};
-
-namespace ws_detail {
-void LogEventError(const char* what);
-}  // namespace ws_detail
-
-template <class... Args>
-void WsEvent<Args...>::Call(const Handler& handler, Args... args) {
-    try {
-        handler(args...);
-    } catch (const std::exception& e) {
-        ws_detail::LogEventError(e.what());
-    } catch (...) {
-        ws_detail::LogEventError("unknown exception");
-    }
-}
-
 // Keeps the one WebSocket connection to the game server and carries the RPC protocol over it. All
 // of its work happens in Update(), on the frame loop; the transport's thread only hands events
 // over through one locked queue.
@@ -104,9 +53,9 @@ public:
     bool AutoPing = false;
     bool WriteLog = false;
     RPCRouter Router;
-    WsEvent<> OnConnected;
-    WsEvent<> OnClosed;
-    WsEvent<const std::string&> OnServerKill;
+    Event<> OnConnected;
+    Event<> OnClosed;
+    Event<const std::string&> OnServerKill;
     WsConfig Config;
 
     void Connect();
@@ -128,16 +77,16 @@ public:
     // Disabling cancels a scheduled reconnection, resets the attempt count and closes; enabling
     // does not connect by itself.
     void SetEnabled(bool enabled);
-    bool Enabled() const { return enabled; }
+    bool Enabled() const { return enabled_; }
 
     // Read-only views for diagnostics and tests.
-    int32_t NowReqID() const { return nowReqID; }
-    int32_t ConnTry() const { return connTry; }
-    int32_t PendingPing() const { return pendingPing; }
-    size_t QueuedCount() const { return reqQueue.size(); }
-    size_t SendingCount() const { return sendingReq.size(); }
+    int32_t NowReqID() const { return nowReqId_; }
+    int32_t ConnTry() const { return connTry_; }
+    int32_t PendingPing() const { return pendingPing_; }
+    size_t QueuedCount() const { return reqQueue_.size(); }
+    size_t SendingCount() const { return sendingReq_.size(); }
     // When the scheduled reconnection is due on the clock; nothing when none is scheduled.
-    std::optional<double> ReconnectDue() const { return reconnectAt; }
+    std::optional<double> ReconnectDue() const { return reconnectAt_; }
 
     struct ActionQueue;
 
@@ -164,22 +113,22 @@ private:
     bool CipherOn() const { return !EncryptKey.empty() && !EncryptIV.empty(); }
     std::string MaskedForLog(const std::string& text) const;
 
-    std::shared_ptr<ActionQueue> actionQueue;
-    std::deque<RPCReqPtr> reqQueue;
-    std::map<int32_t, RPCReqPtr> sendingReq;
-    std::unique_ptr<WsTransport> transport;  // declared before socket: connections end first
-    std::shared_ptr<WsConnection> socket;
-    int32_t nowReqID = 0;
-    int32_t connTry = 0;
-    double lastPing = 0;
-    double lastRecv = 0;
-    int32_t pendingPing = 0;
+    std::shared_ptr<ActionQueue> actionQueue_;
+    std::deque<RPCReqPtr> reqQueue_;
+    std::map<int32_t, RPCReqPtr> sendingReq_;
+    std::unique_ptr<WsTransport> transport_;  // declared before socket: connections end first
+    std::shared_ptr<WsConnection> socket_;
+    int32_t nowReqId_ = 0;
+    int32_t connTry_ = 0;
+    double lastPing_ = 0;
+    double lastRecv_ = 0;
+    int32_t pendingPing_ = 0;
 
-    uint64_t socketId = 0;     // notifications of any other connection are stale and ignored
-    bool socketOpen = false;   // the opened notification of the current connection was handled
-    bool enabled = true;
-    std::optional<double> reconnectAt;
-    std::shared_ptr<bool> alive;  // answers to server requests check it before touching the client
+    uint64_t socketId_ = 0;     // notifications of any other connection are stale and ignored
+    bool socketOpen_ = false;   // the opened notification of the current connection was handled
+    bool enabled_ = true;
+    std::optional<double> reconnectAt_;
+    std::shared_ptr<bool> alive_;  // answers to server requests check it before touching the client
 };
 
 }  // namespace ludo

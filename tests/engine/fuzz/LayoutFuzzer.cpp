@@ -35,9 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return d;
     }();
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    ludo::Atlas::Parse(text, "Fuzz", "/tmp/Fuzz.png", &error);
-    if (ludo::Node* n = ludo::InstantiateText(driver->GetEngine(), text, "Fuzz.layout.json", nullptr, &error)) {
+    (void)ludo::Atlas::Parse(text, "Fuzz", "/tmp/Fuzz.png");
+    if (ludo::Node* n = ludo::InstantiateText(driver->GetEngine(), text, "Fuzz.layout.json").ValueOr(nullptr)) {
         driver->Step(1);
         n->Destroy();
     }

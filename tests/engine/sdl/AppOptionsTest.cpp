@@ -15,34 +15,33 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
         bool ok;
         std::string screenshot = "";
         double after = 1;
-        int width = 540, height = 960;
+        int width = 0, height = 0;
         std::string data = "";
     };
     const Case cases[] = {
-        {{}, true, "", 1, 540, 960, ""},
-        {{"--screenshot", "a.png", "--after", "2.5"}, true, "a.png", 2.5, 540, 960, ""},
+        {{}, true, "", 1, 0, 0, ""},
+        {{"--screenshot", "a.png", "--after", "2.5"}, true, "a.png", 2.5, 0, 0, ""},
         {{"--size", "720x1280", "--data", "/tmp/d"}, true, "", 1, 720, 1280, "/tmp/d"},
-        {{"--after", "0"}, true, "", 0, 540, 960, ""},
-        {{"--size", "720"}, false, "", 1, 540, 960, ""},
-        {{"--size", "0x100"}, false, "", 1, 540, 960, ""},
-        {{"--size", "10.5x900"}, false, "", 1, 540, 960, ""},
-        {{"--size", "720x1280junk"}, false, "", 1, 540, 960, ""},
-        {{"--after", "-1"}, false, "", 1, 540, 960, ""},
-        {{"--after", "soon"}, false, "", 1, 540, 960, ""},
-        {{"--after", "nan"}, false, "", 1, 540, 960, ""},
-        {{"--screenshot"}, false, "", 1, 540, 960, ""},
-        {{"--data", ""}, false, "", 1, 540, 960, ""},
-        {{"--fullscreen"}, false, "", 1, 540, 960, ""},
+        {{"--after", "0"}, true, "", 0, 0, 0, ""},
+        {{"--size", "720"}, false, "", 1, 0, 0, ""},
+        {{"--size", "0x100"}, false, "", 1, 0, 0, ""},
+        {{"--size", "10.5x900"}, false, "", 1, 0, 0, ""},
+        {{"--size", "720x1280junk"}, false, "", 1, 0, 0, ""},
+        {{"--after", "-1"}, false, "", 1, 0, 0, ""},
+        {{"--after", "soon"}, false, "", 1, 0, 0, ""},
+        {{"--after", "nan"}, false, "", 1, 0, 0, ""},
+        {{"--screenshot"}, false, "", 1, 0, 0, ""},
+        {{"--data", ""}, false, "", 1, 0, 0, ""},
+        {{"--fullscreen"}, false, "", 1, 0, 0, ""},
     };
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        std::string error;
-        auto o = AppOptions::Parse(c.args, &error);
-        ASSERT_EQ(o.has_value(), c.ok) << error;
+        auto o = AppOptions::Parse(c.args);
+        ASSERT_EQ(o.Ok(), c.ok) << o.Error();
         if (!c.ok) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(o.Error().empty());
             continue;
         }
         EXPECT_EQ(o->screenshot, c.screenshot);
@@ -51,13 +50,22 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
         EXPECT_EQ(o->height, c.height);
         EXPECT_EQ(o->dataDir, c.data);
     }
-    auto help = AppOptions::Parse({"--help"}, nullptr);
+    auto help = AppOptions::Parse({"--help"});
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->help);
-    auto sample = AppOptions::Parse({"--sample"}, nullptr);
+    auto sample = AppOptions::Parse({"--sample"});
     ASSERT_TRUE(sample);
     EXPECT_TRUE(sample->sample);
-    EXPECT_FALSE(AppOptions::Parse({}, nullptr)->sample);
+    EXPECT_FALSE(AppOptions::Parse({})->sample);
+    EXPECT_FALSE(AppOptions::Parse({})->verbose);
+    EXPECT_TRUE(AppOptions::Parse({"--verbose"})->verbose);
+}
+
+TEST(AppOptions, HelpSaysWhereTheLogIs) {
+    std::string usage = AppOptions::Usage("/home/p/.local/share/ludo");
+    EXPECT_NE(usage.find("--verbose"), std::string::npos);
+    EXPECT_NE(usage.find("(default /home/p/.local/share/ludo)"), std::string::npos);
+    EXPECT_NE(usage.find("DIR/ludo.log"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-# Runs `ludo --screenshot <png> --after 1 [EXTRA...]` and checks that a PNG picture came out.
+# Runs `ludo --screenshot <png> --after 1 --size SIZE [EXTRA...]` (SIZE defaults to 360x640) and
+# checks that a PNG picture came out.
 if(NOT DEFINED ENV{SDL_AUDIODRIVER})
   set(ENV{SDL_AUDIODRIVER} dummy)
 endif()
@@ -6,7 +7,10 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(png ${WORK}/frame.png)
 string(REPLACE "," ";" extra "${EXTRA}")
-execute_process(COMMAND ${LUDO} --screenshot ${png} --after 1 --size 360x640 --data ${WORK}/data ${extra}
+if(NOT SIZE)
+  set(SIZE 360x640)
+endif()
+execute_process(COMMAND ${LUDO} --screenshot ${png} --after 1 --size ${SIZE} --data ${WORK}/data ${extra}
                 RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ludo ended with ${rc}")

@@ -39,11 +39,11 @@ protected:
         std::string png = (dir_ / "halves.png").string();
         ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
         SDL_FreeSurface(s);
-        std::string error;
-        atlas_ = Atlas::Parse(R"({"image":"halves.png","width":64,"height":32,"ppu":1,"sprites":{
+        auto parsed = Atlas::Parse(R"({"image":"halves.png","width":64,"height":32,"ppu":1,"sprites":{
             "both":{"x":0,"y":0,"w":64,"h":32},"red":{"x":0,"y":0,"w":32,"h":32},"blue":{"x":32,"y":0,"w":32,"h":32}}})",
-                              "Halves", png, &error);
-        ASSERT_TRUE(atlas_) << error;
+                                   "Halves", png);
+        ASSERT_TRUE(parsed) << parsed.Error();
+        atlas_ = *parsed;
 
         SdlOptions o;
         o.width = kSize;
@@ -133,6 +133,65 @@ TEST_F(SdlBackendTest, SpritesArePlacedTurnedMirroredAndTinted) {
             bool ok = p[2] == 1 ? IsRed(px) : p[2] == 2 ? IsBlue(px) : IsBackground(px);
             EXPECT_TRUE(ok) << "at " << p[0] << "," << p[1] << ": " << px.r << " " << px.g << " " << px.b;
         }
+    }
+}
+
+TEST_F(SdlBackendTest, LargeTurnedSpritesOnPhoneSizedFramesShowEveryQuarterWhereItBelongs) {
+    // A 1024 x 1024 picture in four colours, turned and drawn across most of a tall frame: large
+    // turned pictures once read outside their texture in software and crashed.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1024, 32, SDL_PIXELFORMAT_ARGB8888);
+    const Uint32 colours[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};  // TL, TR, BL, BR
+    for (int q = 0; q < 4; ++q) {
+        SDL_Rect r{(q % 2) * 512, (q / 2) * 512, 512, 512};
+        SDL_FillRect(s, &r, colours[q]);
+    }
+    std::string png = (dir_ / "quarters.png").string();
+    ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+    SDL_FreeSurface(s);
+    auto parsed = Atlas::Parse(R"({"image":"quarters.png","width":1024,"height":1024,"ppu":1,"sprites":{
+        "all":{"x":0,"y":0,"w":1024,"h":1024}}})", "Quarters", png);
+    ASSERT_TRUE(parsed) << parsed.Error();
+    std::shared_ptr<Atlas> atlas = *parsed;
+    auto quarter = [&](Rgba p) {
+        for (int q = 0; q < 4; ++q) {
+            Uint32 c = colours[q];
+            if (Near(p, (c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, 20)) return q;
+        }
+        return -1;
+    };
+
+    struct Case {
+        int width, height;
+        float side, rotation;
+        int quarterAtTopLeft;  // which quarter of the picture lands in the frame's upper left part
+    };
+    const Case cases[] = {
+        {1080, 1920, 1000, 180, 3}, {742, 1320, 720, 180, 3}, {1080, 1920, 1000, 90, 2},
+        {1080, 1920, 1000, -90, 1}, {2160, 3840, 2100, 180, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " turned " + std::to_string(c.rotation));
+        backend_->SetWindowSize(c.width, c.height);
+        std::vector<InputEvent> events;
+        backend_->PollEvents(events);
+        ASSERT_EQ(backend_->GetScreen().height, c.height);
+        DrawCommand cmd;
+        cmd.kind = DrawKind::Sprite;
+        cmd.atlas = atlas.get();
+        cmd.spriteRect = atlas->Find("all")->rect;
+        Vector2 mid{c.width / 2.f, c.height / 2.f};
+        cmd.center = mid;
+        cmd.size = {c.side, c.side};
+        cmd.rotation = c.rotation;
+        auto f = Shoot(cmd);
+        ASSERT_EQ(f->Height(), c.height);
+        float h = c.side / 2;
+        // Each quarter's middle, and no gap anywhere inside the quad.
+        EXPECT_EQ(quarter(f->At(static_cast<int>(mid.x - h / 2), static_cast<int>(mid.y - h / 2))), c.quarterAtTopLeft);
+        int x0 = static_cast<int>(mid.x - h) + 2, y0 = static_cast<int>(mid.y - h) + 2;
+        int x1 = static_cast<int>(mid.x + h) - 2, y1 = static_cast<int>(mid.y + h) - 2;
+        EXPECT_EQ(f->Count(x0, y0, x1, y1, [&](Rgba p) { return quarter(p) < 0; }), 0) << "pixels of no quarter inside the quad";
+        EXPECT_TRUE(IsBackground(f->At(static_cast<int>(mid.x), static_cast<int>(mid.y - h) - 4)));
     }
 }
 
@@ -417,6 +476,47 @@ TEST_F(SdlBackendTest, MixedScriptsKeepLatinLettersInTheLatinFace) {
     EXPECT_GT(mixed->Count(70, 75, 195, 125, [](Rgba p) { return p.r > 100; }), 100) << "the Chinese part is drawn";
 }
 
+TEST_F(SdlBackendTest, MixedLinesDrawEachCharactersOwnGlyphNotABox) {
+    // A face that lacks a glyph draws the same empty box for every such character: two lines that
+    // differ in one character only would then look alike where it stands.
+    struct Case {
+        const char* what;
+        const char* one;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"Chinese after Latin", "Roll 掷", "Roll 骰"},
+        {"Latin after Chinese", "掷 Ludo", "骰 Ludo"},
+        {"Japanese kana", "Go ロ", "Go ド"},
+        {"Korean hangul", "Go 루", "Go 도"},
+        {"fullwidth punctuation", "OK！", "OK？"},
+    };
+    auto draw = [&](const char* text) {
+        DrawCommand t;
+        t.kind = DrawKind::Text;
+        t.text = text;
+        t.fontSize = 36;
+        t.center = {100, 100};
+        t.size = {190, 60};
+        t.align = TextAlign::MiddleCenter;
+        return Shoot(t);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = draw(c.one), b = draw(c.other);
+        int ink = 0, differing = 0;
+        for (int y = 70; y < 130; ++y) {
+            for (int x = 5; x < 195; ++x) {
+                Rgba p = a->At(x, y), q = b->At(x, y);
+                ink += p.r > 100;
+                differing += std::abs(p.r - q.r) > 100;
+            }
+        }
+        EXPECT_GT(ink, 150);
+        EXPECT_GT(differing, 40) << "the differing characters look alike: boxes?";
+    }
+}
+
 TEST_F(SdlBackendTest, MeasuringWrapsAndScalesWithTheFontSize) {
     Vector2 one = backend_->MeasureText("Roll the die", 30, 0, 1);
     Vector2 two = backend_->MeasureText("Roll the die", 60, 0, 1);
@@ -460,10 +560,10 @@ TEST_F(SdlBackendTest, TextTexturesAreReusedAndDroppedWhenUnused) {
 }
 
 TEST_F(SdlBackendTest, AMissingPictureIsReportedOnceAndDrawsNothing) {
-    std::string error;
-    auto missing = Atlas::Parse(R"({"image":"none.png","width":8,"height":8,"sprites":{"a":{"x":0,"y":0,"w":8,"h":8}}})",
-                                "Missing", (dir_ / "none.png").string(), &error);
-    ASSERT_TRUE(missing) << error;
+    auto parsed = Atlas::Parse(R"({"image":"none.png","width":8,"height":8,"sprites":{"a":{"x":0,"y":0,"w":8,"h":8}}})",
+                               "Missing", (dir_ / "none.png").string());
+    ASSERT_TRUE(parsed) << parsed.Error();
+    std::shared_ptr<Atlas> missing = *parsed;
     DrawCommand c = Sprite("red", {100, 100}, {40, 40});
     c.atlas = missing.get();
     c.spriteRect = missing->Find("a")->rect;
@@ -494,11 +594,10 @@ TEST_F(SdlBackendTest, PicturesDeclaringHugeSizesAreRefusedAndJpegLoads) {
     ASSERT_EQ(IMG_SaveJPG(s, jpeg.c_str(), 90), 0);
     SDL_FreeSurface(s);
 
-    std::string error;
     const char* json = R"({"width":16,"height":16,"sprites":{"a":{"x":0,"y":0,"w":16,"h":16}}})";
-    auto bombAtlas = Atlas::Parse(json, "Bomb", bomb, &error);
-    auto photoAtlas = Atlas::Parse(json, "Photo", jpeg, &error);
-    ASSERT_TRUE(bombAtlas && photoAtlas) << error;
+    std::shared_ptr<Atlas> bombAtlas = Atlas::Parse(json, "Bomb", bomb).ValueOr(nullptr);
+    std::shared_ptr<Atlas> photoAtlas = Atlas::Parse(json, "Photo", jpeg).ValueOr(nullptr);
+    ASSERT_TRUE(bombAtlas && photoAtlas);
     DrawList list;
     DrawCommand c = Sprite("red", {50, 100}, {40, 40});
     c.atlas = bombAtlas.get();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonText.h"
 #include "foundation/json/JsonTestUtil.h"
 
 namespace ludo {
@@ -95,6 +96,13 @@ TEST(JsonWriter, Numbers) {
         {[](JsonWriter& w) { w.Write(1234567890123456.0); }, "1.23456789012346E+15"},
         {[](JsonWriter& w) { w.Write(-0.0); }, "-0.0"},
         {[](JsonWriter& w) { w.Write(1.0 / 3); }, "0.333333333333333"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<double>::max()); }, "1.79769313486231E+308"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<double>::lowest()); }, "-1.79769313486231E+308"},
+        {[](JsonWriter& w) { w.Write(1.7976931348623e308); }, "1.7976931348623E+308"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<float>::max()); }, "3.402823E+38"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<float>::lowest()); }, "-3.402823E+38"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<double>::denorm_min()); }, "4.94065645841247E-324"},
+        {[](JsonWriter& w) { w.Write(std::numeric_limits<float>::denorm_min()); }, "1.401298E-45"},
         {[](JsonWriter& w) { w.Write(std::nan("")); }, "null"},
         {[](JsonWriter& w) { w.Write(std::numeric_limits<float>::infinity()); }, "null"},
         {[](JsonWriter& w) { w.Write(int32_t{-5}); }, "-5"},
@@ -112,6 +120,56 @@ TEST(JsonWriter, Numbers) {
         c.write(w);
         w.WriteArrayEnd();
         EXPECT_EQ(w.ToString(), std::string("[") + c.text + "]");
+    }
+}
+
+// Whatever finite number is written must read back, as JSON and as a plain text, to a value within
+// what its significant digits hold. At 15 digits the largest doubles round up past the double range.
+TEST(JsonWriter, EveryFiniteNumberReadsBack) {
+    using D = std::numeric_limits<double>;
+    using F = std::numeric_limits<float>;
+    const double doubles[] = {D::max(), D::lowest(), std::nextafter(D::max(), 0.0), 1.797693134862315e308,
+                              D::min(), D::denorm_min(), -D::denorm_min(), 1e308, 9.99999999999999e307,
+                              static_cast<double>(F::max()), std::nextafter(static_cast<double>(F::max()), D::max()),
+                              3.4028235677973366e38, 1e15, 999999999999999.9, 1e-5, 9.99999999999999e-6};
+    const float floats[] = {F::max(), F::lowest(), std::nextafter(F::max(), 0.0f), F::min(), F::denorm_min(),
+                            -F::denorm_min(), 1e38f, 9999999.0f, 9999999.5f, 1e-5f, 9.999999e-6f};
+    auto inArray = [](auto value) {
+        JsonWriter w;
+        w.WriteArrayStart();
+        w.Write(value);
+        w.WriteArrayEnd();
+        return w.TakeText();
+    };
+    auto close = [](double written, double read, double digits) {
+        return written == read || std::fabs(written - read) <= digits * std::fabs(written);
+    };
+    for (double d : doubles) {
+        SCOPED_TRACE(d);
+        std::string text = inArray(d);
+        JTokenPtr back;
+        ASSERT_NO_THROW(back = JToken::Parse(text)) << text;
+        // A double that fits the float range reads as a float, and one below it as a float zero.
+        double read = back->AsArray()->Items()[0]->AsDouble();
+        bool asFloat = std::fabs(d) <= static_cast<double>(F::max());
+        EXPECT_TRUE(close(d, read, asFloat ? 6e-8 : 6e-15) || (asFloat && std::fabs(d) < F::min())) << text;
+        std::string plain;
+        json_text::AppendDouble(plain, d, false);
+        double parsed = 0;
+        ASSERT_TRUE(json_text::ParseDouble(plain, parsed)) << plain;
+        EXPECT_TRUE(close(d, parsed, 6e-15)) << plain;
+    }
+    for (float f : floats) {
+        SCOPED_TRACE(f);
+        std::string text = inArray(f);
+        JTokenPtr back;
+        ASSERT_NO_THROW(back = JToken::Parse(text)) << text;
+        EXPECT_TRUE(close(f, back->AsArray()->Items()[0]->AsFloat(), 6e-7)) << text;
+        std::string plain;
+        json_text::AppendFloat(plain, f, false);
+        float parsed = 0;
+        ASSERT_TRUE(json_text::ParseFloat(plain, parsed)) << plain;
+        EXPECT_TRUE(close(f, parsed, 6e-7)) << plain;
     }
 }
 

@@ -123,11 +123,18 @@ private:
     std::unique_ptr<Frame> file_;
 };
 
+struct FrameSize {
+    int width, height;
+};
+
 class QuickGameFrame : public ::testing::Test {
 protected:
+    virtual FrameSize Size() const { return {540, 960}; }
     void SetUp() override {
         sdltest::UseHeadlessDrivers();
         dir_ = sdltest::TempDir("quickgame");
+        options_.width = Size().width;
+        options_.height = Size().height;
         options_.software = true;
         options_.hidden = true;
         backend_ = std::make_unique<SdlBackend>(options_);
@@ -203,6 +210,91 @@ protected:
         return std::make_unique<Frame>(png);
     }
 
+    void TapASixAndThePiece() {
+        LudoPlayer& me = ludo_->MyPlayer();
+        ASSERT_EQ(ludo_->CurPlayerIndex, me.MyIndex);
+        ASSERT_EQ(me.State, GameState::Start);
+        PlayerUI* panel = ludo_->Res->PlayerUIs.at(static_cast<size_t>(me.MyIndex));
+        ASSERT_TRUE(panel && panel->goContent && panel->goDiceRoll);
+        Node* die = panel->goContent->Find("Dice");
+        ASSERT_NE(die, nullptr);
+        Piece& piece = *me.MyPieces().at(0);
+        ASSERT_TRUE(piece.imgBack && piece.empty4Raycast && piece.goWait);
+        Image* boardImage = ludo_->LudoBoard->imgBoard ? ludo_->LudoBoard->imgBoard->GetComponent<Image>() : nullptr;
+        ASSERT_NE(boardImage, nullptr);
+        Picture pawn(*engine_, *piece.imgBack);
+        Picture board(*engine_, *boardImage);
+        ASSERT_TRUE(pawn.Ok());
+        ASSERT_TRUE(board.Ok());
+
+        auto before = Capture("before.png");
+        ASSERT_TRUE(before->Ok());
+        const Pixels inBase = pawn.Covered();
+
+        Vector2 diePx = CentreOf(*die);
+        ASSERT_TRUE(Reaches(diePx, *die)) << "something covers the die at " << diePx.x << ", " << diePx.y;
+        Click(diePx);
+        ASSERT_EQ(me.State, GameState::MyTurn) << "the click at " << diePx.x << ", " << diePx.y << " did not roll";
+        EXPECT_EQ(me.CurDice(), 6);
+        EXPECT_TRUE(panel->goDiceRoll->ActiveInHierarchy()) << "the die rolls";
+        // Every piece is in the base: a 6 offers them all, so nothing moves until the player chooses.
+        ASSERT_TRUE(RunUntil([&] { return !panel->goDiceRoll->ActiveInHierarchy() && piece.goWait->ActiveInHierarchy(); }, 2));
+        for (Piece* p : me.MyPieces()) EXPECT_EQ(p->State, PieceState::Wait) << "piece " << p->Index;
+        EXPECT_EQ(piece.Step, 0);
+
+        int moved = 0;
+        ludo_->EvtPieceMoved.Add([&](const Piece& p) { moved += &p == &piece; });
+        Vector2 piecePx = CentreOf(*piece.empty4Raycast);
+        ASSERT_TRUE(Reaches(piecePx, *piece.GetNode())) << "the offered piece takes no tap at " << piecePx.x << ", " << piecePx.y;
+        Click(piecePx);
+        ASSERT_TRUE(RunUntil([&] { return moved > 0; }, 3)) << "the click on the offered piece did not move it";
+        // The move is reported as its last hop starts; it is over once the piece has stood still a while.
+        Vector3 last = piece.GetNode()->Position();
+        int still = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            Vector3 now = piece.GetNode()->Position();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        }, 3));
+
+        // The game: the piece left the base for its start square, the others stayed, and the 6 gives
+        // the player another roll.
+        const int startSq = Board::GetPlayerPoint(Defines::RoadsSq[1], me.MyPosIndex);
+        EXPECT_EQ(piece.Step, 1);
+        EXPECT_EQ(piece.Pos, startSq);
+        EXPECT_NE(piece.State, PieceState::Home);
+        EXPECT_EQ(ludo_->BoardPos.at(static_cast<size_t>(piece.BoardIndex())), startSq);
+        for (Piece* p : me.MyPieces()) {
+            EXPECT_FALSE(p->goWait->ActiveInHierarchy()) << "piece " << p->Index << " is still offered";
+            if (p != &piece) {
+                EXPECT_EQ(p->State, PieceState::Home) << "piece " << p->Index;
+            }
+        }
+        EXPECT_EQ(me.State, GameState::Start);
+        EXPECT_EQ(ludo_->CurPlayerIndex, me.MyIndex);
+        Vector2 squarePx = ScreenOf(*ludo_->LudoBoard->Rect, ludo_->LudoBoard->Sq2LocPos(startSq));
+        EXPECT_TRUE(piece.imgBack->GetNode()->ContainsWorldPoint(engine_->ScreenToWorld(squarePx))) << "the pawn stands on its square";
+
+        // The frame: the pawn's picture on the start square, the board's own picture where it stood.
+        auto after = Capture("after.png");
+        ASSERT_TRUE(after->Ok());
+        ASSERT_EQ(after->Width(), engine_->Screen().width);
+        constexpr int kTolerance = 40;
+        const Pixels onSquare = pawn.Covered();
+        ASSERT_GT(onSquare.size(), 200u) << "the pawn covers a fair area";
+        Match pawnNow = pawn.Compare(*after, onSquare, kTolerance);
+        Match pawnBefore = pawn.Compare(*before, onSquare, kTolerance);
+        Match baseNow = board.Compare(*after, inBase, kTolerance);
+        Match baseBefore = board.Compare(*before, inBase, kTolerance);
+        EXPECT_GT(pawnNow.Share(), 0.95) << "the pawn is drawn on its start square: " << pawnNow;
+        EXPECT_GT(baseNow.Share(), 0.95) << "the empty base spot shows the board: " << baseNow;
+        // The same checks on the frame before the move must fail, or they could not tell the pawn from
+        // the start square (drawn in the pawn's red) or the base circle from the pawn standing in it.
+        EXPECT_LT(pawnBefore.Share(), 0.6) << "the start square alone passes for the pawn: " << pawnBefore;
+        EXPECT_LT(baseBefore.Share(), 0.6) << "the pawn in the base passes for the board: " << baseBefore;
+    }
+
     ManualClock clock_{0};
     ManualUnixClock unix_{1700000000000};
     SeededRandom random_{11};
@@ -214,90 +306,23 @@ protected:
     Ludo* ludo_ = nullptr;
 };
 
-TEST_F(QuickGameFrame, ASixRolledByTappingTheDieFreesTheTappedPieceOntoItsStartSquare) {
-    LudoPlayer& me = ludo_->MyPlayer();
-    ASSERT_EQ(ludo_->CurPlayerIndex, me.MyIndex);
-    ASSERT_EQ(me.State, GameState::Start);
-    PlayerUI* panel = ludo_->Res->PlayerUIs.at(static_cast<size_t>(me.MyIndex));
-    ASSERT_TRUE(panel && panel->goContent && panel->goDiceRoll);
-    Node* die = panel->goContent->Find("Dice");
-    ASSERT_NE(die, nullptr);
-    Piece& piece = *me.MyPieces().at(0);
-    ASSERT_TRUE(piece.imgBack && piece.empty4Raycast && piece.goWait);
-    Image* boardImage = ludo_->LudoBoard->imgBoard ? ludo_->LudoBoard->imgBoard->GetComponent<Image>() : nullptr;
-    ASSERT_NE(boardImage, nullptr);
-    Picture pawn(*engine_, *piece.imgBack);
-    Picture board(*engine_, *boardImage);
-    ASSERT_TRUE(pawn.Ok());
-    ASSERT_TRUE(board.Ok());
+TEST_F(QuickGameFrame, ASixRolledByTappingTheDieFreesTheTappedPieceOntoItsStartSquare) { TapASixAndThePiece(); }
 
-    auto before = Capture("before.png");
-    ASSERT_TRUE(before->Ok());
-    const Pixels inBase = pawn.Covered();
+// Phone screens of today and a 4K phone: frames taller than about 1,300 pixels once crashed the
+// software renderer on the turned board.
+class QuickGameFrameAtSize : public QuickGameFrame, public ::testing::WithParamInterface<FrameSize> {
+protected:
+    FrameSize Size() const override { return GetParam(); }
+};
 
-    Vector2 diePx = CentreOf(*die);
-    ASSERT_TRUE(Reaches(diePx, *die)) << "something covers the die at " << diePx.x << ", " << diePx.y;
-    Click(diePx);
-    ASSERT_EQ(me.State, GameState::MyTurn) << "the click at " << diePx.x << ", " << diePx.y << " did not roll";
-    EXPECT_EQ(me.CurDice(), 6);
-    EXPECT_TRUE(panel->goDiceRoll->ActiveInHierarchy()) << "the die rolls";
-    // Every piece is in the base: a 6 offers them all, so nothing moves until the player chooses.
-    ASSERT_TRUE(RunUntil([&] { return !panel->goDiceRoll->ActiveInHierarchy() && piece.goWait->ActiveInHierarchy(); }, 2));
-    for (Piece* p : me.MyPieces()) EXPECT_EQ(p->State, PieceState::Wait) << "piece " << p->Index;
-    EXPECT_EQ(piece.Step, 0);
+TEST_P(QuickGameFrameAtSize, ASixRolledByTappingTheDieFreesTheTappedPieceOntoItsStartSquare) { TapASixAndThePiece(); }
 
-    int moved = 0;
-    ludo_->EvtPieceMoved.Add([&](const Piece& p) { moved += &p == &piece; });
-    Vector2 piecePx = CentreOf(*piece.empty4Raycast);
-    ASSERT_TRUE(Reaches(piecePx, *piece.GetNode())) << "the offered piece takes no tap at " << piecePx.x << ", " << piecePx.y;
-    Click(piecePx);
-    ASSERT_TRUE(RunUntil([&] { return moved > 0; }, 3)) << "the click on the offered piece did not move it";
-    // The move is reported as its last hop starts; it is over once the piece has stood still a while.
-    Vector3 last = piece.GetNode()->Position();
-    int still = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        Vector3 now = piece.GetNode()->Position();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 10;
-    }, 3));
-
-    // The game: the piece left the base for its start square, the others stayed, and the 6 gives
-    // the player another roll.
-    const int startSq = Board::GetPlayerPoint(Defines::RoadsSq[1], me.MyPosIndex);
-    EXPECT_EQ(piece.Step, 1);
-    EXPECT_EQ(piece.Pos, startSq);
-    EXPECT_NE(piece.State, PieceState::Home);
-    EXPECT_EQ(ludo_->BoardPos.at(static_cast<size_t>(piece.BoardIndex())), startSq);
-    for (Piece* p : me.MyPieces()) {
-        EXPECT_FALSE(p->goWait->ActiveInHierarchy()) << "piece " << p->Index << " is still offered";
-        if (p != &piece) {
-            EXPECT_EQ(p->State, PieceState::Home) << "piece " << p->Index;
-        }
-    }
-    EXPECT_EQ(me.State, GameState::Start);
-    EXPECT_EQ(ludo_->CurPlayerIndex, me.MyIndex);
-    Vector2 squarePx = ScreenOf(*ludo_->LudoBoard->Rect, ludo_->LudoBoard->Sq2LocPos(startSq));
-    EXPECT_TRUE(piece.imgBack->GetNode()->ContainsWorldPoint(engine_->ScreenToWorld(squarePx))) << "the pawn stands on its square";
-
-    // The frame: the pawn's picture on the start square, the board's own picture where it stood.
-    auto after = Capture("after.png");
-    ASSERT_TRUE(after->Ok());
-    ASSERT_EQ(after->Width(), engine_->Screen().width);
-    constexpr int kTolerance = 40;
-    const Pixels onSquare = pawn.Covered();
-    ASSERT_GT(onSquare.size(), 200u) << "the pawn covers a fair area";
-    Match pawnNow = pawn.Compare(*after, onSquare, kTolerance);
-    Match pawnBefore = pawn.Compare(*before, onSquare, kTolerance);
-    Match baseNow = board.Compare(*after, inBase, kTolerance);
-    Match baseBefore = board.Compare(*before, inBase, kTolerance);
-    EXPECT_GT(pawnNow.Share(), 0.95) << "the pawn is drawn on its start square: " << pawnNow;
-    EXPECT_GT(baseNow.Share(), 0.95) << "the empty base spot shows the board: " << baseNow;
-    // The same checks on the frame before the move must fail, or they could not tell the pawn from
-    // the start square (drawn in the pawn's red) or the base circle from the pawn standing in it.
-    EXPECT_LT(pawnBefore.Share(), 0.6) << "the start square alone passes for the pawn: " << pawnBefore;
-    EXPECT_LT(baseBefore.Share(), 0.6) << "the pawn in the base passes for the board: " << baseBefore;
-}
+INSTANTIATE_TEST_SUITE_P(PhoneAndDesktopSizes, QuickGameFrameAtSize,
+                         ::testing::Values(FrameSize{1080, 1920}, FrameSize{742, 1320}, FrameSize{1920, 1080},
+                                           FrameSize{2560, 1440}, FrameSize{2160, 3840}),
+                         [](const ::testing::TestParamInfo<FrameSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace ludo

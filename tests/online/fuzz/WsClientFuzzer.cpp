@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ws.Router.Register("Desk.OnStart", [](const RPCReqPtr& r) { r->Param["index"]->AsInt(); });
     ws.Router.Register("Test.Echo", [](const RPCReqPtr& r) { r->RetSuccess(r->Param["v"]); });
     ws.Router.Register("Test.Later", [](const RPCReqPtr& r) { r->RetError("later", r->Param); });
-    ws.OnServerKill.Subscribe([&ws](const std::string&) { ws.Req("Desk.Leave", JObject::New(), nullptr); });
+    ws.OnServerKill.Add([&ws](const std::string&) { ws.Req("Desk.Leave", JObject::New(), nullptr); });
     ws.Connect();
     ws.Update();
     auto ignore = [](const RPCResp& r) { (void)r.Ret->OptInt(0); };

@@ -34,7 +34,7 @@ TEST(ServerClientInteropTest, TheGameClientLogsInPlaysAndReconnects) {
     c->URL = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/";
     c->AutoPing = true;
     int connected = 0;
-    c->OnConnected.Subscribe([&] { ++connected; });
+    c->OnConnected.Add([&] { ++connected; });
     std::map<std::string, int> pushes;
     for (auto action : Pushes::All()) {
         std::string a(action);
@@ -77,11 +77,11 @@ TEST(ServerClientInteropTest, TheGameClientLogsInPlaysAndReconnects) {
 
     // A second session of the account sends the first one away.
     std::optional<std::string> killed;
-    c->OnServerKill.Subscribe([&](const std::string& r) { killed = r; });
+    c->OnServerKill.Add([&](const std::string& r) { killed = r; });
     auto other = WsClient::Create();
     other->URL = c->URL;
     int otherConnected = 0;
-    other->OnConnected.Subscribe([&] { ++otherConnected; });
+    other->OnConnected.Add([&] { ++otherConnected; });
     other->Connect();
     ASSERT_TRUE(Pump(*other, [&] { return otherConnected == 1; }));
     std::optional<RPCResp> again;

@@ -46,10 +46,9 @@ protected:
         LocalizedDict::Ins().UnLoad();
     }
     Node* Build() {
-        std::string error;
-        Node* n = Instantiate(e, "UI/LangTest", nullptr, &error);
-        EXPECT_NE(n, nullptr) << error;
-        return n;
+        Result<Node*> n = Instantiate(e, "UI/LangTest");
+        EXPECT_TRUE(n) << n.Error();
+        return n.ValueOr(nullptr);
     }
     static bool Active(Node* root, const char* name) { return root->Find(name)->ActiveSelf(); }
 
@@ -97,9 +96,9 @@ TEST_F(LangComponents, ObjectsShownByLanguage) {
 TEST_F(LangComponents, UnknownLanguageNameIsALayoutFault) {
     WriteFile(dir / "UI/Bad.layout.json",
               R"({"name": "Bad", "components": [{"type": "ShowByLang", "langs": ["klingon"]}]})");
-    std::string error;
-    EXPECT_EQ(Instantiate(e, "UI/Bad", nullptr, &error), nullptr);
-    EXPECT_NE(error.find("klingon"), std::string::npos) << error;
+    Result<Node*> bad = Instantiate(e, "UI/Bad");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.Error().find("klingon"), std::string::npos) << bad.Error();
 }
 
 }  // namespace

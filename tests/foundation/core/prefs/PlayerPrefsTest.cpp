@@ -3,6 +3,7 @@
 #include "foundation/time/TimeSource.h"
 
 #include "foundation/core/TempDir.h"
+#include "foundation/core/prefs/FaultyFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace ludo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultyFiles;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -21,7 +23,7 @@ class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override { PlayerPrefs::SetDataDir(dir.Path() + "/data"); }
     void TearDown() override {
-        PlayerPrefs::SetWriteHook(nullptr);
+        PlayerPrefs::SetFiles(nullptr);
         PlayerPrefs::SetDataDir("");
     }
     std::string File() const { return PlayerPrefs::FilePath(); }
@@ -66,14 +68,14 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAReopen) {
 
 TEST_F(PlayerPrefsTest, AWriteCutBeforeTheRenameLeavesTheOldValue) {
     PlayerPrefs::SetString("PlayerCoins", "old");
-    PlayerPrefs::SetWriteHook([](PlayerPrefs::WriteStep step) { return step != PlayerPrefs::WriteStep::TempWritten; });
-    LogCapture log;
-    EXPECT_THROW(PlayerPrefs::SetString("PlayerCoins", "new"), PrefsWriteError);
-    EXPECT_EQ(PlayerPrefs::GetString("PlayerCoins"), "old");
+    FaultyFiles files([](const FaultyFiles::Call& c) { return c.what == "rename settings.prefs.tmp" ? FaultyFiles::kKill : 0; });
+    PlayerPrefs::SetFiles(&files);
+    EXPECT_THROW(PlayerPrefs::SetString("PlayerCoins", "new"), FaultyFiles::Killed);
     EXPECT_TRUE(fs::exists(File() + ".tmp"));  // what a crash at this point leaves behind
 
     // Next start: the unfinished write is dropped and the last complete state is read.
-    PlayerPrefs::SetWriteHook(nullptr);
+    PlayerPrefs::SetFiles(nullptr);
+    LogCapture log;
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetString("PlayerCoins"), "old");
     EXPECT_FALSE(fs::exists(File() + ".tmp"));
@@ -93,10 +95,10 @@ TEST_F(PlayerPrefsTest, AStrayTemporaryFileFromAnotherRunIsIgnored) {
 
 TEST_F(PlayerPrefsTest, ACrashAfterTheRenameKeepsTheNewValue) {
     PlayerPrefs::SetString("k", "old");
-    PlayerPrefs::SetWriteHook([](PlayerPrefs::WriteStep step) { return step != PlayerPrefs::WriteStep::Renamed; });
-    LogCapture log;
-    EXPECT_THROW(PlayerPrefs::SetString("k", "new"), PrefsWriteError);
-    PlayerPrefs::SetWriteHook(nullptr);
+    FaultyFiles files([](const FaultyFiles::Call& c) { return c.what == "open folder" ? FaultyFiles::kKill : 0; });
+    PlayerPrefs::SetFiles(&files);
+    EXPECT_THROW(PlayerPrefs::SetString("k", "new"), FaultyFiles::Killed);
+    PlayerPrefs::SetFiles(nullptr);
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetString("k"), "new");
 }
