@@ -15,8 +15,9 @@ T* Single(NodeRef& slot, std::string_view templateName) {
     if (!slot.IsAlive()) {
         slot = NodeRef();
         if (!ModTip::Ins) return nullptr;
-        Node* n = ModTip::Ins->Spawn(templateName);
-        if (!n) return nullptr;
+        Result<Node*> spawned = ModTip::Ins->Spawn(templateName);
+        if (!spawned) return nullptr;
+        Node* n = *spawned;
         if (!n->GetComponent<T>()) {
             n->Destroy();
             return nullptr;

@@ -68,9 +68,10 @@ UIGroupPtr UIMod::Overlay(const std::vector<std::string>& names, const UIArgs& a
     return UIStack::Overlay(t, args);
 }
 
-Node* UIMod::Spawn(std::string_view name) {
+Result<Node*> UIMod::Spawn(std::string_view name) {
     UITemplatePtr t = GetTemplate(name);
-    return t ? UIPool::Spawn(t) : nullptr;
+    if (!t) return Fail("no screen template " + std::string(name));
+    return UIPool::Spawn(t);
 }
 
 }  // namespace ludo

@@ -27,7 +27,7 @@ public:
     using UIStack::Cover;
     using UIStack::Overlay;
     // An instance of the template, not put on the stack (tips).
-    Node* Spawn(std::string_view name);
+    Result<Node*> Spawn(std::string_view name);
     using UIStack::Spawn;
     // The template at `name`; null (and an error line) when there is none.
     UITemplatePtr GetTemplate(std::string_view name);

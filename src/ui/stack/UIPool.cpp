@@ -18,25 +18,21 @@ std::vector<IUIPoolBehaviour*> PoolReceivers(Node* n) {
 
 }  // namespace
 
-Node* UIPool::Spawn(const UITemplatePtr& t, std::string* error) {
-    std::string why;
-    Node* n = nullptr;
-    if (!t) {
-        why = "no template";
-    } else if (!GetEngine()) {
-        why = "the pool is not in a live scene";
-    } else {
-        auto& list = _templateToList[t.get()];
+Result<Node*> UIPool::Spawn(const UITemplatePtr& t) {
+    Result<Node*> made = Fail("no template");
+    if (t && !GetEngine()) made = Fail("the pool is not in a live scene");
+    if (t && GetEngine()) {
+        auto& list = templateToList_[t.get()];
         if (!list) list = std::make_unique<UIPoolObjList>(t);
-        n = list->Spawn(*GetEngine(), GetNode(), &why);
-        if (n) _insToList[n] = Spawned{NodeRef(n), list.get()};
+        made = list->Spawn(*GetEngine(), GetNode());
+        if (made) insToList_[*made] = Spawned{NodeRef(*made), list.get()};
     }
-    if (!n) {
-        why = "cannot open " + (t ? t->name : std::string("a screen")) + ": " + why;
+    if (!made) {
+        std::string why = "cannot open " + (t ? t->name : std::string("a screen")) + ": " + made.Error();
         Log::Error(why);
-        if (error) *error = why;
-        return nullptr;
+        return Fail(why);
     }
+    Node* n = *made;
     n->SetActive(true);
     for (IUIPoolBehaviour* r : PoolReceivers(n)) r->OnUISpawned();
     return n;
@@ -44,11 +40,11 @@ Node* UIPool::Spawn(const UITemplatePtr& t, std::string* error) {
 
 void UIPool::Despawn(Node* instance, bool destroy) {
     if (!instance) return;
-    auto it = _insToList.find(instance);
+    auto it = insToList_.find(instance);
     // The address alone could be a new node where a freed one was.
-    if (it == _insToList.end() || it->second.ref.Get() != instance) return;
+    if (it == insToList_.end() || it->second.ref.Get() != instance) return;
     it->second.list->Release(instance, destroy);
-    _insToList.erase(it);
+    insToList_.erase(it);
     for (IUIPoolBehaviour* r : PoolReceivers(instance)) r->OnUIDespawn();
     if (destroy) {
         instance->Destroy();
@@ -59,17 +55,17 @@ void UIPool::Despawn(Node* instance, bool destroy) {
 }
 
 void UIPool::Clean(bool destroy) {
-    for (auto& [t, list] : _templateToList) {
+    for (auto& [t, list] : templateToList_) {
         if (destroy) list->DestroyAll();
         list->Clear();
     }
-    _templateToList.clear();
-    _insToList.clear();
+    templateToList_.clear();
+    insToList_.clear();
 }
 
 const UIPoolObjList* UIPool::ListOf(const UITemplatePtr& t) const {
-    auto it = t ? _templateToList.find(t.get()) : _templateToList.end();
-    return it == _templateToList.end() ? nullptr : it->second.get();
+    auto it = t ? templateToList_.find(t.get()) : templateToList_.end();
+    return it == templateToList_.end() ? nullptr : it->second.get();
 }
 
 }  // namespace ludo

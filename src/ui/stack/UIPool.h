@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Node.h"
+#include "foundation/core/Result.h"
 #include "ui/stack/UIPoolObjList.h"
 #include "ui/stack/UITemplate.h"
 
@@ -15,8 +16,8 @@ namespace ludo {
 class UIPool : public Component {
 public:
     // An instance of the template (reused or new), active, after OnUISpawned on the pool callbacks
-    // of its root. Null, with the reason in *error and the log, when it cannot be built.
-    Node* Spawn(const UITemplatePtr& t, std::string* error = nullptr);
+    // of its root; a failure (also logged) when it cannot be built.
+    Result<Node*> Spawn(const UITemplatePtr& t);
     // Gives an instance back (ignored for null or one this pool did not hand out): OnUIDespawn,
     // then destroyed, or deactivated and kept under the pool.
     void Despawn(Node* instance, bool destroy);
@@ -31,8 +32,8 @@ private:
         NodeRef ref;
         UIPoolObjList* list;
     };
-    std::map<const UITemplate*, std::unique_ptr<UIPoolObjList>> _templateToList;
-    std::map<Node*, Spawned> _insToList;
+    std::map<const UITemplate*, std::unique_ptr<UIPoolObjList>> templateToList_;
+    std::map<Node*, Spawned> insToList_;
 };
 
 }  // namespace ludo

@@ -65,9 +65,10 @@ size_t UIStack::GroupCount() const {
     return n;
 }
 
-bool UIStack::TemplateToUIItem(const UITemplatePtr& t, Node* parent, UIItem* out) {
-    Node* instance = Spawn(t);
-    if (!instance) return false;
+Result<UIItem> UIStack::TemplateToUIItem(const UITemplatePtr& t, Node* parent) {
+    Result<Node*> spawned = Spawn(t);
+    if (!spawned) return Fail(spawned.Error());
+    Node* instance = *spawned;
     if (parent) instance->SetParent(parent, false);
     Canvas* canvas = nullptr;
     if (CreateCanvasPerObject) {
@@ -75,8 +76,7 @@ bool UIStack::TemplateToUIItem(const UITemplatePtr& t, Node* parent, UIItem* out
         // The engine hit-tests every canvas in drawing order, so no separate input raycaster is needed.
         if (!canvas) canvas = instance->AddComponent<Canvas>();
     }
-    *out = UIItem::Make(t, instance, canvas);
-    return true;
+    return UIItem::Make(t, instance, canvas);
 }
 
 UIGroupPtr UIStack::BuildGroup(const std::vector<UITemplatePtr>& templates) {
@@ -92,14 +92,14 @@ UIGroupPtr UIStack::BuildGroup(const std::vector<UITemplatePtr>& templates) {
         g->gameObject = NodeRef(container);
     }
     for (const UITemplatePtr& t : templates) {
-        UIItem item;
-        if (!TemplateToUIItem(t, container, &item)) {
+        Result<UIItem> item = TemplateToUIItem(t, container);
+        if (!item) {
             // Half a group is never shown: what was built goes, and the caller puts the stack back.
             for (UIItem& built : g->Items) Despawn(built.Instance.Get(), true);
             if (container) container->Destroy();
             return nullptr;
         }
-        g->Items.push_back(std::move(item));
+        g->Items.push_back(std::move(*item));
     }
     OnUIGroupCreated(g);
     return g;

@@ -45,8 +45,8 @@ public:
     void BackTo(const UIGroupPtr& group, bool destroy);
 
     // An item for a new instance of the template under `parent` (when given), with a canvas of its
-    // own when CreateCanvasPerObject. False on a fault (logged).
-    bool TemplateToUIItem(const UITemplatePtr& t, Node* parent, UIItem* out);
+    // own when CreateCanvasPerObject; a failure (logged) when the template cannot be built.
+    Result<UIItem> TemplateToUIItem(const UITemplatePtr& t, Node* parent);
     // Sorting orders of the current page's active items: base, base + offset, base + 2 offset ...
     void UpdateCanvasOrder();
     // Told after every group is built, before its screens are shown.

@@ -41,9 +41,9 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
             if (p) p->GetNode()->Destroy();
         ludo_->AllPieces.clear();
     }
-    std::string error;
-    ludo_ = ScreenBuilder::WireGameScreen(*GetEngine(), GetNode(), &error);
-    if (!ludo_) Log::Error("the game screen could not be opened: " + error);
+    Result<Ludo*> wired = ScreenBuilder::WireGameScreen(*GetEngine(), GetNode());
+    ludo_ = wired ? *wired : nullptr;
+    if (!wired) Log::Error("the game screen could not be opened: " + wired.Error());
 }
 
 bool GameBoard::OnUIBackKey() {
