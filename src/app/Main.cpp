@@ -11,6 +11,7 @@
 
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/StartUp.h"
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -61,6 +62,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     struct LogBack {
         ~LogBack() { Log::SetSink(nullptr); }
     } logBack;
+    if (!options.lang.empty()) {
+        if (Result<> stored = StoreLanguage(options.lang); !stored) {
+            std::cerr << "ludo: " << stored.Error() << "\n";
+            return 1;
+        }
+    }
     bool capture = !options.screenshot.empty();
     // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
     // same moment on a fast machine and a slow one, and never waits for real time to pass.
@@ -114,11 +121,16 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        // Straight into a game (by default two players against the computer), or the sample screen.
+        // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
+        bool menuFailed = false;
+        int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
         if (!options.sample) {
-            if (!StartQuickGame(engine, quick)) {
-                std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+            StartMenu(engine, quick);
+            engine.Tick();
+            engine.SceneLoaded().Remove(menuLoaded);
+            if (menuFailed) {
+                std::cerr << "ludo: the start screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
                 TimeSources::SetClock(nullptr);
                 return 1;
             }
@@ -147,7 +159,6 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();
                 engine.Tick();
-                if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Layout.h"
+#include "game/ScreenBuilder.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/dialogs/CommonTip.h"
@@ -26,6 +27,7 @@ void Register(const char* name) {
 
 void RegisterUiBehaviours() {
     RegisterLocalizationBehaviours();
+    ScreenBuilder::RegisterBehaviours();
     GameBoard::RegisterTemplate();
     if (IsBehaviourRegistered("ModMenu")) return;
     Register<ModMenu>("ModMenu");
