@@ -61,8 +61,14 @@ public:
         Text* t = n ? n->GetComponent<Text>() : nullptr;
         return t ? t->GetText() : "(not shown: " + std::string(suffix) + ")";
     }
-    // A tap at the node's centre through the engine's input, as a finger would.
-    bool Tap(std::string_view suffix) { return d.Tap(Visible(suffix)); }
+    // A tap at the node's centre through the engine's input, as a finger would, on a settled frame.
+    bool Tap(std::string_view suffix) {
+        d.Step();
+        return d.Tap(Visible(suffix));
+    }
+    Vector2 CentreOnScreen(Node* n) const {
+        return d.GetEngine().WorldToScreen(n->WorldMatrix().Apply(n->LocalRect().Center()));
+    }
     size_t Groups() const { return ModMenu::Ins ? ModMenu::Ins->GroupCount() : 0; }
 
     TempDir dir;
