@@ -70,6 +70,8 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
         bool closeAfter = true;
         if (path == "/hello") {
             out = Response(200, "OK", "hello");
+        } else if (path == "/api") {
+            out = Response(200, "OK", R"({"P":{}})");
         } else if (path == "/echo") {
             out = Response(200, "OK", request.body());
         } else if (path == "/status/404") {
