@@ -72,6 +72,10 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
             out = Response(200, "OK", "hello");
         } else if (path == "/api") {
             out = Response(200, "OK", R"({"P":{}})");
+        } else if (path == "/noP/api") {
+            out = Response(200, "OK", "{}");
+        } else if (path == "/error/api") {
+            out = Response(200, "OK", R"({"E":"x"})");
         } else if (path == "/echo") {
             out = Response(200, "OK", request.body());
         } else if (path == "/status/404") {
