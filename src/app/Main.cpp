@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/PlatformHost.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
 #include "engine/Engine.h"
@@ -119,9 +120,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         } else {
             MonotonicClock& clock = TimeSources::Clock();
+            PlatformHost platform;
+            double last = clock.Now();
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();
                 engine.Tick();
+                platform.Frame(start - last);
+                last = start;
                 if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
@@ -144,6 +149,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
+    if (!ludo::PlatformHost::TakeArgs(args, &error)) {
+        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage() << ludo::PlatformHost::Usage();
+        return 2;
+    }
     auto options = ludo::AppOptions::Parse(args, &error);
     if (!options) {
         std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage();

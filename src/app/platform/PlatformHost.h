@@ -1,0 +1,43 @@
+#pragma once
+// The desktop program's platform services for one run:
+//
+//     if (!PlatformHost::TakeArgs(args, &error)) ...      // "--services http://HOST:PORT"
+//     PlatformHost platform;                              // host, modules, service platform
+//     while (running) { ...; platform.Frame(seconds); }
+//
+// When the service address is the local default and nothing answers there, the service platform
+// runs inside this process on a free loopback port, its database in the user data folder.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ludo {
+
+class DesktopPlatform;
+
+class PlatformHost {
+public:
+    // Removes the options this host reads from args; false with *error for a bad value.
+    static bool TakeArgs(std::vector<std::string>& args, std::string* error);
+    static const char* Usage();
+
+    PlatformHost();
+    ~PlatformHost();
+    PlatformHost(const PlatformHost&) = delete;
+    PlatformHost& operator=(const PlatformHost&) = delete;
+
+    // Once a frame with the frame's real seconds.
+    void Frame(double seconds);
+    // The base address in use ("" when the services could not start).
+    const std::string& ServiceURL() const { return serviceUrl_; }
+    DesktopPlatform* Desktop() const { return desktop_; }
+
+    struct Embedded;
+
+private:
+    std::string serviceUrl_;
+    DesktopPlatform* desktop_ = nullptr;
+    std::unique_ptr<Embedded> embedded_;
+};
+
+}  // namespace ludo
