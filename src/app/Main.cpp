@@ -120,7 +120,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         } else {
             MonotonicClock& clock = TimeSources::Clock();
-            PlatformHost platform;
+            PlatformHost platform(&engine);
             double last = clock.Now();
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();

@@ -1,5 +1,7 @@
 #include "app/platform/PlatformHost.h"
 
+#include "app/platform/DesktopOverlay.h"
+
 #include "foundation/config/ClientConfig.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
@@ -99,7 +101,7 @@ const char* PlatformHost::Usage() {
            "                     default and nothing answers, the platform runs inside the program)\n";
 }
 
-PlatformHost::PlatformHost() {
+PlatformHost::PlatformHost(Engine* engine) {
     try {
         Client::Create();
     } catch (const std::exception& e) {
@@ -142,6 +144,7 @@ PlatformHost::PlatformHost() {
     };
     auto desktop = std::make_unique<DesktopPlatform>(ds, hooks);
     desktop_ = desktop.get();
+    if (engine) overlay_ = std::make_unique<DesktopOverlay>(*engine, *desktop_);
     NativePluginBase::Install(std::move(desktop));
 
     Client::SetModuleFactory(ModuleSlot::Native, [] { return std::make_unique<NativeModule>(); });
@@ -150,6 +153,7 @@ PlatformHost::PlatformHost() {
 }
 
 PlatformHost::~PlatformHost() {
+    overlay_.reset();
     if (Client::Ins) Client::Ins->Destroy();
     Client::ReleaseDestroyed();
     Client::ResetModuleFactories();
@@ -162,6 +166,7 @@ PlatformHost::~PlatformHost() {
 void PlatformHost::Frame(double seconds) {
     HttpManager::ins().Update();
     NativePluginBase::ins().Update();
+    if (overlay_) overlay_->Update(seconds);
     if (Client::Ins)
         if (auto* analytics = Client::Ins->Get<AnalytcsModule>(ModuleSlot::Analytcs)) analytics->Update(seconds);
     Client::ReleaseDestroyed();

@@ -2,7 +2,7 @@
 // The desktop program's platform services for one run:
 //
 //     if (!PlatformHost::TakeArgs(args, &error)) ...      // "--services http://HOST:PORT"
-//     PlatformHost platform;                              // host, modules, service platform
+//     PlatformHost platform(&engine);                     // host, modules, service platform, overlay
 //     while (running) { ...; platform.Frame(seconds); }
 //
 // When the service address is the local default and nothing answers there, the service platform
@@ -13,7 +13,9 @@
 
 namespace ludo {
 
+class DesktopOverlay;
 class DesktopPlatform;
+class Engine;
 
 class PlatformHost {
 public:
@@ -21,7 +23,8 @@ public:
     static bool TakeArgs(std::vector<std::string>& args, std::string* error);
     static const char* Usage();
 
-    PlatformHost();
+    // With an engine, what the desktop layer shows (ads, test payments, notices) is drawn over the game.
+    explicit PlatformHost(Engine* engine = nullptr);
     ~PlatformHost();
     PlatformHost(const PlatformHost&) = delete;
     PlatformHost& operator=(const PlatformHost&) = delete;
@@ -38,6 +41,7 @@ private:
     std::string serviceUrl_;
     DesktopPlatform* desktop_ = nullptr;
     std::unique_ptr<Embedded> embedded_;
+    std::unique_ptr<DesktopOverlay> overlay_;
 };
 
 }  // namespace ludo

@@ -213,7 +213,7 @@ void DesktopPlatform::ShowAd(AdKind kind, const std::string& placement, int32_t 
     double seconds = kind == AdKind::Video ? settings_.videoSeconds : settings_.interSeconds;
     ad_ = HouseAd{kind, placement, seconds, startId, finishId};
     adClock_ = TimeSources::Clock().Now();
-    Log::Info("[Desktop] house advertisement " + placement + " for " + std::to_string(seconds) + " s");
+    Log::Info("[Desktop] house advertisement " + placement + " for " + std::to_string(static_cast<int>(seconds)) + " s");
     Answer(startId, "{}");
 }
 
