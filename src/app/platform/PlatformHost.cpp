@@ -1,6 +1,7 @@
 #include "app/platform/PlatformHost.h"
 
 #include "app/platform/DesktopOverlay.h"
+#include "engine/Engine.h"
 
 #include "foundation/config/ClientConfig.h"
 #include "foundation/host/Client.h"
@@ -23,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -137,6 +139,16 @@ PlatformHost::PlatformHost(Engine* engine) {
     ds.servicesUrl = serviceUrl_;
     DesktopPlatform::Hooks hooks;
     hooks.SetClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    hooks.Rumble = [this](int32_t ms, int32_t amplitude) {
+        if (!controller_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+                if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+        }
+        // Amplitude runs 1..255 on the phone; the controller's motors take 0..65535.
+        auto strength = static_cast<Uint16>(std::clamp(amplitude, 0, 255) * 257);
+        if (controller_) SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), strength, strength,
+                                                  static_cast<Uint32>(std::max(0, ms)));
+    };
     hooks.Quit = [] {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
@@ -144,7 +156,13 @@ PlatformHost::PlatformHost(Engine* engine) {
     };
     auto desktop = std::make_unique<DesktopPlatform>(ds, hooks);
     desktop_ = desktop.get();
-    if (engine) overlay_ = std::make_unique<DesktopOverlay>(*engine, *desktop_);
+    if (engine) {
+        engine_ = engine;
+        overlay_ = std::make_unique<DesktopOverlay>(*engine, *desktop_);
+        pauseListener_ = engine->PauseChanged().Add([](bool paused) {
+            if (Client::Ins) Client::Ins->OnApplicationPause(paused);
+        });
+    }
     NativePluginBase::Install(std::move(desktop));
 
     Client::SetModuleFactory(ModuleSlot::Native, [] { return std::make_unique<NativeModule>(); });
@@ -153,7 +171,9 @@ PlatformHost::PlatformHost(Engine* engine) {
 }
 
 PlatformHost::~PlatformHost() {
+    if (engine_) engine_->PauseChanged().Remove(pauseListener_);
     overlay_.reset();
+    if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
     if (Client::Ins) Client::Ins->Destroy();
     Client::ReleaseDestroyed();
     Client::ResetModuleFactories();
