@@ -99,7 +99,7 @@ std::string ServiceApi::Handle(const ApiRequest& request) {
         {"Feedback.RedPoint", &ServiceApi::RedPoint},     {"Client.UseRedeemCode", &ServiceApi::UseRedeemCode},
         {"Order.GetList", &ServiceApi::OrderList},        {"Order.CreateOrder", &ServiceApi::CreateOrder},
         {"Order.ConfirmTestPay", &ServiceApi::ConfirmTestPay}, {"Order.GetPayResult", &ServiceApi::PayResult},
-        {"Stat.Events", &ServiceApi::StatEvents},
+        {"Order.Restore", &ServiceApi::Restore},          {"Stat.Events", &ServiceApi::StatEvents},
     };
     auto it = actions.find(request.A);
     if (it == actions.end()) return Answer("E", JToken::Create("unknown action " + request.A));
@@ -230,6 +230,10 @@ JTokenPtr ServiceApi::PayResult(const JObjectPtr& p) {
         ret->Add(item);
     }
     return ret;
+}
+
+JTokenPtr ServiceApi::Restore(const JObjectPtr& p) {
+    return JToken::Create(store_.HasPaid(Text(p, "appId"), Text(p, "udid"), Text(p, "uid", false), Number(p, "id", 0, INT32_MAX)));
 }
 
 JTokenPtr ServiceApi::StatEvents(const JObjectPtr& p) {

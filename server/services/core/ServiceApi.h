@@ -45,6 +45,7 @@ private:
     JTokenPtr CreateOrder(const JObjectPtr& p);
     JTokenPtr ConfirmTestPay(const JObjectPtr& p);
     JTokenPtr PayResult(const JObjectPtr& p);
+    JTokenPtr Restore(const JObjectPtr& p);
     JTokenPtr StatEvents(const JObjectPtr& p);
     JObjectPtr Product(int64_t id) const;
     int64_t Now() const;

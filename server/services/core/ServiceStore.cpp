@@ -181,6 +181,13 @@ std::vector<PaidOrder> ServiceStore::TakePaidOrders(const std::string& appId, co
     return out;
 }
 
+bool ServiceStore::HasPaid(const std::string& appId, const std::string& udid, const std::string& uid, int64_t productId) {
+    Stmt q(db_, "SELECT 1 FROM orders WHERE state IN ('paid', 'delivered') AND app_id = ? AND udid = ? AND uid = ? "
+                "AND product_id = ? LIMIT 1");
+    q.Bind(1, appId).Bind(2, udid).Bind(3, uid).Bind(4, productId);
+    return q.Step();
+}
+
 void ServiceStore::AddCode(const std::string& code, int64_t coins, int64_t diamonds) {
     Stmt s(db_, "INSERT OR REPLACE INTO codes VALUES(?,?,?)");
     s.Bind(1, code).Bind(2, coins).Bind(3, diamonds).Run();

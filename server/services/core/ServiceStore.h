@@ -57,6 +57,9 @@ public:
     // transaction: each is handed out once.
     std::vector<PaidOrder> TakePaidOrders(const std::string& appId, const std::string& udid, const std::string& uid);
 
+    // Whether this device and account ever paid for the product (for restoring a lasting purchase).
+    bool HasPaid(const std::string& appId, const std::string& udid, const std::string& uid, int64_t productId);
+
     void AddCode(const std::string& code, int64_t coins, int64_t diamonds);
     struct CodeUse {
         enum { Granted, Unknown, Used } outcome;

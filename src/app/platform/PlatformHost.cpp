@@ -137,6 +137,7 @@ PlatformHost::PlatformHost(Engine* engine) {
     ds.dataDir = PlayerPrefs::DataDir();
     ds.version = config.Version;
     ds.servicesUrl = serviceUrl_;
+    ds.serviceAppId = config.ServiceAppID;
     DesktopPlatform::Hooks hooks;
     hooks.SetClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     hooks.Rumble = [this](int32_t ms, int32_t amplitude) {

@@ -155,8 +155,7 @@ NativeArg DesktopPlatform::Call(std::string_view method, const NativeArgs& args)
             Log::Info("[Desktop] test payment waits for confirmation: order " + payment_->orderId);
         }
     } else if (m == "restore") {
-        Log::Info("[Desktop] no store purchases to restore on the desktop");
-        Answer(static_cast<int32_t>(Number(args, 1)), "");
+        Restore(Text(args, 0), static_cast<int32_t>(Number(args, 1)));
     } else if (m == "openUserCenter") {
         Notice("No store account on the desktop");
     } else if (m == "openWebView" || m == "review") {
@@ -253,6 +252,31 @@ void DesktopPlatform::AnswerPayment(bool confirm) {
             info->Add("Status", true);
             Log::Info("[Desktop] test payment recorded: order " + p.orderId);
             Answer(p.cbId, info->ToString());
+        });
+}
+
+// A lasting purchase is restored when the service platform has a paid order of it from this device.
+void DesktopPlatform::Restore(const std::string& infoText, int32_t cb) {
+    auto info = JObject::OptParse(infoText);
+    if (settings_.servicesUrl.empty() || !(*info)["id"]->IsNumber()) {
+        Log::Error("[Desktop] nothing to restore: " + std::string(settings_.servicesUrl.empty() ? "no service platform" : "no product id"));
+        Answer(cb, "");
+        return;
+    }
+    auto param = JObject::New();
+    param->Add("appId", settings_.serviceAppId);
+    param->Add("udid", DeviceId());
+    param->Add("uid", std::string());
+    param->Add("id", (*info)["id"]->OptLong(0));
+    HttpManager::ins().SimplePost(
+        settings_.servicesUrl + "/api", {{"A", "Order.Restore"}, {"P", param->ToString()}},
+        [this, info, cb](const std::optional<std::string>& error, const WebRequest& www) {
+            JObjectPtr answer = error ? nullptr : JObject::OptParse(www.text, nullptr);
+            bool paid = answer && (*answer)["P"]->IsBool() && (*answer)["P"]->AsBool();
+            Log::Info(std::string("[Desktop] restore ") + (paid ? "found a paid order" : "found nothing to restore"));
+            if (!paid) return Answer(cb, "");
+            info->Add("Status", true);
+            Answer(cb, info->ToString());
         });
 }
 

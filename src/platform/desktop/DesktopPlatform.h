@@ -29,7 +29,8 @@ public:
         std::string appId = "ludo-desktop"; // the analytics application id
         std::string reviewUrl;              // the store page opened by "review"
         std::string shareImage;             // the packaged picture "AssetImage" stands for
-        std::string servicesUrl;            // the service platform's base address (test payments)
+        std::string servicesUrl;            // the service platform's base address (test payments, restore)
+        std::string serviceAppId;           // the application's id there
         double videoSeconds = 15;           // countdown of a rewarded video
         double interSeconds = 5;            // countdown of an interstitial
     };
@@ -96,6 +97,7 @@ private:
     std::string DeviceId();
     void Share(const std::string& text, const std::string& image, const std::string& url);
     void Notice(std::string text);
+    void Restore(const std::string& info, int32_t cb);
 
     Settings settings_;
     Hooks hooks_;

@@ -139,7 +139,9 @@ TEST_F(ServiceApiTest, AnOrderIsPaidOnlyByConfirmationAndDeliveredOnce) {
     EXPECT_NEAR((*order)["usPrice"]->OptDouble(0), 0.99, 1e-6);
     EXPECT_EQ(Ok("Order.GetPayResult", who + "}")->ToString(), "[]") << "nothing paid before the confirmation";
 
+    EXPECT_FALSE(Ok("Order.Restore", who + R"(,"id":1})")->OptBool(true)) << "nothing to restore before payment";
     EXPECT_TRUE(Ok("Order.ConfirmTestPay", R"({"orderId":")" + id + "\"}")->OptBool(false));
+    EXPECT_TRUE(Ok("Order.Restore", who + R"(,"id":1})")->OptBool(false));
     EXPECT_TRUE(Ok("Order.ConfirmTestPay", R"({"orderId":")" + id + "\"}")->OptBool(false)) << "a repeat pays nothing more";
     Restart();  // the client restarts between payment and delivery
     EXPECT_EQ(Ok("Order.GetPayResult", R"({"appId":"APP","udid":"u1","uid":"8"})")->ToString(), "[]")
