@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -61,6 +62,29 @@ void BM_CompleteBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CompleteBatch)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A 16 MiB download through the frame loop: the longest single Update() is what one frame can lose.
+void BM_LargeDownloadLongestFrame(benchmark::State& state) {
+    test::TestHttpServer server;
+    HttpManager http;
+    double longest = 0, last = 0, frames = 0;
+    for (auto _ : state) {
+        bool done = false;
+        http.SimpleGet(server.Url("/big"), [&](const std::optional<std::string>&, const WebRequest&) { done = true; });
+        while (!done) {
+            auto start = std::chrono::steady_clock::now();
+            http.Update();
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!done) longest = std::max(longest, ms);
+            else last = std::max(last, ms);
+            ++frames;
+        }
+    }
+    state.counters["longest_update_ms"] = longest;
+    state.counters["completion_update_ms"] = last;
+    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LargeDownloadLongestFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ludo

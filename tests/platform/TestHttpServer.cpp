@@ -76,6 +76,8 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
             out = Response(200, "OK", "{}");
         } else if (path == "/error/api") {
             out = Response(200, "OK", R"({"E":"x"})");
+        } else if (path == "/big") {
+            out = Response(200, "OK", std::string(16 * 1024 * 1024, 'b'));
         } else if (path == "/echo") {
             out = Response(200, "OK", request.body());
         } else if (path == "/status/404") {

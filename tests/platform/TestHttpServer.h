@@ -14,6 +14,7 @@ namespace ludo::test {
 //   /stall          reads the request and never answers
 //   /cut            promises 100 bytes, sends 10 and closes
 //   /loop           redirects to itself forever
+//   /big            200 with 16 MiB
 //   /slow           200 with 64 KiB, the second half sent 300 ms after the first
 class TestHttpServer {
 public:

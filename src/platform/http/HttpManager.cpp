@@ -9,6 +9,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -67,6 +68,12 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* req = static_cast<HttpRequest*>(user);
     size_t n = size * count;
     if (req->file) return std::fwrite(data, 1, n, req->file);
+    if (req->www.text.empty()) {
+        // One allocation for an announced body, rather than copies of ever larger ones mid-frame.
+        curl_off_t length = -1;
+        curl_easy_getinfo(req->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0) req->www.text.reserve(static_cast<size_t>(std::min<curl_off_t>(length, 64 << 20)));
+    }
     req->www.text.append(data, n);
     return n;
 }
