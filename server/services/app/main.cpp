@@ -6,6 +6,7 @@
 #include "server/services/http/ServiceHttpServer.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,11 @@ bool Number(const std::string& text, int64_t& out) {
 
 int main(int argc, char** argv) {
     using namespace ludo::services;
+    // Standard output carries only the listening line; a reader that stops reading must not end us.
+    std::signal(SIGPIPE, SIG_IGN);
+    ludo::Log::SetSink([](ludo::Log::Level level, std::string_view line) {
+        std::cerr << (level == ludo::Log::Level::Error ? "[E] " : "") << line << "\n";
+    });
     int64_t port = 10030, hbTime = 60, coins = 0, diamonds = 0;
     std::string address = "127.0.0.1", db = DefaultDb(), configFile, addCode;
     std::string products = std::string(LUDO_ASSETS_DIR) + "/services/products.json";

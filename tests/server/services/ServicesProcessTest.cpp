@@ -24,13 +24,14 @@ namespace {
 
 class ServicesProcess {
 public:
-    ServicesProcess(const std::string& db, int port) {
+    ServicesProcess(const std::string& db, int port, const std::string& logPath) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> args = {LUDO_SERVICES_EXE, "--port", std::to_string(port), "--db", db};
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], 1);
+            if (FILE* log = fopen(logPath.c_str(), "a")) dup2(fileno(log), 2);
             close(fds[0]);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -43,18 +44,20 @@ public:
         pollfd p{fds[0], POLLIN, 0};
         char c;
         while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-        close(fds[0]);
+        out_ = fds[0];
         if (line.rfind("listening port=", 0) != 0) throw std::runtime_error("no listening line: " + line);
         port_ = std::stoi(line.substr(15));
     }
     ~ServicesProcess() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        close(out_);
     }
     int Port() const { return port_; }
 
 private:
     pid_t pid_ = -1;
+    int out_ = -1;
     int port_ = 0;
 };
 
@@ -81,7 +84,7 @@ TEST(ServicesProcessTest, LogsAndEventsSurviveTheServiceGoingDownAndComingBack) 
     PlayerPrefs::SetDataDir(dir / "data");
     ArdoCenter::Reset();
     const std::string db = dir / "services.db";
-    auto service = std::make_unique<ServicesProcess>(db, 0);
+    auto service = std::make_unique<ServicesProcess>(db, 0, dir / "services.log");
     const int port = service->Port();
     ArdoCenter::BASE_URL = "http://127.0.0.1:" + std::to_string(port);
     AnalyticsQueue::Settings qs;
@@ -113,8 +116,10 @@ TEST(ServicesProcessTest, LogsAndEventsSurviveTheServiceGoingDownAndComingBack) 
     ArdoCenter::Ins().SetAccount("7", "Ann");
     queue.Add("单机_胜利", nullptr);
     ASSERT_TRUE(frames([&] { return log.ContainsError("[ArdoCenter] Report failed: ") && log.ContainsError("[Analytics] upload failed"); }));
-    service = std::make_unique<ServicesProcess>(db, port);  // back, on the same address
-    ASSERT_TRUE(frames(settled));
+    service = std::make_unique<ServicesProcess>(db, port, dir / "services.log");  // back, on the same address
+    ASSERT_TRUE(frames(settled)) << "in flight " << ArdoCenter::Ins().sendingList.has_value() << " logs "
+                                 << ArdoCenter::Ins().logList.size() << " queue " << queue.InFlight() << "/"
+                                 << queue.Pending() << "\n" << testing::ReadFile(dir / "services.log");
     service.reset();
 
     std::string report = Report(db);
