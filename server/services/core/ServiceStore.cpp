@@ -216,6 +216,15 @@ void ServiceStore::Report(std::ostream& out, int recentSessions) {
     while (s.Step())
         out << "  session " << s.Text(0) << " udid=" << s.Text(1) << " pkg=" << s.Text(2) << " " << s.Text(3)
             << " started=" << s.Int(4) << " alive=" << s.Int(5) << " logs=" << s.Int(6) << "\n";
+    out << "recent logs:\n";
+    Stmt r(db_, "SELECT sid, type, time, uid, name FROM logs ORDER BY id DESC LIMIT ?");
+    r.Bind(1, static_cast<int64_t>(recentSessions));
+    while (r.Step()) {
+        out << "  " << r.Text(1) << " sid=" << r.Text(0) << " time=" << r.Int(2);
+        if (!r.Text(3).empty()) out << " uid=" << r.Text(3);
+        if (!r.Text(4).empty()) out << " name=" << r.Text(4);
+        out << "\n";
+    }
     out << "logs by type:\n";
     Stmt l(db_, "SELECT type, COUNT(*) FROM logs GROUP BY type ORDER BY type");
     while (l.Step()) out << "  " << l.Text(0) << " " << l.Int(1) << "\n";

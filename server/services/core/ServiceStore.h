@@ -68,7 +68,7 @@ public:
     };
     CodeUse UseCode(const std::string& code, const std::string& account, int64_t now);
 
-    // Recent sessions, log counts by type, event counts by name, orders by state.
+    // Recent sessions and logs, log counts by type, event counts by name, orders by state.
     void Report(std::ostream& out, int recentSessions = 20);
 
 private:

@@ -118,6 +118,7 @@ TEST_F(ServiceApiTest, ReportStoresTheSessionAndAnswersHeartbeatAndConfig) {
     EXPECT_NE(report.find("session s1 udid=u1 pkg=desktop 1.0 started=100 alive=1700000000 logs=2"), std::string::npos)
         << report;
     EXPECT_NE(report.find("login 1"), std::string::npos);
+    EXPECT_NE(report.find("login sid=s1 time=102 uid=7 name=Ann"), std::string::npos) << report;
 }
 
 TEST_F(ServiceApiTest, ARedeemCodePaysOncePerAccount) {
