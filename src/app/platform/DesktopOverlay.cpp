@@ -4,22 +4,12 @@
 #include "engine/UI.h"
 #include "foundation/json/Json.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "ui/localization/LString.h"
+#include "ui/localization/LocalizedUtil.h"
 
 #include <cmath>
 
 namespace ludo {
-
-namespace {
-
-std::string Fill(std::string pattern, const std::string& a, const std::string& b = "") {
-    for (auto [mark, value] : {std::pair<const char*, const std::string*>{"{0}", &a}, {"{1}", &b}}) {
-        auto at = pattern.find(mark);
-        if (at != std::string::npos) pattern.replace(at, 3, *value);
-    }
-    return pattern;
-}
-
-}  // namespace
 
 DesktopOverlay::DesktopOverlay(Engine& engine, DesktopPlatform& desktop) : engine_(engine), desktop_(desktop) {
     texts_ = engine_.GetResources().LoadTextAsset("UI/DesktopOverlay").value_or("{}");
@@ -30,10 +20,7 @@ DesktopOverlay::~DesktopOverlay() {
         if (Node* node = n->Get()) node->Destroy();
 }
 
-std::string DesktopOverlay::T(const char* key) const {
-    JObjectPtr texts = JObject::OptParse(texts_);
-    return (*texts)[key]->OptString(key);
-}
+std::string DesktopOverlay::T(std::string_view key) const { return LocalizedUtil::T(key); }
 
 Node* DesktopOverlay::Layer(const char* name, int order) {
     Node* layer = engine_.CreateNode(name);
@@ -56,8 +43,9 @@ Node* DesktopOverlay::Label(Node* parent, const std::string& text, float y, floa
     return n;
 }
 
-Node* DesktopOverlay::ButtonNode(Node* parent, const std::string& text, float x, float y, std::function<void()> onClick) {
-    Node* n = parent->CreateChild(text);
+Node* DesktopOverlay::ButtonNode(Node* parent, const char* name, const std::string& text, float x, float y,
+                                 std::function<void()> onClick) {
+    Node* n = parent->CreateChild(name);
     n->SetSize({200, 70});
     n->SetAnchoredPosition({x, y});
     n->AddComponent<Image>()->color = Color(0.2f, 0.45f, 0.85f);
@@ -74,10 +62,10 @@ void DesktopOverlay::Update(double seconds) {
     if (ad && !ad_.Get()) {
         Node* layer = Layer("House Ad", 31000);
         layer->AddComponent<Image>()->color = Color(0.05f, 0.08f, 0.15f, 0.95f);  // blocks the game's input
-        Label(layer, T("adTitle"), 300, 500, 60, 36, "Title");
-        Label(layer, T("adBody"), 120, 480, 160, 30, "Body");
+        Label(layer, T(LString::DESKTOP_AD_TITLE), 300, 500, 60, 36, "Title");
+        Label(layer, T(LString::DESKTOP_AD_BODY), 120, 480, 160, 30, "Body");
         countdown_ = Label(layer, "", -80, 480, 60, 30, "Countdown")->GetComponent<Text>();
-        ButtonNode(layer, T("close"), 0, -250, [this] { desktop_.CloseAd(); });
+        ButtonNode(layer, "Close", T(LString::DESKTOP_CLOSE), 0, -250, [this] { desktop_.CloseAd(); });
         ad_ = NodeRef(layer);
     } else if (!ad && ad_.Get()) {
         ad_.Get()->Destroy();
@@ -86,7 +74,7 @@ void DesktopOverlay::Update(double seconds) {
     }
     if (ad && countdown_) {
         std::string left = std::to_string(static_cast<int>(std::ceil(std::max(0.0, ad->remaining))));
-        countdown_->SetText(Fill(T(ad->kind == DesktopPlatform::AdKind::Video ? "adRewardIn" : "adEndsIn"), left));
+        countdown_->SetText(LocalizedUtil::T(ad->kind == DesktopPlatform::AdKind::Video ? LString::DESKTOP_AD_REWARD_IN : LString::DESKTOP_AD_ENDS_IN, left));
     }
 
     const auto& banner = desktop_.Banner();
@@ -103,7 +91,7 @@ void DesktopOverlay::Update(double seconds) {
         label->SetAnchors({0, 0}, {1, 1});
         label->SetSizeDelta({0, 0});
         auto* t = label->AddComponent<Text>();
-        t->SetText(Fill(T("banner"), *banner));
+        t->SetText(LocalizedUtil::T(LString::DESKTOP_BANNER, *banner));
         t->color = Color::Black();
         banner_ = NodeRef(layer);
     } else if (!banner && banner_.Get()) {
@@ -118,11 +106,11 @@ void DesktopOverlay::Update(double seconds) {
         Node* panel = layer->CreateChild("Panel");
         panel->SetSize({500, 520});
         panel->AddComponent<Image>()->color = Color(0.97f, 0.97f, 0.97f);
-        for (Node* n : {Label(panel, T("payTitle"), 190, 460, 60, 40, "Title"), Label(panel, T("payNote"), 80, 440, 130, 24, "Note"),
-                        Label(panel, Fill(T("payItem"), pay->name, pay->price), -40, 460, 60, 30, "Item")})
+        for (Node* n : {Label(panel, T(LString::DESKTOP_PAY_TITLE), 190, 460, 60, 40, "Title"), Label(panel, T(LString::DESKTOP_PAY_NOTE), 80, 440, 130, 24, "Note"),
+                        Label(panel, LocalizedUtil::T(LString::DESKTOP_PAY_ITEM, pay->name, pay->price), -40, 460, 60, 30, "Item")})
             n->GetComponent<Text>()->color = Color::Black();
-        ButtonNode(panel, T("confirm"), -115, -180, [this] { desktop_.AnswerPayment(true); });
-        ButtonNode(panel, T("cancel"), 115, -180, [this] { desktop_.AnswerPayment(false); });
+        ButtonNode(panel, "Confirm", T(LString::DESKTOP_CONFIRM), -115, -180, [this] { desktop_.AnswerPayment(true); });
+        ButtonNode(panel, "Cancel", T(LString::DESKTOP_CANCEL), 115, -180, [this] { desktop_.AnswerPayment(false); });
         payment_ = NodeRef(layer);
     } else if (!pay && payment_.Get()) {
         payment_.Get()->Destroy();

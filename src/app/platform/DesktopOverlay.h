@@ -21,11 +21,11 @@ public:
     void Update(double seconds);
 
 private:
-    std::string T(const char* key) const;
+    std::string T(std::string_view key) const;
     Node* Layer(const char* name, int order);
     Node* Label(Node* parent, const std::string& text, float y, float width, float height, float fontSize,
                 const char* name = "Label");
-    Node* ButtonNode(Node* parent, const std::string& text, float x, float y, std::function<void()> onClick);
+    Node* ButtonNode(Node* parent, const char* name, const std::string& text, float x, float y, std::function<void()> onClick);
 
     Engine& engine_;
     DesktopPlatform& desktop_;

@@ -5,6 +5,10 @@
 #include "foundation/core/TempDir.h"
 #include "foundation/json/Json.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "ui/localization/LResources.h"
+#include "ui/localization/LString.h"
+#include "ui/localization/LocalizedDict.h"
+#include "ui/localization/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,15 @@ protected:
         s.videoSeconds = 15;
         return s;
     }
-    void SetUp() override { desktop.setCallback(&heard); }
+    void SetUp() override {
+        desktop.setCallback(&heard);
+        Resources resources;
+        resources.SetRoot(std::string(LUDO_BINARY_DIR) + "/assets");
+        LResources res(resources);
+        Localization::Init(LanguageEnum::en);
+        LString::LoadAll(res);
+    }
+    void TearDown() override { LocalizedDict::Ins().UnLoad(); }
     // One frame of the program: the engine, then the layer and the overlay.
     void Frame(double seconds = 1.0 / 60) {
         d.StepSeconds(seconds);
