@@ -49,6 +49,8 @@ void AudioManager::VideoPlayCancel() {
 }
 
 Result<AudioManager*> AudioManager::Create(Engine& engine) {
+    // A restart of the client loads the first scene again; the sound carries on.
+    if (AudioManager* live = Ins(); live && live->GetEngine() == &engine) return live;
     RegisterAudioBehaviours();
     Result<Node*> node = Instantiate(engine, "UI/AudioManager");
     if (!node) return Fail(node.Error());

@@ -39,7 +39,8 @@ public:
     // The video ended: music silenced by VideoPlayStart comes back at full volume with a new clip.
     void VideoPlayCancel();
 
-    // Builds the layout "UI/AudioManager" under the root and keeps it across scenes.
+    // Builds the layout "UI/AudioManager" under the root and keeps it across scenes; the live one
+    // when there is one already.
     static Result<AudioManager*> Create(Engine& engine);
 
 protected:

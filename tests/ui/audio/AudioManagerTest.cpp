@@ -86,6 +86,9 @@ TEST_F(Audio, AVolumeIsStoredAtOnceAndSurvivesARestart) {
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("MusicVol", -1), 0.5f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("VoiceVol", -1), -1);
 
+    Result<AudioManager*> same = AudioManager::Create(d.GetEngine());
+    EXPECT_TRUE(same && *same == m) << "one manager for the whole run";
+
     HeadlessDriver again{400, 400};
     Result<AudioManager*> next = AudioManager::Create(again.GetEngine());
     ASSERT_TRUE(next) << next.Error();
