@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/SdlTestSupport.h"
 #include "ui/fit/ScreenFit.h"
 
 namespace ludo {
@@ -117,6 +118,53 @@ TEST_F(DesktopFit, AResizedWindowRefitsLive) {
         float aspect = area->Size().y / area->Size().x;
         EXPECT_GE(aspect, 4.0f / 3 - 1e-3f);
         EXPECT_LE(aspect, 2436.0f / 1125 + 1e-3f);
+    }
+}
+
+// What the player sees: the content fills the game area, the bars the rest, in a landscape and a very
+// tall window.
+TEST_F(DesktopFit, FramesShowTheContentWholeBetweenTheBars) {
+    SdlBackend backend(Window(960, 540));
+    ASSERT_TRUE(backend.Ok());
+    Engine engine(backend);
+    Result<Node*> root = Instantiate(engine, "UI/ScreenRoot");
+    ASSERT_TRUE(root) << root.Error();
+    Result<Node*> content = InstantiateText(engine, R"({"name": "Content", "anchorMin": [0, 0], "anchorMax": [1, 1],
+        "size": [0, 0], "components": [{"type": "Image", "color": "#FF0000"}]})", "Content",
+                                            engine.Find("ScreenRoot/GameArea/SafeArea"));
+    ASSERT_TRUE(content) << content.Error();
+    std::string png = (sdltest::TempDir("fit") / "frame.png").string();
+    auto capture = [&] {
+        engine.Tick();
+        ASSERT_TRUE(engine.CaptureScreenshot(png));
+        engine.Tick();
+    };
+    auto red = [](sdltest::Rgba p) { return p.r > 240 && p.g < 20 && p.b < 20; };
+    auto bar = [](sdltest::Rgba p) { return p.r == 0x10 && p.g == 0x30 && p.b == 0x3A; };
+
+    // 960 x 540: the game area is 3:4, 405 pixels wide in the middle.
+    capture();
+    {
+        sdltest::Frame f(png);
+        ASSERT_TRUE(f.Ok());
+        EXPECT_TRUE(bar(f.At(10, 270)));
+        EXPECT_TRUE(bar(f.At(950, 270)));
+        for (int x : {480 - 195, 480, 480 + 195}) EXPECT_TRUE(red(f.At(x, 270))) << x;
+        for (int y : {2, 537}) EXPECT_TRUE(red(f.At(480, y))) << y;
+        EXPECT_TRUE(bar(f.At(480 - 210, 270)));
+        EXPECT_TRUE(bar(f.At(480 + 210, 270)));
+    }
+    // 400 x 1000: taller than the tallest aspect, bars of about 67 pixels above and below.
+    backend.SetWindowSize(400, 1000);
+    capture();
+    {
+        sdltest::Frame f(png);
+        ASSERT_TRUE(f.Ok());
+        ASSERT_EQ(f.Width(), 400);
+        EXPECT_TRUE(bar(f.At(200, 10)));
+        EXPECT_TRUE(bar(f.At(200, 990)));
+        for (int y : {75, 500, 925}) EXPECT_TRUE(red(f.At(200, y))) << y;
+        for (int x : {2, 397}) EXPECT_TRUE(red(f.At(x, 500))) << x;
     }
 }
 
