@@ -78,6 +78,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         return 1;
     }
     SdlOptions so;
+    so.safeInsets = options.safeArea;
     // --size wins; else the place the window was left at, else a size fitted to the display. A capture
     // is always the asked (or the phone's) size, so it looks the same on every machine.
     so.width = options.width;
