@@ -11,8 +11,10 @@
 
 #include "app/online/EmbeddedServer.h"
 #include "app/online/OnlineModules.h"
+#include "app/platform/PlatformHost.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/StartUp.h"
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -27,6 +29,8 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+std::string Usage() { return ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir()) + ludo::PlatformHost::Usage(); }
 
 // The game's own start options ("--ai N", "--local N", "--color C", "--autoplay") are read by the game;
 // what is left is ours.
@@ -63,6 +67,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     struct LogBack {
         ~LogBack() { Log::SetSink(nullptr); }
     } logBack;
+    if (!options.lang.empty()) {
+        if (Result<> stored = StoreLanguage(options.lang); !stored) {
+            std::cerr << "ludo: " << stored.Error() << "\n";
+            return 1;
+        }
+    }
     bool capture = !options.screenshot.empty();
     // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
     // same moment on a fast machine and a slow one, and never waits for real time to pass.
@@ -81,6 +91,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     OnlineModules::Install(serverUrl);
     auto embedded = capture ? nullptr : EmbeddedServer::StartIfNeeded(serverUrl, Engine::PersistentDataPath());
     SdlOptions so;
+    so.safeInsets = options.safeArea;
     // --size wins; else the place the window was left at, else a size fitted to the display. A capture
     // is always the asked (or the phone's) size, so it looks the same on every machine.
     so.width = options.width;
@@ -120,11 +131,16 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        // Straight into a game (by default two players against the computer), or the sample screen.
+        // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
+        bool menuFailed = false;
+        int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
         if (!options.sample) {
-            if (!StartQuickGame(engine, quick)) {
-                std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+            StartMenu(engine, quick);
+            engine.Tick();
+            engine.SceneLoaded().Remove(menuLoaded);
+            if (menuFailed) {
+                std::cerr << "ludo: the start screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
                 TimeSources::SetClock(nullptr);
                 return 1;
             }
@@ -150,10 +166,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         } else {
             MonotonicClock& clock = TimeSources::Clock();
+            PlatformHost platform(&engine);
+            double last = clock.Now();
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();
                 engine.Tick();
-                if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
+                platform.Frame(start - last);
+                last = start;
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
@@ -171,18 +190,22 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
 int main(int argc, char** argv) {
     ludo::Result<ludo::QuickStartOptions> quickParsed = ludo::ParseQuickStartArgs(argc, argv);
     if (!quickParsed) {
-        std::cerr << "ludo: " << quickParsed.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cerr << "ludo: " << quickParsed.Error() << "\n" << Usage();
         return 2;
     }
     ludo::QuickStartOptions quick = *quickParsed;
     std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
+    if (ludo::Result<> taken = ludo::PlatformHost::TakeArgs(args); !taken) {
+        std::cerr << "ludo: " << taken.Error() << "\n" << Usage();
+        return 2;
+    }
     auto options = ludo::AppOptions::Parse(args);
     if (!options) {
-        std::cerr << "ludo: " << options.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cerr << "ludo: " << options.Error() << "\n" << Usage();
         return 2;
     }
     if (options->help) {
-        std::cout << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cout << Usage();
         return 0;
     }
     return Run(*options, quick);
