@@ -18,6 +18,7 @@
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "foundation/host/Client.h"
 #include "foundation/json/JToken.h"
 #include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
@@ -172,6 +173,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 double start = clock.Now();
                 engine.Tick();
                 platform.Frame(start - last);
+                if (Client::Ins) Client::Ins->Update();  // the modules' frame: the game server session
                 last = start;
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/online/ShellSessionScreens.h"
 #include "economy/player/PlayerModule.h"
 #include "foundation/host/Client.h"
 #include "online/session/NetworkModule.h"
@@ -16,7 +17,7 @@ void OnlineModules::Install(const std::string& url, SessionScreens* screens, Ses
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();
         m->URL = url;
-        m->SetScreens(screens);
+        m->SetScreens(screens ? screens : &ShellSessionScreens::Ins());
         m->SetAccount(account);
         return m;
     });

@@ -11,8 +11,8 @@ class SessionScreens;
 struct OnlineModules {
     // The game server to use: the one named on the command line, else the shipped default.
     static std::string ServerURL(const std::string& commandLine);
-    // Module factories for the network and player slots; screens and account may be null (the
-    // session's defaults) and are not owned.
+    // Module factories for the network and player slots. Screens default to the shell's; the
+    // account may be null (no account provider). Neither is owned.
     static void Install(const std::string& url, SessionScreens* screens = nullptr, SessionAccount* account = nullptr);
 };
 

@@ -166,7 +166,7 @@ void PlayerModule::DelayCallback(std::function<void()> cb) {
     waiting_.push_back({Now() + FirstCheckSeconds, std::move(cb)});
 }
 
-void PlayerModule::Update() {
+void PlayerModule::OnFrame() {
     if (waiting_.empty()) return;
     double now = Now();
     NetworkModule* net = Network();

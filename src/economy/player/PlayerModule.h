@@ -42,7 +42,7 @@ public:
     // Reads the stored profile, then completes.
     void Init(Callback cb) override;
     // Once a frame: the pending DelayCallback checks.
-    void Update() override;
+    void OnFrame() override;
 
     PlayerInfo& Me() override { return me_; }
     // Replaces the profile and stores it at once.

@@ -144,7 +144,7 @@ void Client::OnApplicationPause(bool pause) {
 
 void Client::Update() {
     // By index, and stopping once torn down: a module's frame may destroy the host.
-    for (size_t i = 0; i < modList.size() && !destroyed_; ++i) modList[i]->Update();
+    for (size_t i = 0; i < modList.size() && !destroyed_; ++i) modList[i]->OnFrame();
 }
 
 void Client::ReleaseDestroyed() { Parked().clear(); }

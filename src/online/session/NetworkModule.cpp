@@ -64,8 +64,10 @@ void NetworkModule::Ready() {
 
 void NetworkModule::Destroy() {
     if (!Ws) return;
-    // Nothing the closing connection completes reaches screens that are going away too.
+    // Nothing the closing connection completes reaches screens that are going away too; the wait
+    // indicators of requests that will never complete go now.
     *alive_ = false;
+    while (openWaits_ > 0) HideWait();
     Ws->OnConnected.Clear();
     Ws->OnClosed.Clear();
     Ws->OnServerKill.Clear();
@@ -74,19 +76,30 @@ void NetworkModule::Destroy() {
     isLogin_ = false;
 }
 
-void NetworkModule::Update() {
+void NetworkModule::OnFrame() {
     if (Ws) Ws->Update();
 }
 
 // ---- Requests --------------------------------------------------------------------------------
 
+void NetworkModule::ShowWait() {
+    ++openWaits_;
+    Screens().ShowWait();
+}
+
+void NetworkModule::HideWait() {
+    if (openWaits_ == 0) return;
+    --openWaits_;
+    Screens().HideWait();
+}
+
 void NetworkModule::Req(std::string action, JObjectPtr param, bool block, OnRPCResp onDone, bool allowRetry) {
-    if (block) Screens().ShowWait();
+    if (block) ShowWait();
     if (isLogin_ && Ws) {
         Ws->Req(std::move(action), std::move(param),
                 [this, block, onDone = std::move(onDone), alive = alive_](const RPCResp& resp) {
                     if (!*alive) return;
-                    if (block) Screens().HideWait();
+                    if (block) HideWait();
                     if (!resp.Success()) {
                         const std::string& e = *resp.Error;
                         if (e == WsClient::ERR_OFFLINE)
@@ -105,7 +118,7 @@ void NetworkModule::Req(std::string action, JObjectPtr param, bool block, OnRPCR
     bool connected = Ws && Ws->IsConnected();
     auto req = RPCReq::Make(-1, std::move(action), std::move(param));
     RPCResp resp(req, Screens().Text(connected ? "MOD_NETWORK_START_3" : "MOD_NETWORK_START_4"), nullptr);
-    if (block) Screens().HideWait();
+    if (block) HideWait();
     if (onDone) onDone(resp);
 }
 

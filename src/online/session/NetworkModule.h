@@ -71,7 +71,7 @@ public:
     // Closes the connection and lets the client go.
     void Destroy() override;
     // Once a frame, on the frame loop: the client's transport events, sends, time-outs, heartbeat.
-    void Update() override;
+    void OnFrame() override;
 
     // The server has accepted a login on the current connection.
     bool IsLogin() const { return isLogin_; }
@@ -101,11 +101,14 @@ private:
     void OnLogin(const RPCResp& resp);
     void Resume(bool afterReconnect);
     void LeaveTable();
+    void ShowWait();
+    void HideWait();
     SessionAccount& Account() { return account_ ? *account_ : defaultAccount_; }
     SessionPlayer* Player() const;
 
     bool isLogin_ = false;
     bool isInLogin_ = false;
+    int openWaits_ = 0;  // shown wait indicators of requests still open
     SessionScreens* screens_ = nullptr;
     SessionAccount* account_ = nullptr;
     SessionScreens defaultScreens_;

@@ -41,7 +41,7 @@ struct Probe : BaseModule {
         if (throwOnDestroy) throw std::runtime_error("destroy failed");
     }
     void OnApplicationPause(bool pause) override { trace->push_back(name + (pause ? ".pause" : ".resume")); }
-    void Update() override {
+    void OnFrame() override {
         trace->push_back(name + ".update");
         if (destroyOnUpdate) Client::Ins->Destroy();
     }
