@@ -189,6 +189,18 @@ TEST_F(ScriptedServerTest, AResumeAfterARelaunchThatIsRefusedDoesNothing) {
     EXPECT_TRUE(log.Contains("重新打开APP恢复上个未结束对局"));
 }
 
+TEST_F(ScriptedServerTest, AWaitShownForARequestThatNeverEndsGoesWithTheSession) {
+    LogIn();
+    bool called = false;
+    app.net->Req("Desk.Join", JObject::New(), true, [&](const RPCResp&) { called = true; });
+    EXPECT_EQ(Next()["A"]->AsString(), "Desk.Join");
+    EXPECT_EQ(app.screens.waitsShown, 1);
+    EXPECT_EQ(app.screens.waitsHidden, 0);
+    app.Stop();  // the program ends before the answer
+    EXPECT_EQ(app.screens.waitsHidden, 1);
+    EXPECT_FALSE(called);
+}
+
 TEST_F(ScriptedServerTest, AKillLeavesTheTableShowsTheReasonAndStaysClosed) {
     LogIn();
     server.Send(1, Envelope::Kill("Logged in elsewhere"));
