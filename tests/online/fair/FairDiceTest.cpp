@@ -110,8 +110,11 @@ TEST(FairDiceTest, TamperingIsDetectedAtTheRollItTouches) {
         FairDice::Check check = FairDice::Verify(r);
         EXPECT_FALSE(check.ok) << c.name;
         EXPECT_FALSE(check.why.empty()) << c.name;
-        if (c.failedRoll >= 0) EXPECT_EQ(check.failedRoll, c.failedRoll) << c.name;
-        else EXPECT_GE(check.failedRoll, 1) << c.name;
+        if (c.failedRoll >= 0) {
+            EXPECT_EQ(check.failedRoll, c.failedRoll) << c.name;
+        } else {
+            EXPECT_GE(check.failedRoll, 1) << c.name;
+        }
     }
 }
 
