@@ -375,6 +375,10 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
     if (action == Actions::DeskChangeReady) {
         Table* t = atTable(p);
         if (!t) return;
+        // The seed a client sends here follows the commitment its join answer showed.
+        auto seed = ClientSeedOf(r);
+        if (!seed) return;
+        if (!seed->empty()) t->SetClientSeed(p->rec.id, *seed);
         return reply(t->ChangeReady(p->rec.id, Bool(param, "ready").value_or(true)));
     }
     if (action == Actions::DeskResume) {
@@ -721,9 +725,8 @@ void GameServer::ExpChanged(int64_t account, int64_t exp) {
     if (it != players_.end()) it->second.rec.exp = exp;
 }
 
-std::optional<FairDice::Seed> GameServer::NewDiceSeed(const std::string& table,
-                                                      std::span<const std::string> clientSeeds) {
-    if (diceSeeds_) return diceSeeds_(table, clientSeeds);
+std::optional<FairDice::Seed> GameServer::NewDiceSeed(const std::string& table) {
+    if (diceSeeds_) return diceSeeds_(table);
     return FairDice::NewSeed();
 }
 

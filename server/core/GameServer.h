@@ -63,8 +63,7 @@ public:
     const Table* TableOf(int64_t account) const;
     const Table* FindTable(std::string_view id) const;
     // Tests: where the tables' secret dice seeds come from (the system's generator by default).
-    using DiceSeedSource =
-        std::function<std::optional<FairDice::Seed>(const std::string& table, std::span<const std::string> clientSeeds)>;
+    using DiceSeedSource = std::function<std::optional<FairDice::Seed>(const std::string& table)>;
     void SetDiceSeedSource(DiceSeedSource source) { diceSeeds_ = std::move(source); }
 
     // TableHost
@@ -77,8 +76,7 @@ public:
     void TableClosed(Table& table) override;
     void BalanceChanged(int64_t account, const Balance& balance) override;
     void ExpChanged(int64_t account, int64_t exp) override;
-    std::optional<FairDice::Seed> NewDiceSeed(const std::string& table,
-                                              std::span<const std::string> clientSeeds) override;
+    std::optional<FairDice::Seed> NewDiceSeed(const std::string& table) override;
 
 private:
     struct Connection {

@@ -55,6 +55,7 @@ Table::Table(TableHost& host, std::string id, OnlineGameMode mode, int64_t bet, 
       robotTimer_(host.Timers()),
       idleTimer_(host.Timers()) {
     if (IsFriendRoom()) idleTimer_.Set(now + host_.Config().friendRoomIdle, [this] { CloseTable(true); });
+    PrepareDice();
 }
 
 Table::~Table() = default;
@@ -132,6 +133,7 @@ JObjectPtr Table::DeskJson(int forSeat) const {
                                               : GameState::End;
     d->Add("state", int32_t(st));
     d->Add("mode", int32_t(mode_));
+    if (phase_ == Phase::Waiting && !diceCommit_.empty()) d->Add("diceCommit", diceCommit_);
     if (forSeat >= 0 && forSeat < SeatCount()) d->Add("myPlayer", JTokenPtr(PlayerJson(forSeat)));
     JArrayPtr players = JArray::New();
     for (int i = 0; i < SeatCount(); ++i) players->Add(JTokenPtr(PlayerJson(i)));
@@ -280,15 +282,15 @@ void Table::StartGame() {
         CloseTable(true);
         return;
     }
-    // The seed is fixed before anyone's stake is taken: a table that cannot have fair dice does not start.
-    std::vector<std::string> clientSeeds;
-    for (const auto& s : seats_) clientSeeds.push_back(s.IsRobot() ? std::string() : s.clientSeed);
-    std::optional<FairDice::Seed> diceSeed = host_.NewDiceSeed(id_, clientSeeds);
-    if (!diceSeed) {
+    // A table that cannot have fair dice does not start, and takes nobody's stake.
+    if (!nextSeed_) PrepareDice();
+    if (!nextSeed_) {
         Log::Error("table " + id_ + " has no dice seed");
         CloseTable(true);
         return;
     }
+    std::vector<std::string> clientSeeds;
+    for (const auto& s : seats_) clientSeeds.push_back(s.IsRobot() ? std::string() : s.clientSeed);
     std::vector<int64_t> payers;
     for (const auto& s : seats_)
         if (!s.IsRobot()) payers.push_back(s.who.account);
@@ -319,9 +321,9 @@ void Table::StartGame() {
             if (auto a = host_.Store().Load(s.who.account)) host_.BalanceChanged(s.who.account, {a->coin, a->diamond});
     }
     clientSeeds_ = std::move(clientSeeds);
-    diceCommit_ = FairDice::Commit(*diceSeed);
-    diceSeed_ = FairDice::Hex(*diceSeed);
-    drawer_ = std::make_unique<FairDice::Drawer>(*diceSeed, id_, clientSeeds_);
+    diceSeed_ = FairDice::Hex(*nextSeed_);
+    drawer_ = std::make_unique<FairDice::Drawer>(*nextSeed_, id_, clientSeeds_);
+    nextSeed_.reset();
     rolls_.clear();
     game_ = *fresh;
     Rules::StartGame(game_, first);
@@ -340,6 +342,12 @@ void Table::StartGame() {
 }
 
 // ---- Dice --------------------------------------------------------------------------------------
+
+void Table::PrepareDice() {
+    nextSeed_ = host_.NewDiceSeed(id_);
+    diceCommit_ = nextSeed_ ? FairDice::Commit(*nextSeed_) : std::string();
+    if (!nextSeed_) Log::Error("table " + id_ + ": no dice seed yet");
+}
 
 void Table::AddDiceStart(JObject& to) const {
     to.Add("game", gameNumber_);
@@ -757,6 +765,7 @@ TableError Table::Rematch(int64_t account, JObjectPtr* desk) {
         s.joinedAt = Now();
     }
     seats_[0].accepted = true;
+    PrepareDice();
     PushAll(Pushes::DeskOnRematch, nullptr, 0);
     idleTimer_.Set(Now() + host_.Config().friendRoomIdle, [this] { CloseTable(true); });
     *desk = DeskJson(0);

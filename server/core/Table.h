@@ -46,10 +46,8 @@ public:
     virtual void TableClosed(Table& table) = 0;
     virtual void BalanceChanged(int64_t account, const Balance& balance) = 0;
     virtual void ExpChanged(int64_t account, int64_t exp) = 0;
-    // The secret dice seed of a game about to start at `table` with these client seeds (by seat);
-    // nothing when no secure seed can be had.
-    virtual std::optional<FairDice::Seed> NewDiceSeed(const std::string& table,
-                                                      std::span<const std::string> clientSeeds) = 0;
+    // The secret dice seed of the next game at `table`; nothing when no secure seed can be had.
+    virtual std::optional<FairDice::Seed> NewDiceSeed(const std::string& table) = 0;
 };
 
 // What "Game.Dice" gives back besides the refusal: the roller's diamonds, and the face the server drew.
@@ -95,7 +93,8 @@ public:
     // Seats a person (the host first in a friend room) with the dice seed its client contributes
     // (lowercase hex, or empty); -1 when full or not waiting. Tells the others.
     int Sit(const SeatProfile& who, std::string clientSeed = {});
-    // A new client seed for the seat's next game (a friend room's rematch).
+    // A new client seed for the seat's next game. One sent after the desk record showed the
+    // commitment cannot have been known when the server's seed was chosen.
     void SetClientSeed(int64_t account, std::string clientSeed);
     // The desk record as the seat `forSeat` sees it.
     JObjectPtr DeskJson(int forSeat) const;
@@ -128,7 +127,8 @@ public:
 
     // Counts for logs and statistics.
     int HumanCount() const;
-    // The current game's dice: the commitment, the client seeds by seat and every roll so far.
+    // The next or current game's dice: the commitment (shown from the moment the round opens), the
+    // client seeds by seat and every roll so far.
     const std::string& DiceCommit() const { return diceCommit_; }
     std::span<const std::string> ClientSeeds() const { return clientSeeds_; }
     std::span<const DiceRollRow> Rolls() const { return rolls_; }
@@ -168,6 +168,8 @@ private:
     // The next face for the seat from the table in force, recorded; *roll gets its number.
     int DrawFace(int seat, int cheat, int64_t* roll);
     JObjectPtr RollParam(const DiceRollRow& roll) const;
+    // Picks the secret seed of the next game; its commitment goes out with every desk record.
+    void PrepareDice();
     void AddDiceStart(JObject& to) const;
     JObjectPtr RevealParam() const;
     void AfterRoll(const Rules::RollOutcome& roll);
@@ -203,7 +205,9 @@ private:
     std::optional<Rules::RollOutcome> pendingAfterRoll_;
     std::optional<Rules::MoveResult> pendingAfterMove_;
     int pendingLeftReplay_ = -1;
-    // The current game's dice: the drawer holds the secret seed until the game is over.
+    // The next or current game's dice: the seed is chosen when the round opens, before any client seed
+    // that follows the commitment; the drawer holds it while the game runs.
+    std::optional<FairDice::Seed> nextSeed_;
     std::unique_ptr<FairDice::Drawer> drawer_;
     std::string diceCommit_, diceSeed_;
     std::vector<std::string> clientSeeds_;

@@ -157,23 +157,30 @@ TEST(ServerDiceTest, ClientSeedsMustBeSixteenToSixtyFourHexDigits) {
     EXPECT_TRUE(TestClient::Ok(c.Req(Actions::DeskJoin, JoinParam(0, 50, std::string(64, 'E')))));
 }
 
-TEST(ServerDiceTest, TheStartPushAndTheDeskCommitBeforeTheFirstRoll) {
+// The commitment is shown from the join on, so a seed a client sends afterwards (with its ready) cannot
+// have been known when the server chose its own.
+TEST(ServerDiceTest, TheDeskCommitsBeforeClientSeedsAndTheFirstRoll) {
     Harness h;
     TestClient a(h), b(h);
     a.LoginGuest();
     b.LoginGuest();
-    a.Req(Actions::DeskJoin, JoinParam(0, 250, "0123456789abcdef"));
+    JObjectPtr joined = a.Req(Actions::DeskJoin, JoinParam(0, 250, "0123456789abcdef"));
+    std::string commit = joined["P"]["diceCommit"]->OptString();
+    EXPECT_EQ(commit.size(), 64u);
     b.Join(0, 250);  // an older client sends no seed
-    a.Ready();
+    JObjectPtr ready = JObject::New();
+    ready->Add("ready", true);
+    ready->Add("clientSeed", "99998888777766665555");
+    ASSERT_TRUE(TestClient::Ok(a.Req(Actions::DeskChangeReady, ready)));
     b.Ready();
     auto start = b.Pushes(Pushes::DeskOnStart);
     ASSERT_EQ(start.size(), 1u);
     const Table* t = h.server->TableOf(a.Account());
     JObjectPtr p = start[0]["P"]->AsObject();
-    EXPECT_EQ(p["diceCommit"]->AsString(), t->DiceCommit());
-    EXPECT_EQ(p["diceCommit"]->AsString().size(), 64u);
+    EXPECT_EQ(p["diceCommit"]->AsString(), commit) << "the seed committed at the join is the one used";
+    EXPECT_EQ(t->DiceCommit(), commit);
     EXPECT_EQ(p["game"]->AsLong(), t->GameNumber());
-    EXPECT_EQ(p["clientSeeds"]->ToString(), R"(["0123456789abcdef",""])");
+    EXPECT_EQ(p["clientSeeds"]->ToString(), R"(["99998888777766665555",""])") << "the later seed counts";
     // A client that comes back mid-game finds the same in the desk record.
     JObjectPtr desk = b.Req(Actions::DeskResume, nullptr);
     ASSERT_TRUE(TestClient::Ok(desk));
@@ -182,6 +189,32 @@ TEST(ServerDiceTest, TheStartPushAndTheDeskCommitBeforeTheFirstRoll) {
     JObjectPtr q = JObject::New();
     q->Add("game", t->GameNumber());
     EXPECT_EQ(TestClient::Error(a.Req(Actions::DeskDiceRecord, q)), h.texts.Error(Err::NoGame));
+}
+
+TEST(ServerDiceTest, AFriendRoomsRematchCommitsToANewSeed) {
+    Harness h;
+    TestClient host(h), guest(h);
+    host.LoginGuest();
+    guest.LoginGuest();
+    JObjectPtr create = JObject::New();
+    create->Add("bet", 50);
+    JObjectPtr room = host.Req(Actions::DeskCreate, create);
+    ASSERT_TRUE(TestClient::Ok(room));
+    std::string first = room["P"]["diceCommit"]->AsString();
+    JObjectPtr join = JObject::New();
+    join->Add("id", room["P"]["id"]->AsString());
+    ASSERT_TRUE(TestClient::Ok(guest.Req(Actions::DeskJoinPrivate, join)));
+    guest.Ready();
+    ASSERT_TRUE(TestClient::Ok(host.Ready()));
+    ASSERT_TRUE(PlayOut(h, {&host, &guest}));
+    auto finish = guest.Pushes(Pushes::GameOnFinish);
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(FairDice::Commit(*FairDice::ParseSeed(finish[0]["P"]["diceSeed"]->AsString())), first);
+    JObjectPtr again = host.Req(Actions::DeskRematch);
+    ASSERT_TRUE(TestClient::Ok(again)) << again->ToString();
+    std::string second = again["P"]["diceCommit"]->OptString();
+    EXPECT_EQ(second.size(), 64u);
+    EXPECT_NE(second, first) << "a revealed seed is never used again";
 }
 
 TEST(ServerDiceTest, ACheatNamesItsTableAndOnlyANamedOneCosts) {

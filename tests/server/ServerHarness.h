@@ -74,11 +74,11 @@ struct Harness {
         ASSERT_TRUE(storage) << error;
     }
 
-    // The next tables' first rolls show these faces from the normal die: each gets a secret seed found by
-    // trying seeds until the draw gives them. The scheme itself is unchanged, so every face still
-    // verifies against the revealed seed.
-    void RigDice(std::vector<int> faces) {
-        server->SetDiceSeedSource([faces](const std::string& table, std::span<const std::string> seeds) {
+    // The next tables' first rolls show these faces from the normal die, for seats bringing these client
+    // seeds: each gets a secret seed found by trying seeds until the draw gives them. The scheme itself
+    // is unchanged, so every face still verifies against the revealed seed.
+    void RigDice(std::vector<int> faces, std::vector<std::string> seeds = {"", ""}) {
+        server->SetDiceSeedSource([faces, seeds](const std::string& table) {
             FairDice::Seed s{};
             for (uint64_t n = 1;; ++n) {
                 for (size_t i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(n >> (8 * i));
