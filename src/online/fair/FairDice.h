@@ -2,10 +2,11 @@
 // Provably fair dice: the server commits to a secret seed before the first roll, draws every face from
 // it, and reveals it at the end, so that anyone holding the record can recompute every face.
 //
-//     FairDice::Seed seed = *FairDice::NewSeed();              // server, when the table is formed
-//     std::string commit = FairDice::Commit(seed);             // sent in the start push
-//     FairDice::Drawer draw(seed, "10000001", {"0123456789abcdef", ""});   // one entry per seat
-//     int face = draw.Face(1, FairDice::Faces(FairDice::NoCheat));          // roll 1, normal die
+//     FairDice::Seed seed = *FairDice::NewSeed();              // server, when a round opens
+//     std::string commit = FairDice::Commit(seed);             // shown before any roll
+//     std::vector<std::string> seeds = {"0123456789abcdef", ""};  // by seat; "" for a robot
+//     FairDice::Drawer draw(seed, "10000001", seeds);
+//     int face = draw.Face(1, FairDice::Faces(FairDice::NoCheat));  // roll 1, normal die
 //     ...
 //     FairDice::Record rec{"10000001", commit, FairDice::Hex(seed), seeds, rolls};
 //     FairDice::Check check = FairDice::Verify(rec);          // anyone, after the reveal
