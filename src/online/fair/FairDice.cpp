@@ -111,18 +111,18 @@ public:
             ipad[i] ^= seed[i];
             opad[i] ^= seed[i];
         }
-        ok = inner && outer && work && EVP_DigestInit_ex(inner.get(), EVP_sha256(), nullptr) == 1 &&
-             EVP_DigestUpdate(inner.get(), ipad, kBlock) == 1 &&
-             EVP_DigestInit_ex(outer.get(), EVP_sha256(), nullptr) == 1 &&
-             EVP_DigestUpdate(outer.get(), opad, kBlock) == 1;
+        ok_ = inner_ && outer_ && work_ && EVP_DigestInit_ex(inner_.get(), EVP_sha256(), nullptr) == 1 &&
+             EVP_DigestUpdate(inner_.get(), ipad, kBlock) == 1 &&
+             EVP_DigestInit_ex(outer_.get(), EVP_sha256(), nullptr) == 1 &&
+             EVP_DigestUpdate(outer_.get(), opad, kBlock) == 1;
     }
 
     bool Mac(std::string_view message, unsigned char (&out)[32]) const {
         unsigned int len = 0;
-        return ok && EVP_MD_CTX_copy_ex(work.get(), inner.get()) == 1 &&
-               EVP_DigestUpdate(work.get(), message.data(), message.size()) == 1 &&
-               EVP_DigestFinal_ex(work.get(), out, &len) == 1 && EVP_MD_CTX_copy_ex(work.get(), outer.get()) == 1 &&
-               EVP_DigestUpdate(work.get(), out, 32) == 1 && EVP_DigestFinal_ex(work.get(), out, &len) == 1;
+        return ok_ && EVP_MD_CTX_copy_ex(work_.get(), inner_.get()) == 1 &&
+               EVP_DigestUpdate(work_.get(), message.data(), message.size()) == 1 &&
+               EVP_DigestFinal_ex(work_.get(), out, &len) == 1 && EVP_MD_CTX_copy_ex(work_.get(), outer_.get()) == 1 &&
+               EVP_DigestUpdate(work_.get(), out, 32) == 1 && EVP_DigestFinal_ex(work_.get(), out, &len) == 1;
     }
 
     uint32_t Index(std::string& message, uint32_t n) const {
@@ -140,8 +140,8 @@ public:
     }
 
 private:
-    MdCtx inner{EVP_MD_CTX_new()}, outer{EVP_MD_CTX_new()}, work{EVP_MD_CTX_new()};
-    bool ok = false;
+    MdCtx inner_{EVP_MD_CTX_new()}, outer_{EVP_MD_CTX_new()}, work_{EVP_MD_CTX_new()};
+    bool ok_ = false;
 };
 
 uint32_t DrawIndex(const Seed& seed, std::string_view message, uint32_t n) {
