@@ -4,8 +4,11 @@
 
 #include <string>
 
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace ludo {
 namespace {

@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayout.h"
 
 namespace ludo {
 namespace {
