@@ -24,11 +24,12 @@ void Text::SetWrap(bool wrap) { wrap_ = wrap; }
 Vector2 Text::PreferredSize(float wrapWidth) {
     Engine* e = GetEngine();
     if (!e) return {};
-    if (measuredFont_ == fontSize_ && measuredWrap_ == wrapWidth && measuredText_ == text_) return measured_;
+    if (measuredFont_ == fontSize_ && measuredWrap_ == wrapWidth && measuredSpacing_ == lineSpacing && measuredText_ == text_) return measured_;
     measured_ = e->MeasureText(text_, fontSize_, wrapWidth, lineSpacing);
     measuredText_ = text_;
     measuredFont_ = fontSize_;
     measuredWrap_ = wrapWidth;
+    measuredSpacing_ = lineSpacing;
     return measured_;
 }
 

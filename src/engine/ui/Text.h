@@ -35,7 +35,7 @@ private:
     bool wrap_ = true;
     // The last measurement, as layouts ask for it every frame.
     std::string measuredText_;
-    float measuredFont_ = -1, measuredWrap_ = -1;
+    float measuredFont_ = -1, measuredWrap_ = -1, measuredSpacing_ = -1;
     Vector2 measured_;
 };
 
