@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Signal.h"
 #include "engine/ui/LayoutComponent.h"
