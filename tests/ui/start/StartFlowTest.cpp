@@ -3,10 +3,12 @@
 // client host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "foundation/host/BaseModule.h"
+#include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
 #include "game/PlayerUI.h"
@@ -94,13 +96,14 @@ TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
 TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
     Start("en");
     EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "English");
-    Client* first = Client::Ins;
+    LogCapture log;
     ASSERT_TRUE(Tap("StartScreen/Language/BtnLanguage"));
     d.RunFor(1.0);
     EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zh");
     EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
-    EXPECT_NE(Client::Ins, nullptr);
-    EXPECT_NE(Client::Ins, first);
+    // A new host started once more.
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(), [](const LogCapture::Line& l) { return l.text == "客户端开始初始化"; }), 1);
+    EXPECT_TRUE(Client::IsInited());
     EXPECT_EQ(TextAt("StartScreen/Title/Text"), "飞行棋");
     EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "简体中文");
     EXPECT_EQ(Groups(), 1u);
