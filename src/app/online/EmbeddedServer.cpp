@@ -57,6 +57,9 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string&
         return nullptr;
     }
     config.db = DatabasePath(dataDir);
+    // Every guest of this server comes from this machine or its network: a cap per address would
+    // only lock out the player's own new profiles.
+    config.guestAccountsPerHour = 0;
     std::string error;
     auto server = Start(config, &error);
     if (!server) {
