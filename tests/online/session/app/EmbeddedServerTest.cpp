@@ -94,6 +94,29 @@ TEST_F(EmbeddedServerTest, StartedWhenNothingListensAndStoppedWithTheProgram) {
     app.Start(UrlOf(port));
     ASSERT_TRUE(app.Pump([&] { return app.net->IsLogin(); }));
     EXPECT_EQ(PlayerModule::Coin(), 1000);
+    // New profiles on this machine (each a new device id) are never turned away.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        auto c = WsClient::Create();
+        c->URL = UrlOf(port);
+        bool open = false;
+        c->OnConnected.Add([&] { open = true; });
+        c->Connect();
+        ASSERT_TRUE(app.Pump([&] {
+            c->Update();
+            return open;
+        }));
+        std::optional<RPCResp> login;
+        JObjectPtr p = JObject::New();
+        p->Add("pkgType", "desktop");
+        p->Add("udid", "profile-" + std::to_string(i));
+        c->ReqNow(std::string(Actions::UserOnline), p, [&](const RPCResp& r) { login = r; });
+        ASSERT_TRUE(app.Pump([&] {
+            c->Update();
+            return login.has_value();
+        }));
+        EXPECT_TRUE(login->Success()) << login->Error.value_or("");
+    }
     app.Stop();
     server.reset();
     EXPECT_FALSE(EmbeddedServer::SomeoneListens(port));
