@@ -35,6 +35,13 @@ struct Harness {
         std::string error;
         EXPECT_TRUE(texts.Load(ServerTextsPath(), error)) << error;
         server = std::make_unique<GameServer>(config, *storage, texts, net);
+        // Secret seeds counted up instead of drawn, so every run of a test plays the same faces.
+        server->SetDiceSeedSource([n = uint64_t{0}](const std::string&) mutable {
+            FairDice::Seed s{};
+            ++n;
+            for (size_t i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(n >> (8 * i));
+            return std::optional<FairDice::Seed>(s);
+        });
     }
     ~Harness() {
         server.reset();
