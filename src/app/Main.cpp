@@ -12,6 +12,7 @@
 #include "app/platform/PlatformHost.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/StartUp.h"
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -64,6 +65,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     struct LogBack {
         ~LogBack() { Log::SetSink(nullptr); }
     } logBack;
+    if (!options.lang.empty()) {
+        if (Result<> stored = StoreLanguage(options.lang); !stored) {
+            std::cerr << "ludo: " << stored.Error() << "\n";
+            return 1;
+        }
+    }
     bool capture = !options.screenshot.empty();
     // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
     // same moment on a fast machine and a slow one, and never waits for real time to pass.
@@ -118,11 +125,16 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        // Straight into a game (by default two players against the computer), or the sample screen.
+        // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
         if (!options.sample) {
-            if (!StartQuickGame(engine, quick)) {
-                std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+            bool menuFailed = false;
+            int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
+            StartMenu(engine, quick);
+            engine.Tick();
+            engine.SceneLoaded().Remove(menuLoaded);
+            if (menuFailed) {
+                std::cerr << "ludo: the start screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
                 TimeSources::SetClock(nullptr);
                 return 1;
             }
@@ -155,7 +167,6 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 engine.Tick();
                 platform.Frame(start - last);
                 last = start;
-                if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
