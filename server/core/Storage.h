@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/core/Result.h"
+
 struct sqlite3;
 
 namespace ludo {
@@ -111,8 +113,8 @@ public:
 
     enum class Result { Ok, Insufficient, NoAccount, Failed };
 
-    // Opens (creating when needed) the database; nullptr with a reason on failure.
-    static std::unique_ptr<Storage> Open(const Options& options, std::string& error);
+    // Opens (creating when needed) the database, or says why it cannot.
+    static ludo::Result<std::unique_ptr<Storage>> Open(const Options& options);
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;

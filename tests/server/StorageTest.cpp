@@ -20,9 +20,9 @@ protected:
         o.fullSync = false;
         o.startCoins = 1000;
         o.startDiamonds = 10;
-        std::string error;
-        db = Storage::Open(o, error);
-        ASSERT_TRUE(db) << error;
+        auto opened = Storage::Open(o);
+        ASSERT_TRUE(opened) << opened.Error();
+        db = std::move(opened).Value();
     }
     int64_t NewAccount(const std::string& udid) {
         auto a = db->Login("guest", udid, {"G", int64_t{1}, 0}, SessionToken::Hash(SessionToken::New()));
