@@ -430,22 +430,22 @@ bool Storage::SetTokenHash(int64_t account, const TokenHash& tokenHash) {
            sqlite3_changes(db_) == 1;
 }
 
-Storage::Result Storage::Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
+Storage::Outcome Storage::Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
                                 Balance* after) {
-    if (!Begin()) return Result::Failed;
+    if (!Begin()) return Outcome::Failed;
     if (!AddBalance(account, coinDelta, diamondDelta)) {
         Rollback();
-        return Load(account) ? Result::Insufficient : Result::NoAccount;
+        return Load(account) ? Outcome::Insufficient : Outcome::NoAccount;
     }
     if (!WriteLedger(account, coinDelta, diamondDelta, reason, 0) || !Commit()) {
         Rollback();
-        return Result::Failed;
+        return Outcome::Failed;
     }
     if (after) {
         auto a = Load(account);
         if (a) *after = {a->coin, a->diamond};
     }
-    return Result::Ok;
+    return Outcome::Ok;
 }
 
 int64_t Storage::StartGame(int mode, int64_t bet, int seats, std::span<const int64_t> payers, int64_t* poor) {
