@@ -12,6 +12,7 @@ struct AppOptions {
     int width = 0;           // --size WxH; 0: the remembered window, else one fitted to the display
     int height = 0;
     std::string dataDir;     // --data DIR: user data (settings, caches)
+    std::string script;      // --script FILE: run the program driven by the commands in FILE
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     bool help = false;
