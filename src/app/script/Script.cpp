@@ -44,6 +44,7 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 Result<double> ParseSeconds(std::string_view text) {
+    if (text.empty()) return Fail("needs a number of seconds");
     double v = 0;
     if (!ParseNumber(text, v) || v < 0 || v > kMaxSeconds)
         return Fail(std::string(text).append(" is not a number of seconds between 0 and 3600"));
