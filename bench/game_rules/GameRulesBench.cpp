@@ -30,8 +30,8 @@ void BM_WholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeGame)->Arg(4)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The same games through the calls the game server makes for a robot seat, one at a time: each
-// call looks at the board afresh, where PlayGame shares one look between choice and move.
+// The same games through the calls the game server makes for a robot seat, one at a time, each
+// with its own checks.
 void BM_WholeGameByCalls(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     SeededRandom random(12345);

@@ -182,16 +182,16 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    ludo::QuickStartOptions quick;
-    if (!ludo::ParseQuickStartArgs(argc, argv, &quick, &error)) {
-        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+    ludo::Result<ludo::QuickStartOptions> quickParsed = ludo::ParseQuickStartArgs(argc, argv);
+    if (!quickParsed) {
+        std::cerr << "ludo: " << quickParsed.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
         return 2;
     }
+    ludo::QuickStartOptions quick = *quickParsed;
     std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
-    auto options = ludo::AppOptions::Parse(args, &error);
+    auto options = ludo::AppOptions::Parse(args);
     if (!options) {
-        std::cerr << "ludo: " << error << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cerr << "ludo: " << options.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
         return 2;
     }
     if (options->help) {

@@ -1,7 +1,5 @@
 #include "game/AI.h"
 
-#include <stdexcept>
-
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"
@@ -10,16 +8,7 @@
 
 namespace ludo {
 
-AI::AI(int index) : playerIndex(index) {
-    Ludo* ludo = Ludo::Ins();
-    if (ludo && ludo->IsValidPlayer(index)) myPieces = ludo->Players[static_cast<size_t>(index)]->MyPieces();
-}
-
-LudoPlayer& AI::aiPlayer() const {
-    Ludo* ludo = Ludo::Ins();
-    if (!ludo || !ludo->IsValidPlayer(playerIndex)) throw std::logic_error("AI without its player");
-    return *ludo->Players[static_cast<size_t>(playerIndex)];
-}
+AI::AI(LudoPlayer& owner) : myPieces(owner.MyPieces()), playerIndex(owner.MyIndex), owner_(owner) {}
 
 Piece* AI::GetBestPiece(int dice) {
     canMoveIndexs.clear();
@@ -29,7 +18,7 @@ Piece* AI::GetBestPiece(int dice) {
         canMoveIndexs.push_back(p->Index);
         movable = static_cast<uint8_t>(movable | (1u << p->Index));
     }
-    Ludo* ludo = Ludo::Ins();
+    const Ludo* ludo = owner_.Controller();
     if (!ludo || canMoveIndexs.empty()) return nullptr;
     Rules::BestPiece choice = Rules::GetBestPiece(ludo->Snapshot(), playerIndex, dice, movable);
     if (Log::Wants(Log::Level::Info)) {

@@ -15,13 +15,16 @@ public:
     int playerIndex = 0;
 
     // The owner's pieces must exist by now.
-    explicit AI(int playerIndex);
+    explicit AI(LudoPlayer& owner);
 
-    LudoPlayer& aiPlayer() const;
+    LudoPlayer& aiPlayer() const { return owner_; }
     int PlayerIndex() const { return playerIndex; }
 
     // Among the pieces in state Wait; null when none is.
     Piece* GetBestPiece(int dice);
+
+private:
+    LudoPlayer& owner_;
 };
 
 }  // namespace ludo

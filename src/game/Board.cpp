@@ -16,7 +16,7 @@ void Board::Bind() {
     RightTop = n->Find("Rect/RightTop");
 }
 
-void Board::Init() {
+void Board::Init(const GameInfo* game) {
     if (LeftBottom && RightTop) {
         Vector3 lb = LeftBottom->LocalPosition();
         Vector3 rt = RightTop->LocalPosition();
@@ -26,11 +26,11 @@ void Board::Init() {
         squareSizeY = f.squareSizeY;
         squareTop = f.squareTop;
     }
-    if (imgBoard && Ludo::Info && !Ludo::Info->Players.empty()) {
-        int color = Ludo::Info->MyIndex >= 0 && static_cast<size_t>(Ludo::Info->MyIndex) < Ludo::Info->Players.size()
-                        ? Ludo::Info->MyPlayer()->ColorIndex
-                        : Ludo::Info->MyColorIndex;
-        if (auto degrees = Rules::BoardRotationDegrees(Ludo::Info->Mode, color)) imgBoard->SetLocalRotation(*degrees);
+    if (imgBoard && game && !game->Players.empty()) {
+        int color = game->MyIndex >= 0 && static_cast<size_t>(game->MyIndex) < game->Players.size()
+                        ? game->MyPlayer()->ColorIndex
+                        : game->MyColorIndex;
+        if (auto degrees = Rules::BoardRotationDegrees(game->Mode, color)) imgBoard->SetLocalRotation(*degrees);
     }
 }
 

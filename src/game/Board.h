@@ -5,6 +5,7 @@
 
 namespace ludo {
 
+class GameInfo;
 class Node;
 
 // The board picture and the frame that maps cells to positions on it. Pieces on the track are
@@ -22,8 +23,9 @@ public:
 
     // Finds the parts by their names in the board template.
     void Bind();
-    // Measures the grid from the markers, then turns the picture for the local player's colour.
-    void Init();
+    // Measures the grid from the markers, then turns the picture for the colour of `game`'s local
+    // player (none without a game).
+    void Init(const GameInfo* game);
 
     // Square code of seat 0's track onto the same step of seat (or player) index's track.
     static int GetPlayerPoint(int sq, int index);

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
 #include "game/Board.h"
-#include "game/CellLanes.h"
 #include "game/LudoPlayer.h"
 #include "game/LudoRes.h"
 #include "game/Piece.h"
@@ -46,10 +40,16 @@ Ludo::Ludo() {
 
 Ludo::~Ludo() {
     if (instance_ == this) instance_ = nullptr;
+    // The players belong to the game record, which may outlive the screen.
+    for (auto& p : Players) p->Leave(*this);
 }
 
 void Ludo::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    for (auto& p : Players) p->Leave(*this);
+    if (Res)
+        for (PlayerUI* ui : Res->PlayerUIs)
+            if (ui && ui->Host() == this) ui->SetHost(nullptr);
 }
 
 LudoPlayer& Ludo::CurPlayer() const { return *Players.at(static_cast<size_t>(CurPlayerIndex)); }
@@ -60,6 +60,9 @@ void Ludo::OnCreated(Board* board, LudoRes* res) {
     instance_ = this;
     LudoBoard = board;
     Res = res;
+    if (Res)
+        for (PlayerUI* ui : Res->PlayerUIs)
+            if (ui) ui->SetHost(this);
     if (Info && !Info->IsOnline()) {
         Info->TempPlayers = Info->DeskPlayers;
         Init();
@@ -72,11 +75,12 @@ void Ludo::Init() {
     UseCheat = false;
     IsGamePlaying = false;
     LastCheatIndex = -1;
+    for (auto& p : Players) p->Leave(*this);
     Players = Info ? Info->Players : std::vector<LudoPlayerPtr>{};
-    if (LudoBoard) LudoBoard->Init();
+    if (LudoBoard) LudoBoard->Init(Info.get());
     Dices = AIDices = Defines::NormalDices;
     IsHandsOfGodTip = true;
-    for (auto& p : Players) p->Init();
+    for (auto& p : Players) p->Init(*this);
     GameServices::Current().ResetChat();
     BoardPos.assign(Players.size() * 4, 0);
     if (Info && !Info->IsOnline()) {
@@ -241,153 +245,27 @@ void Ludo::GameOver(int winIndex) {
     if (!services.IsGuiding()) services.ShowGameOver(winIndex);
 }
 
-void Ludo::RaisePiece(Piece& piece) {
-    Layered& l = layered_;
-    uint32_t bit = 0;
-    if (l.epoch == Node::OrderEpoch()) {
-        // Pieces are listed by seat and number, as BoardIndex counts them.
-        const size_t slot = static_cast<size_t>(piece.BoardIndex());
-        if (slot < l.count && l.pieces[slot] == &piece)
-            bit = 1u << slot;
-        else
-            for (size_t i = 0; i < l.count; ++i)
-                if (l.pieces[i] == &piece) bit = 1u << i;
-    }
-    piece.GetNode()->SetAsLastSibling();
-    if (bit && (!l.raised || l.raised == bit)) {
-        l.epoch = Node::OrderEpoch();
-        l.raised = bit;
-    } else {
-        l.epoch = Layered::kNone;
-    }
-}
-
-bool Ludo::LayerOnePiece() {
-    Layered& l = layered_;
-    const size_t count = AllPieces.size();
-    if (l.epoch != Node::OrderEpoch() || count != l.count ||
-        !std::equal(AllPieces.begin(), AllPieces.end(), l.pieces.begin()))
-        return false;
-    // The one piece that may stand out of place: the raised one, or one whose row changed.
-    CellLanes rows;
-    if (!rows.Load(count, [this](size_t i) { return AllPieces[i]->Pos >> 4; })) return false;
-    const uint32_t moved = l.raised | rows.Differing(l.rows);
-    if ((moved & (moved - 1)) != 0) return false;
-    l.rows = rows;
-    if (moved) {
-        const size_t m = static_cast<size_t>(std::countr_zero(moved));
-        const int parent = l.parentOf.Code(m);
-        if (parent != Layered::kNoParent) {
-            // The others stand as the full pass left them, so this one goes below those of its
-            // parent that the pass puts first: a later row, or the same row and a later piece.
-            const int row = rows.Code(m);
-            const uint32_t later = rows.Above(row) | (rows.Holding(row) & ~((2u << m) - 1));
-            const int at = CellLanes::Count(l.parentOf.Holding(parent) & later);
-            Node* n = l.pieces[m]->GetNode();
-            if (l.parents[m]->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
-        }
-    }
-    l.epoch = Node::OrderEpoch();
-    l.raised = 0;
-    return true;
-}
+void Ludo::RaisePiece(Piece& piece) { piece.GetNode()->SetAsLastSibling(); }
 
 void Ludo::SetAllPieceLayer() {
-    if (LayerOnePiece()) return;
-    // Stable by row: a counting sort over the sixteen rows of the board.
-    constexpr int kRows = 16;
-    constexpr size_t kMaxPieces = 16;
-    const size_t count = AllPieces.size();
-    uint8_t rows[kMaxPieces];
-    uint8_t starts[kRows + 1] = {};
-    bool onBoard = count <= kMaxPieces;
-    if (onBoard) {
-        unsigned anyRow = 0;  // a row off the grid (negative ones too) sets a bit above the low four
-        for (size_t i = 0; i < count; ++i) {
-            // The placing below waits on each piece's node; ask for them all now.
-            __builtin_prefetch(AllPieces[i]->GetNode());
-            const unsigned row = static_cast<unsigned>(AllPieces[i]->Pos >> 4);
-            anyRow |= row;
-            rows[i] = static_cast<uint8_t>(row & (kRows - 1));
-            ++starts[rows[i] + 1];
-        }
-        onBoard = anyRow < kRows;
-    }
+    // Pieces on lower rows (nearer the bottom of the screen) are drawn over those above them.
     std::vector<Piece*>& order = layerOrder_;
-    order.resize(count);
-    if (onBoard) {
-        for (int r = 0; r < kRows; ++r) starts[r + 1] = static_cast<uint8_t>(starts[r + 1] + starts[r]);
-        for (size_t i = 0; i < count; ++i) order[starts[rows[i]]++] = AllPieces[i];
-    } else {
-        // A code off the grid (never on a real board): an insertion sort keeps the same order.
-        order.assign(AllPieces.begin(), AllPieces.end());
-        for (size_t i = 1; i < order.size(); ++i) {
-            Piece* p = order[i];
-            size_t j = i;
-            for (; j > 0 && (order[j - 1]->Pos >> 4) > (p->Pos >> 4); --j) order[j] = order[j - 1];
-            order[j] = p;
-        }
-    }
+    order.assign(AllPieces.begin(), AllPieces.end());
+    std::stable_sort(order.begin(), order.end(), [](const Piece* a, const Piece* b) { return (a->Pos >> 4) < (b->Pos >> 4); });
     // Moving each piece to the front in this order leaves every parent's pieces first among its
     // children in reverse order, the other children after them as they were. Placing them there
     // directly gives the same arrangement with fewer moves: walking the order backwards, each
-    // parent's pieces take its places 0, 1, 2... (parents share no children, so the parents may
-    // take turns, and do at every change between the board and a base: their places are kept in
-    // a table rather than behind a guess of which parent comes next).
-    layerPlaces_.Reset();
+    // parent's pieces take its places 0, 1, 2...
+    std::vector<std::pair<Node*, int>> nextPlace;  // per parent (the board, the bases)
     for (size_t i = order.size(); i-- > 0;) {
         Node* n = order[i]->GetNode();
         Node* parent = n->Parent();
         if (!parent) continue;
-        const int at = layerPlaces_.Next(parent);
+        auto it = std::find_if(nextPlace.begin(), nextPlace.end(), [parent](const auto& e) { return e.first == parent; });
+        if (it == nextPlace.end()) it = nextPlace.insert(nextPlace.end(), {parent, 0});
+        const int at = it->second++;
         if (parent->Child(static_cast<size_t>(at)) != n) n->SetSiblingIndex(at);
     }
-    Layered& l = layered_;
-    l.raised = 0;
-    if (!onBoard) {
-        l.epoch = Layered::kNone;
-        return;
-    }
-    l.count = count;
-    for (size_t i = 0; i < count; ++i) {
-        l.pieces[i] = AllPieces[i];
-        l.parents[i] = AllPieces[i]->GetNode()->Parent();
-    }
-    l.rows.Load(count, [&rows](size_t i) { return rows[i]; });
-    l.parentOf.Load(count, [&l](size_t i) {
-        if (!l.parents[i]) return int{Layered::kNoParent};
-        size_t first = 0;
-        while (l.parents[first] != l.parents[i]) ++first;
-        return static_cast<int>(first);
-    });
-    l.epoch = Node::OrderEpoch();
-}
-
-size_t Ludo::LayerPlaces::Find(Node* parent) const {
-    size_t h = Home(parent);
-    for (size_t probes = 0; probes < kSize; ++probes, h = (h + 1) % kSize)
-        if (parents_[h] == parent || !parents_[h]) return h;
-    return kSize;
-}
-
-int Ludo::LayerPlaces::NextNew(Node* parent) {
-    size_t h = Find(parent);
-    if (h == kSize) {
-        // Full of parents of earlier games: keep only those of this pass (at most one per piece).
-        const auto parents = parents_;
-        const auto next = next_;
-        parents_.fill(nullptr);
-        next_.fill(0);
-        for (size_t i = 0; i < kSize; ++i)
-            if (next[i] != 0) {
-                const size_t at = Find(parents[i]);
-                parents_[at] = parents[i];
-                next_[at] = next[i];
-            }
-        h = Find(parent);
-    }
-    parents_[h] = parent;
-    return next_[h]++;
 }
 
 void Ludo::RemoveLocalPlayer(int index) {
@@ -657,107 +535,33 @@ bool Ludo::InvokePush(std::string_view method, const GameReq& req) {
 
 // ---------------------------------------------------------------- helpers
 
-Ludo::SquareList Ludo::SharedSquares() const {
+SquareList Ludo::SharedSquares() const {
+    // Each code (not 0) once, where it first appears, when another slot holds it too.
     SquareList shared;
-    CellLanes slots;
-    if (slots.Load(BoardPos.size(), [this](size_t i) { return BoardPos[i]; })) {
-        // A code (not 0) is listed at the slot where it first appears, when another slot holds it too.
-        const CellLanes::Repeats repeats = slots.Repeated();
-        for (uint32_t listed = repeats.later & ~repeats.earlier; listed != 0; listed &= listed - 1)
-            shared.Add(BoardPos[static_cast<size_t>(std::countr_zero(listed))]);
-        return shared;
-    }
-    // Codes are cells of the 16 x 16 grid: counted in a table of bytes (a board has far fewer than
-    // 256 slots), listed in the order they first appear.
-    uint8_t seen[256] = {};
-    bool inGrid = BoardPos.size() <= 255;
-    for (int v : BoardPos) {
-        if (v < 0 || v > 255) {
-            inGrid = false;
-            break;
-        }
-        ++seen[v];
-    }
-    if (inGrid) {
-        for (int v : BoardPos)
-            if (v != 0 && seen[v] >= 2) {
-                shared.Add(v);
-                seen[v] = 0;
-            }
-        return shared;
-    }
     for (size_t i = 0; i < BoardPos.size(); ++i) {
-        int v = BoardPos[i];
+        const int v = BoardPos[i];
         if (v == 0 || shared.Contains(v)) continue;
-        for (size_t j = i + 1; j < BoardPos.size(); ++j)
-            if (BoardPos[j] == v) {
-                shared.Add(v);
-                break;
-            }
+        if (std::find(BoardPos.begin() + static_cast<std::ptrdiff_t>(i) + 1, BoardPos.end(), v) != BoardPos.end()) shared.Add(v);
     }
     return shared;
 }
 
 void Ludo::LayoutStacks(const SquareList& shared) {
-    if (shared.size() == 0) return;
-    const int* codes = shared.begin();
-    const size_t n = shared.size();
-    // Each code's stack in list order, its pieces in player order.
-    Piece* pieces[CellLanes::kLanes];
-    size_t count = 0;
-    uint32_t offBase = 0;  // pieces not in their base
-    bool fits = true;
-    for (auto& player : Players)
-        for (Piece* p : player->MyPieces()) {
-            if (count == CellLanes::kLanes) {
-                fits = false;
-                break;
+    // Each code's stack in list order, its pieces in player order, scaled by how many slots hold it.
+    for (int code : shared) {
+        const int held = static_cast<int>(std::count(BoardPos.begin(), BoardPos.end(), code));
+        size_t k = 0;
+        for (auto& player : Players)
+            for (Piece* p : player->MyPieces()) {
+                if (p->State == PieceState::Home || p->Pos != code) continue;
+                const Offset3& o = Defines::PieceMovePos[k++ % Defines::PieceMovePos.size()];
+                p->ScaleAndMove(Vector3(o.x, o.y, o.z), held);
             }
-            offBase |= static_cast<uint32_t>(p->State != PieceState::Home) << count;
-            pieces[count++] = p;
-        }
-    CellLanes slots, cells;
-    if (fits && slots.Load(BoardPos.size(), [this](size_t i) { return BoardPos[i]; }) &&
-        cells.Load(count, [&pieces](size_t i) { return pieces[i]->Pos; })) {
-        for (size_t i = 0; i < n; ++i) {
-            const int held = CellLanes::Count(slots.Holding(codes[i]));
-            unsigned k = 0;
-            for (uint32_t m = cells.Holding(codes[i]) & offBase; m != 0; m &= m - 1, ++k) {
-                const Offset3& o = Defines::PieceMovePos[k % 4u];
-                pieces[std::countr_zero(m)]->ScaleAndMove(Vector3(o.x, o.y, o.z), held);
-            }
-        }
-        return;
     }
-    // More than sixteen slots or pieces, or codes off the grid (never a real board): stacks are
-    // gathered by comparing every code.
-    std::array<int, 8> counts{};
-    std::array<std::array<Piece*, 16>, 8> stacks;
-    std::array<uint8_t, 8> sizes{};
-    auto stackOf = [codes, n](int pos) -> size_t {
-        size_t at = n;  // n when pos is in no stack
-        for (size_t i = 0; i < n; ++i) at = codes[i] == pos ? i : at;
-        return at;
-    };
-    for (int v : BoardPos)
-        for (size_t i = 0; i < n; ++i) counts[i] += codes[i] == v;
-    for (auto& player : Players)
-        for (Piece* p : player->MyPieces()) {
-            if (p->State == PieceState::Home) continue;
-            if (size_t i = stackOf(p->Pos); i < n && sizes[i] < 16) stacks[i][sizes[i]++] = p;
-        }
-    for (size_t i = 0; i < n; ++i)
-        for (uint8_t k = 0; k < sizes[i]; ++k) {
-            const Offset3& o = Defines::PieceMovePos[k % 4u];
-            stacks[i][k]->ScaleAndMove(Vector3(o.x, o.y, o.z), counts[i]);
-        }
 }
 
 bool Ludo::OthersOnCell(const Piece& piece) const {
-    // Counted without a branch per piece, whose outcome would follow the dice.
-    int others = 0;
-    for (const Piece* p : AllPieces) others += (p != &piece) & (p->Pos == piece.Pos);
-    return others > 0;
+    return std::any_of(AllPieces.begin(), AllPieces.end(), [&piece](const Piece* p) { return p != &piece && p->Pos == piece.Pos; });
 }
 
 Rules::RulesState Ludo::Snapshot() const {
@@ -774,17 +578,6 @@ Rules::RulesState Ludo::Snapshot() const {
         r.IsRemoved = p.IsRemoved;
         if (p.State == GameState::Win) s.Winner = i;
         const std::vector<Piece*>& pieces = p.MyPieces();
-#if defined(__SSE2__)
-        // The rules read the pieces two at a time in 16-byte loads, at once: stored the same way,
-        // each load is served from its store instead of waiting for four smaller ones to land.
-        if (pieces.size() >= 4 && r.Pieces.size() == 4) {
-            static_assert(sizeof(Rules::RulesPiece) == 2 * sizeof(int));
-            auto* out = reinterpret_cast<__m128i*>(r.Pieces.data());
-            _mm_storeu_si128(out, _mm_set_epi32(pieces[1]->Pos, pieces[1]->Step, pieces[0]->Pos, pieces[0]->Step));
-            _mm_storeu_si128(out + 1, _mm_set_epi32(pieces[3]->Pos, pieces[3]->Step, pieces[2]->Pos, pieces[2]->Step));
-            continue;
-        }
-#endif
         for (size_t k = 0; k < pieces.size() && k < r.Pieces.size(); ++k) {
             r.Pieces[k].Step = pieces[k]->Step;
             r.Pieces[k].Pos = pieces[k]->Pos;

@@ -11,9 +11,10 @@
 
 #include "engine/Component.h"
 #include "engine/Signal.h"
-#include "game/CellLanes.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
+#include "game/PanelHost.h"
+#include "game/SquareList.h"
 #include "game/rules/Defines.h"
 #include "game/rules/Rules.h"
 
@@ -30,24 +31,8 @@ struct AudioClip;
 // The game controller, one per game screen: the current game, the players, the occupancy of the
 // board, the dice tables and counters, whose turn it is. Offline it runs the whole game; online it
 // mirrors the server through the "Game" pushes.
-class Ludo : public Component {
+class Ludo : public Component, public PanelHost {
 public:
-    // Square codes held by two or more slots of BoardPos: at most one per pair of slots.
-    class SquareList {
-    public:
-        void Add(int code) {
-            if (count_ < codes_.size()) codes_[count_++] = code;
-        }
-        bool Contains(int code) const { return std::find(begin(), end(), code) != end(); }
-        const int* begin() const { return codes_.data(); }
-        const int* end() const { return codes_.data() + count_; }
-        size_t size() const { return count_; }
-
-    private:
-        std::array<int, 8> codes_{};  // sixteen slots hold at most eight shared codes
-        size_t count_ = 0;
-    };
-
     // The game the screen shows; set before the screen opens.
     static GameInfoPtr Info;
     // The controller of the open game screen, or null.
@@ -86,6 +71,11 @@ public:
     LudoPlayer& MyPlayer() const;
     bool IsInited() const { return isInited; }
     bool IsOnline() const { return Info && Info->IsOnline(); }
+    // The local player's index, 0 without a game.
+    int MyIndex() const { return Info ? Info->MyIndex : 0; }
+    // Whether the server plays for the local player.
+    bool IsRobotPlaying() const { return Info && Info->IsRobotPlaying; }
+    const GameInfo* ShownGame() const override { return Info.get(); }
 
     // The screen calls this once its parts are bound: registers the controller and, offline,
     // starts the game.
@@ -97,15 +87,14 @@ public:
     void SetPosAndColor();
     void SetPlayerInfo();
 
-    void OnClickDice(int index);
+    void OnClickDice(int index) override;
     void OnGMClickDice(int dice);
     int Dice();
     void NextTurn();
     void OnNextTurn();
     void GameOver(int winIndex);
     void SetAllPieceLayer();
-    // Draws a piece above everything else under its parent, as a moving one is, keeping track of
-    // it for the next SetAllPieceLayer.
+    // Draws a piece above everything else under its parent, as a moving one is.
     void RaisePiece(Piece& piece);
 
     void RemoveLocalPlayer(int index);
@@ -147,7 +136,7 @@ public:
     Rules::RulesState Snapshot() const;
     // Whether any other piece, wherever it is, holds the cell of `piece`.
     bool OthersOnCell(const Piece& piece) const;
-    void PlaySfx(std::string_view clipPath);
+    void PlaySfx(std::string_view clipPath) override;
     bool IsValidPlayer(int index) const { return index >= 0 && static_cast<size_t>(index) < Players.size(); }
 
 protected:
@@ -158,42 +147,6 @@ private:
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;
     std::vector<Piece*> layerOrder_;
-    // What the last SetAllPieceLayer left: a landing usually changes only its mover, which then
-    // alone needs putting in place, as long as nothing else in the scene was reordered since.
-    struct Layered {
-        static constexpr uint64_t kNone = ~uint64_t{0};
-        static constexpr size_t kMax = 16;
-        static constexpr uint8_t kNoParent = 0xFF;
-        uint64_t epoch = kNone;  // Node::OrderEpoch() after the pass and the moves kept track of
-        uint32_t raised = 0;     // the bit of a piece RaisePiece moved since
-        size_t count = 0;
-        std::array<Piece*, kMax> pieces{};
-        std::array<Node*, kMax> parents{};
-        CellLanes rows;      // each piece's row
-        CellLanes parentOf;  // each piece's parent, as the place of its first piece (kNoParent: none)
-    };
-    Layered layered_;
-    bool LayerOnePiece();
-    // The next place under each parent of pieces in a pass of SetAllPieceLayer. The parents (the
-    // board, the bases) stay from call to call, so each keeps its entry, found by its address.
-    class LayerPlaces {
-    public:
-        void Reset() { next_.fill(0); }
-        int Next(Node* parent) {
-            const size_t h = Home(parent);
-            return parents_[h] == parent ? next_[h]++ : NextNew(parent);
-        }
-
-    private:
-        static constexpr size_t kSize = 32;  // twice the pieces: a pass never fills it
-        // Nodes start on cache lines: the address below the line says nothing.
-        static size_t Home(Node* parent) { return (reinterpret_cast<uintptr_t>(parent) / 64) % kSize; }
-        size_t Find(Node* parent) const;  // its entry or an empty one; kSize when full
-        int NextNew(Node* parent);        // not in its first entry (new, or moved on by another)
-        std::array<Node*, kSize> parents_{};  // compared only, never followed
-        std::array<uint8_t, kSize> next_{};
-    };
-    LayerPlaces layerPlaces_;
     std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>> clips_;
 };
 

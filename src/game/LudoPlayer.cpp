@@ -15,12 +15,10 @@
 namespace ludo {
 
 namespace {
-PlayerUI* Panel(int index) {
-    Ludo* ludo = Ludo::Ins();
-    if (!ludo || !ludo->Res || index < 0 || index >= 4) return nullptr;
-    return ludo->Res->PlayerUIs[static_cast<size_t>(index)];
+PlayerUI* Panel(const Ludo* game, int index) {
+    if (!game || !game->Res || index < 0 || index >= 4) return nullptr;
+    return game->Res->PlayerUIs[static_cast<size_t>(index)];
 }
-bool Online() { return Ludo::Info && Ludo::Info->IsOnline(); }
 }  // namespace
 
 LudoPlayer::LudoPlayer(int index, int colorIndex, bool isRobot, GameState state)
@@ -28,16 +26,17 @@ LudoPlayer::LudoPlayer(int index, int colorIndex, bool isRobot, GameState state)
 
 LudoPlayer::~LudoPlayer() = default;
 
-void LudoPlayer::Init() {
+void LudoPlayer::Init(Ludo& game) {
+    game_ = &game;
     myPieces.clear();
     IsRemoved = false;
     Dice6Times = 0;
-    Ludo* ludo = Ludo::Ins();
-    if (!ludo || !ludo->Res) return;
+    Ludo* ludo = game_;
+    if (!ludo->Res) return;
     LudoRes& res = *ludo->Res;
     Node* base = MyIndex >= 0 && MyIndex < 4 ? res.Players[static_cast<size_t>(MyIndex)] : nullptr;
     if (base) base->SetActive(true);
-    if (PlayerUI* ui = Panel(MyIndex)) ui->SetLocalData(MyIndex);
+    if (PlayerUI* ui = Panel(ludo, MyIndex)) ui->SetLocalData(MyIndex);
     const std::vector<Node*>& spots = res.GetPieces(MyPosIndex);
     for (int k = 0; k < Rules::PiecesPerPlayer; ++k) {
         Piece* piece = ScreenBuilder::SpawnPiece(base);
@@ -53,12 +52,12 @@ void LudoPlayer::Init() {
     myRoads.assign(Defines::RoadsSq.begin(), Defines::RoadsSq.end());
     curDice = 0;
     otherPieces.clear();
-    if (IsRobot) AI = std::make_unique<ludo::AI>(MyIndex);
+    if (IsRobot) AI = std::make_unique<ludo::AI>(*this);
 }
 
 void LudoPlayer::Reset() {
     for (Piece* p : myPieces) p->Restart();
-    if (PlayerUI* ui = Panel(MyIndex)) {
+    if (PlayerUI* ui = Panel(game_, MyIndex)) {
         ui->ShowTip(false);
         ui->StopTimer();
     }
@@ -71,7 +70,7 @@ void LudoPlayer::Reset() {
 }
 
 void LudoPlayer::StartDieAnimation() {
-    PlayerUI* ui = Panel(MyIndex);
+    PlayerUI* ui = Panel(game_, MyIndex);
     if (!ui) {
         OnDiceDone();
         return;
@@ -80,21 +79,22 @@ void LudoPlayer::StartDieAnimation() {
 }
 
 void LudoPlayer::Dice(int dice) {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = game_;
     if (!ludo) return;
     State = GameState::MyTurn;
-    if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(false);
+    if (PlayerUI* ui = Panel(ludo, ludo->CurPlayerIndex)) ui->ShowTip(false);
     if (dice == -1) dice = ludo->Dice();
     curDice = dice;
     if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(dice));
     ludo->EvtDice.Emit(MyIndex, dice);
 
-    if (Online() && ludo->CurPlayerIndex == Ludo::Info->MyIndex) {
+    if (ludo->IsOnline() && ludo->CurPlayerIndex == ludo->MyIndex()) {
         JObjectPtr param = JObject::New();
         param->Add("dice", dice);
         param->Add("useCheat", ludo->UseCheat);
         GameServices::Current().Req("Game.Dice", param, false, [](const GameResp& resp) {
             if (!resp.Success) return;
+            // Whichever game is open when the answer comes; this player may have gone with its own.
             Ludo* l = Ludo::Ins();
             if (!l) return;
             GameServices& services = GameServices::Current();
@@ -118,11 +118,11 @@ void LudoPlayer::Dice(int dice) {
 }
 
 void LudoPlayer::RobotDice(int dice) {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = game_;
     if (!ludo) return;
     curDice = dice;
     State = GameState::MyTurn;
-    if (PlayerUI* ui = Panel(ludo->CurPlayerIndex)) ui->ShowTip(false);
+    if (PlayerUI* ui = Panel(ludo, ludo->CurPlayerIndex)) ui->ShowTip(false);
     if (ludo->Res) ludo->Res->SetCheatShow(false);
     ludo->EvtDice.Emit(MyIndex, dice);
     for (Piece* p : myPieces) p->UpdateState(dice);
@@ -135,7 +135,7 @@ void LudoPlayer::TakeBackOffers() {
 }
 
 void LudoPlayer::OnDiceDone() {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = game_;
     if (!ludo) return;
     if (curDice == 6) {
         Dice6Times += 1;
@@ -143,7 +143,7 @@ void LudoPlayer::OnDiceDone() {
             Dice6Times = 0;
             // The third six is not played: the pieces it offered must not stay offered.
             TakeBackOffers();
-            if (Online()) return;
+            if (ludo->IsOnline()) return;
             State = GameState::End;
             ludo->NextTurn();
             return;
@@ -162,7 +162,7 @@ void LudoPlayer::OnDiceDone() {
         return;
     }
     Piece* pick = nullptr;
-    if (!Ludo::Info || !Ludo::Info->IsRobotPlaying) {
+    if (!ludo->IsRobotPlaying()) {
         pick = AutoMovePiece();
         if (!pick && IsRobot && AI) pick = AI->GetBestPiece(curDice);
     }
@@ -174,9 +174,9 @@ void LudoPlayer::OnDiceDone() {
 }
 
 Piece* LudoPlayer::AutoMovePiece() const {
-    Ludo* ludo = Ludo::Ins();
+    const Ludo* ludo = game_;
     if (!ludo) return nullptr;
-    if (Online() && ludo->CurPlayerIndex != Ludo::Info->MyIndex) return nullptr;
+    if (ludo->IsOnline() && ludo->CurPlayerIndex != ludo->MyIndex()) return nullptr;
     GameServices& services = GameServices::Current();
     if (services.IsGuiding()) {
         int step = services.GuideStep();
@@ -194,7 +194,7 @@ Piece* LudoPlayer::AutoMovePiece() const {
 }
 
 bool LudoPlayer::OnPlayDone(int index) {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = game_;
     if (!ludo) return false;
     for (Piece* p : myPieces) p->WaitForChooseNoState(false);
     bool allEnd = !myPieces.empty();
@@ -219,20 +219,20 @@ bool LudoPlayer::OnPlayDone(int index) {
             captured = true;
             ludo->EvtCaptured.Emit(*moved, *victim);
             GameServices& services = GameServices::Current();
-            int me = Ludo::Info ? Ludo::Info->MyIndex : 0;
-            if (services.GetSettingBool("SettingVibration", true) && (!Online() || MyIndex == me || c.player == me))
+            const int me = ludo->MyIndex();
+            if (services.GetSettingBool("SettingVibration", true) && (!ludo->IsOnline() || MyIndex == me || c.player == me))
                 services.Vibrator(400, 3);
         }
         if (captured) moved->ResetScaleAndMove();
     }
-    if (Online()) return captured;
+    if (ludo->IsOnline()) return captured;
     bool finished = moved && moved->State == PieceState::End;
     if ((curDice == 6 && canMove) || finished || captured) {
         State = GameState::Start;
         // A computer player rolls at once, which hides the tip before any frame could show it.
         if (IsRobot)
             Dice(-1);
-        else if (PlayerUI* ui = Panel(ludo->CurPlayerIndex))
+        else if (PlayerUI* ui = Panel(ludo, ludo->CurPlayerIndex))
             ui->ShowTip(true);
     } else {
         State = GameState::End;

@@ -7,6 +7,7 @@
 
 namespace ludo {
 
+class Ludo;
 class Piece;
 
 // One seat's player in the running game: its pieces, colour and seat, turn state and roll.
@@ -35,8 +36,14 @@ public:
     const std::vector<Piece*>& MyPieces() const { return myPieces; }
     int CurDice() const { return curDice; }
 
-    // Creates the pieces in the base and fills the panel.
-    void Init();
+    // Joins the game `game` runs: creates the pieces in the base and fills the panel.
+    void Init(Ludo& game);
+    // The controller of the game the player is in; null before Init and once that game has gone.
+    Ludo* Controller() const { return game_; }
+    // The controller `game` is going: the player no longer reaches it.
+    void Leave(const Ludo& game) {
+        if (game_ == &game) game_ = nullptr;
+    }
     // As new for a restarted game.
     void Reset();
     // Plays a roll; -1 draws one.
@@ -54,6 +61,7 @@ public:
     bool IsAllPieceInHome() const;
 
 private:
+    Ludo* game_ = nullptr;
     // Puts back every piece that was offered for a roll that will not be played.
     void TakeBackOffers();
     void StartDieAnimation();

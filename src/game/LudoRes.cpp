@@ -6,7 +6,8 @@
 #include "engine/Node.h"
 #include "engine/UI.h"
 #include "game/GameServices.h"
-#include "game/Ludo.h"
+#include "game/GameInfo.h"
+#include "game/rules/Defines.h"
 #include "game/LudoPlayer.h"
 #include "game/PlayerUI.h"
 
@@ -41,26 +42,25 @@ void LudoRes::Bind() {
     if (Node* cheat = n->Find("Cheat")) tweenPosition = cheat->GetComponent<TweenAnimation>();
 }
 
-void LudoRes::OnCreated() {
+void LudoRes::OnCreated(GameInfo* game) {
     PlayerPos.clear();
     PLayerLayoutPos.clear();
     for (PlayerUI* ui : PlayerUIs) {
         PlayerPos.push_back(ui ? ui->GetNode()->LocalPosition() : Vector3());
         PLayerLayoutPos.push_back(ui && ui->goContent ? ui->goContent->LocalPosition() : Vector3());
     }
-    if (imgMode && Ludo::Info) {
-        size_t mode = static_cast<size_t>(Ludo::Info->Mode);
+    if (imgMode && game) {
+        size_t mode = static_cast<size_t>(game->Mode);
         if (mode < Defines::ModeStrs.size()) imgMode->SetSprite("Text", std::string(Defines::ModeStrs[mode]));
     }
-    if (Ludo::Info && !Ludo::Info->IsOnline()) AdaptMap();
+    if (game && !game->IsOnline()) AdaptMap(*game);
     SetChatEnable(GameServices::Current().GetSettingBool("SettingChat", true));
 }
 
-void LudoRes::AdaptMap() {
-    if (!Ludo::Info) return;
-    auto& players = Ludo::Info->Players;
+void LudoRes::AdaptMap(GameInfo& game) {
+    auto& players = game.Players;
     const int n = static_cast<int>(players.size());
-    const int m = Ludo::Info->MyIndex;
+    const int m = game.MyIndex;
     if (n < 2 || m < 0 || m >= n || PlayerPos.size() < 4) return;
     auto place = [&](int player, int seat) {
         if (PlayerUI* ui = PlayerUIs[static_cast<size_t>(player)]) {

@@ -9,6 +9,7 @@
 namespace ludo {
 
 class Button;
+class GameInfo;
 class Image;
 class Node;
 class PlayerUI;
@@ -48,10 +49,11 @@ public:
 
     // Finds the parts by their names in the board template; missing optional parts stay null.
     void Bind();
-    // Remembers the panel positions; offline, seats the players at once.
-    void OnCreated();
+    // Remembers the panel positions and shows the mode of `game`; offline, seats its players at once.
+    void OnCreated(GameInfo* game);
 
-    void AdaptMap();
+    // Seats `game`'s players so that its local player is at seat 0, and moves the panels with them.
+    void AdaptMap(GameInfo& game);
     void SetHomeAlpha(int index, bool isEnable);
     const std::vector<Node*>& GetPieces(int index) const;
     void SetCheatShow(bool isShow);

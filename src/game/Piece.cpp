@@ -1,7 +1,6 @@
 #include "game/Piece.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 #include "engine/Engine.h"
@@ -9,7 +8,6 @@
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
 #include "game/Board.h"
-#include "game/CellLanes.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"
 #include "game/LudoRes.h"
@@ -127,14 +125,15 @@ void Piece::SetStateBack() {
 
 void Piece::OnPointerClick(const PointerEvent&) {
     if (!MyPlayer || MyPlayer->IsRobot) return;
-    Ludo* ludo = Ludo::Ins();
-    if (!ludo || !Ludo::Info) return;
-    if (Ludo::Info->IsOnline() && Ludo::Info->MyIndex != ludo->CurPlayerIndex) return;
+    const Ludo* ludo = Controller();
+    if (!ludo || !ludo->ShownGame()) return;
+    if (ludo->IsOnline() && ludo->MyIndex() != ludo->CurPlayerIndex) return;
     OnPointClick(nullptr);
 }
 
 bool Piece::CanPlayNow() const {
-    return MyPlayer && MyPlayer->State == GameState::MyTurn && Ludo::Info && !Ludo::Info->IsRobotPlaying;
+    const Ludo* ludo = Controller();
+    return MyPlayer && MyPlayer->State == GameState::MyTurn && ludo && ludo->ShownGame() && !ludo->IsRobotPlaying();
 }
 
 void Piece::OnPointClick(std::function<void()> onDone) {
@@ -143,8 +142,8 @@ void Piece::OnPointClick(std::function<void()> onDone) {
         p->State = p->prvState;
         p->WaitForChoose(false);
     }
-    Ludo* ludo = Ludo::Ins();
-    if (ludo && Ludo::Info->IsOnline() && ludo->CurPlayerIndex == Ludo::Info->MyIndex) {
+    const Ludo* ludo = Controller();
+    if (ludo && ludo->IsOnline() && ludo->CurPlayerIndex == ludo->MyIndex()) {
         JObjectPtr param = JObject::New();
         param->Add("piece", Index);
         param->Add("dice", dice);
@@ -196,7 +195,7 @@ void Piece::Reparent(Node* parent) {
 }
 
 void Piece::Move(int prvStep, int sq) {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = Controller();
     if (!ludo) return;
     const size_t slot = static_cast<size_t>(BoardIndex());
     if (slot < ludo->BoardPos.size()) ludo->BoardPos[slot] = Pos;
@@ -204,27 +203,11 @@ void Piece::Move(int prvStep, int sq) {
 
     // Pieces left alone by this move leave their stack: every piece on the track whose square is
     // no longer shared (its own slot holds that square, so it is one of the slot values).
-    // The pieces are picked by masks worked out without a branch per piece (which pieces are on
-    // the track, stacked or shared follows the dice); resetting one leaves the others as they are.
-    Ludo::SquareList shared = ludo->SharedSquares();
-    const std::vector<Piece*>& all = ludo->AllPieces;
-    CellLanes cells;
-    if (cells.Load(all.size(), [&all](size_t i) { return all[i]->Pos; })) {
-        uint32_t reset = 0;
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Piece* p = all[i];
-            const bool onTrack = (p->State != PieceState::Home) & (p->Step != 0) & (p->Pos != 0);
-            const bool changes = p->isSmall | !p->contentAtIdentity_;  // else a reset would change nothing
-            reset |= static_cast<uint32_t>(onTrack & changes) << i;
-        }
-        for (int code : shared) reset &= ~cells.Holding(code);
-        for (; reset != 0; reset &= reset - 1) all[static_cast<size_t>(std::countr_zero(reset))]->ResetScaleAndMove();
-    } else {
-        for (Piece* p : all) {
-            if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
-            if (!p->isSmall && p->contentAtIdentity_) continue;
-            if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
-        }
+    SquareList shared = ludo->SharedSquares();
+    for (Piece* p : ludo->AllPieces) {
+        if (p->State == PieceState::Home || p->Step == 0 || p->Pos == 0) continue;
+        if (!p->isSmall && p->contentAtIdentity_) continue;  // a reset would change nothing
+        if (!shared.Contains(p->Pos)) p->ResetScaleAndMove();
     }
 
     StopAnimations();
@@ -236,10 +219,10 @@ void Piece::Move(int prvStep, int sq) {
         if (cur < Step) {
             ++cur;
             JumpTo(Rules::PieceSquare(cur, MyPlayer->MyPosIndex, players), false, shared);
-            if (Ludo* l = Ludo::Ins()) l->PlaySfx("Audio/sfx_token_move");
+            if (Ludo* l = Controller()) l->PlaySfx("Audio/sfx_token_move");
             return HopSeconds;
         }
-        if (Ludo* l = Ludo::Ins()) l->SetAllPieceLayer();
+        if (Ludo* l = Controller()) l->SetAllPieceLayer();
         JumpTo(sq, true, shared);
         return Scheduler::Stop;
     };
@@ -248,8 +231,8 @@ void Piece::Move(int prvStep, int sq) {
     if (next >= 0 && GetEngine()) hops_ = GetEngine()->Tasks().Run(GetNode(), next, std::move(hop));
 }
 
-void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
-    Ludo* ludo = Ludo::Ins();
+void Piece::JumpTo(int sq, bool isLast, const SquareList& shared) {
+    Ludo* ludo = Controller();
     if (isLast) {
         State = Rules::StateOfStep(Step);
         if (State == PieceState::Safe) {
@@ -278,12 +261,12 @@ void Piece::JumpTo(int sq, bool isLast, const Ludo::SquareList& shared) {
     if (isLast) OnMoveDone(shared);
 }
 
-void Piece::OnMoveDone(Ludo::SquareList shared) {
-    Ludo* ludo = Ludo::Ins();
+void Piece::OnMoveDone(SquareList shared) {
+    Ludo* ludo = Controller();
     if (!ludo || !MyPlayer) return;
     bool captured = MyPlayer->OnPlayDone(Index);
     // The controller may have gone with the game (a restart from a listener).
-    ludo = Ludo::Ins();
+    ludo = Controller();
     if (!ludo) return;
     if (captured) shared = ludo->SharedSquares();
     ludo->LayoutStacks(shared);
@@ -295,7 +278,7 @@ void Piece::MoveToStepNoTween(int step) {
         ResetToHome(false, true);
         return;
     }
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = Controller();
     if (!ludo || step < 0 || step > Rules::FinishStep) return;
     Step = step;
     Pos = Board::CellOfStep(step, MyPlayer->MyPosIndex);
@@ -337,7 +320,7 @@ void Piece::Track(TweenPtr tween) {
 }
 
 void Piece::ResetToHome(bool isAudio, bool isNoTween) {
-    Ludo* ludo = Ludo::Ins();
+    Ludo* ludo = Controller();
     Step = 0;
     if (ludo) {
         const size_t slot = static_cast<size_t>(BoardIndex());

@@ -8,14 +8,15 @@
 #include "engine/Math.h"
 #include "engine/Tasks.h"
 #include "engine/Tween.h"
-#include "game/Ludo.h"
 #include "game/LudoPlayer.h"
+#include "game/SquareList.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo {
 
 class Atlas;
 class Image;
+class Ludo;
 class Node;
 class TweenAnimation;
 
@@ -23,7 +24,6 @@ class TweenAnimation;
 // along the track, back to the base and into a stack.
 class Piece : public Component, public PointerHandler {
 public:
-    // What every pass over the board reads sits together, next to the stack state below.
     int Index = 0;
     int Step = 0;
     int Pos = 6;  // cell code in seat coordinates
@@ -38,7 +38,7 @@ private:
     bool contentAtIdentity_ = false;  // resting at full size in the middle
     // The offer's parts as last set here (nothing else sets them): the pulse and the wait mark may
     // be showing, and whether the piece takes taps (-1: not set yet). Most offers taken back were
-    // never made (a computer player's pieces), and the parts lie far apart in memory.
+    // never made (a computer player's pieces).
     bool offerMayShow_ = true;
     int8_t tappable_ = -1;
     int8_t ringsShown_ = -1;  // as ShowRings last set them, -1 before
@@ -97,8 +97,10 @@ public:
     void ResetPulse();
 
 private:
-    void JumpTo(int sq, bool isLast, const Ludo::SquareList& shared);
-    void OnMoveDone(Ludo::SquareList shared);
+    // The controller of the owner's game; null once that game has gone.
+    Ludo* Controller() const { return MyPlayer ? MyPlayer->Controller() : nullptr; }
+    void JumpTo(int sq, bool isLast, const SquareList& shared);
+    void OnMoveDone(SquareList shared);
     void AnimateContent(Vector3 scale, Vector3 pos) {
         // Already resting there: nothing would move. Only this function moves the content, so once
         // seen resting (no animation running) it stays so until the next animation; most calls end here.

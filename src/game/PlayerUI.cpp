@@ -7,7 +7,7 @@
 #include "engine/UI.h"
 #include "foundation/log/Log.h"
 #include "game/GameServices.h"
-#include "game/Ludo.h"
+#include "game/GameInfo.h"
 #include "game/LudoPlayer.h"
 #include "game/rules/Defines.h"
 
@@ -68,15 +68,16 @@ std::shared_ptr<const Atlas> PlayerUI::AtlasMenu() {
 }
 
 void PlayerUI::SetLocalData(int index) {
-    if (!Ludo::Info || Ludo::Info->IsOnline()) return;
+    const GameInfo* game = host_ ? host_->ShownGame() : nullptr;
+    if (!game || game->IsOnline()) return;
     GetNode()->SetActive(true);
-    if (index >= 0 && static_cast<size_t>(index) < Ludo::Info->Players.size())
-        SetBackImage(Ludo::Info->Players[static_cast<size_t>(index)]->ColorIndex);
+    if (index >= 0 && static_cast<size_t>(index) < game->Players.size())
+        SetBackImage(game->Players[static_cast<size_t>(index)]->ColorIndex);
     if (imgCountry) imgCountry->GetNode()->SetActive(false);
     if (txtName)
-        if (DeskPlayerInfoPtr seat = Ludo::Info->GetDeskPlayer(index)) txtName->SetText(seat->Name);
+        if (DeskPlayerInfoPtr seat = game->GetDeskPlayer(index)) txtName->SetText(seat->Name);
     // Pass-and-play: the players across the phone read their panels the right way up.
-    if (Ludo::Info->Mode == GameMode::LocalPvp && (index == 1 || index == 2)) {
+    if (game->Mode == GameMode::LocalPvp && (index == 1 || index == 2)) {
         const Vector3 flip(-1, -1, 1);
         if (goContent) goContent->SetLocalScale(flip);
         if (imgAvatar) imgAvatar->GetNode()->SetLocalScale(flip);
@@ -93,8 +94,9 @@ void PlayerUI::SetPlayerData(const DeskPlayerInfoPtr& info) {
     if (txtName) txtName->SetText(info->Name);
     if (imgAvatar) GameServices::Current().SetAvatar(imgAvatar->GetNode(), info->Avatar);
     int color = 0;
-    if (Ludo::Info && info->Index >= 0 && static_cast<size_t>(info->Index) < Ludo::Info->Players.size())
-        color = Ludo::Info->Players[static_cast<size_t>(info->Index)]->ColorIndex;
+    const GameInfo* game = host_ ? host_->ShownGame() : nullptr;
+    if (game && info->Index >= 0 && static_cast<size_t>(info->Index) < game->Players.size())
+        color = game->Players[static_cast<size_t>(info->Index)]->ColorIndex;
     if (imgTimer) {
         imgTimer->SetFillAmount(0);
         ColorRgba c = Defines::GetPieceColor(color);
@@ -134,7 +136,7 @@ void PlayerUI::ShowTip(bool isShow) {
 }
 
 void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
-    if (Ludo* ludo = Ludo::Ins()) ludo->PlaySfx("Audio/sfx_dice_roll");
+    if (host_) host_->PlaySfx("Audio/sfx_dice_roll");
     Show(goDiceNormal, false);
     Show(goDiceValue, false);
     Show(goDiceRoll, true);
@@ -224,12 +226,13 @@ void PlayerUI::Restart() {
 void PlayerUI::LocalRemove() { GetNode()->SetActive(false); }
 
 void PlayerUI::OnAvatarClick() {
-    if (!Ludo::Info || !Ludo::Info->IsOnline() || !playerInfo) return;
+    const GameInfo* game = host_ ? host_->ShownGame() : nullptr;
+    if (!game || !game->IsOnline() || !playerInfo) return;
     GameServices::Current().ShowUserInfo(*playerInfo);
 }
 
 void PlayerUI::OnDiceClick() {
-    if (Ludo* ludo = Ludo::Ins()) ludo->OnClickDice(panelIndex);
+    if (host_) host_->OnClickDice(panelIndex);
 }
 
 }  // namespace ludo

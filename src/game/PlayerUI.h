@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "game/PanelHost.h"
 #include "game/records/DeskInfo.h"
 
 namespace ludo {
@@ -50,6 +51,9 @@ public:
 
     // Finds the parts by their names in the panel template; the die button rolls for `index`.
     void Bind(int index);
+    // The game the panel belongs to (the controller binds itself when the screen is wired).
+    void SetHost(PanelHost* host) { host_ = host; }
+    PanelHost* Host() const { return host_; }
 
     std::shared_ptr<const Atlas> AtlasFlag();
     std::shared_ptr<const Atlas> AtlasMenu();
@@ -74,6 +78,7 @@ protected:
     void Update() override;
 
 private:
+    PanelHost* host_ = nullptr;
     std::shared_ptr<const Atlas> atlasFlag_, atlasMenu_, atlasDice_;
     TweenAnimation* tipBob_ = nullptr;  // the turn marker's bobbing
     bool tipHidden_ = false;            // hidden (and its bobbing paused) by ShowTip

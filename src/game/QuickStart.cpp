@@ -16,16 +16,13 @@ namespace ludo {
 
 namespace {
 
-bool ReadInt(std::string_view flag, const char* text, int lo, int hi, int* out, std::string* error) {
+Result<int> ReadInt(std::string_view flag, const char* text, int lo, int hi) {
     char* end = nullptr;
     errno = 0;
     long v = text ? std::strtol(text, &end, 10) : 0;
-    if (!text || !*text || *end || errno || v < lo || v > hi) {
-        *error = std::string(flag) + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi);
-        return false;
-    }
-    *out = static_cast<int>(v);
-    return true;
+    if (!text || !*text || *end || errno || v < lo || v > hi)
+        return Fail(std::string(flag) + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(v);
 }
 
 // Until the game-over dialog exists, a win starts the next game after a pause.
@@ -51,18 +48,21 @@ QuickStartServices& Services() {
 
 }  // namespace
 
-bool ParseQuickStartArgs(int argc, char** argv, QuickStartOptions* options, std::string* error) {
-    QuickStartOptions o = *options;
+Result<QuickStartOptions> ParseQuickStartArgs(int argc, char** argv, QuickStartOptions o) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--ai" || a == "--local") {
-            if (!ReadInt(a, next, 2, 4, &o.players, error)) return false;
+            Result<int> players = ReadInt(a, next, 2, 4);
+            if (!players) return Fail(players.Error());
+            o.players = *players;
             o.mode = a == "--ai" ? GameMode::LocalAi : GameMode::LocalPvp;
             o.requested = true;
             ++i;
         } else if (a == "--color") {
-            if (!ReadInt(a, next, 0, 3, &o.color, error)) return false;
+            Result<int> color = ReadInt(a, next, 0, 3);
+            if (!color) return Fail(color.Error());
+            o.color = *color;
             o.requested = true;
             ++i;
         } else if (a == "--autoplay") {
@@ -70,8 +70,7 @@ bool ParseQuickStartArgs(int argc, char** argv, QuickStartOptions* options, std:
             o.requested = true;
         }
     }
-    *options = o;
-    return true;
+    return o;
 }
 
 Ludo* StartQuickGame(Engine& engine, const QuickStartOptions& options) {
@@ -85,10 +84,9 @@ Ludo* StartQuickGame(Engine& engine, const QuickStartOptions& options) {
     services.restartSeconds = options.restartSeconds;
     GameServices::Set(&services);
     Ludo::Info = info;
-    std::string error;
-    Ludo* ludo = ScreenBuilder::OpenGameScreen(engine, nullptr, &error);
-    if (!ludo) Log::Error("the game screen could not be opened: " + error);
-    return ludo;
+    Result<Ludo*> ludo = ScreenBuilder::OpenGameScreen(engine);
+    if (!ludo) Log::Error("the game screen could not be opened: " + ludo.Error());
+    return ludo.ValueOr(nullptr);
 }
 
 }  // namespace ludo

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/core/Result.h"
 #include <string>
 
 #include "game/rules/GameEnums.h"
@@ -22,9 +23,9 @@ struct QuickStartOptions {
     double restartSeconds = 3.0;  // pause between a win and the next game
 };
 
-// Reads the options above from the command line and leaves every other argument alone. False,
-// with a message, for a bad value.
-bool ParseQuickStartArgs(int argc, char** argv, QuickStartOptions* options, std::string* error);
+// Reads the options above from the command line over `defaults` and leaves every other argument
+// alone; a failure for a bad value.
+Result<QuickStartOptions> ParseQuickStartArgs(int argc, char** argv, QuickStartOptions defaults = {});
 
 // Opens the game screen on `engine` and starts the game; after a win the game starts again.
 // Null (with an error line) when the screen cannot be built.

@@ -40,13 +40,10 @@ Piece* SpawnPiece(Node* parent) {
     return piece;
 }
 
-Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
+Result<Ludo*> OpenGameScreen(Engine& engine, Node* parent) {
     RegisterBehaviours();
     Result<Node*> built = Instantiate(engine, GameBoardLayout, parent);
-    if (!built) {
-        if (error) *error = built.Error();
-        return nullptr;
-    }
+    if (!built) return Fail(built.Error());
     Node* root = *built;
     // The panels are one template placed four times.
     for (int s = 0; s < 4; ++s) {
@@ -54,17 +51,15 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
         if (!slot || slot->ChildCount() > 0) continue;
         Result<Node*> panel = Instantiate(engine, PlayerUILayout, slot);
         if (!panel) {
-            if (error) *error = panel.Error();
             root->Destroy();
-            return nullptr;
+            return Fail(panel.Error());
         }
     }
     Board* board = root->GetComponentInChildren<Board>(true);
     if (!board) board = root->Find("Board") ? root->Find("Board")->AddComponent<Board>() : nullptr;
     if (!board) {
-        if (error) *error = "UI/GameBoard has no Board";
         root->Destroy();
-        return nullptr;
+        return Fail("UI/GameBoard has no Board");
     }
     board->Bind();
     LudoRes* res = root->GetComponent<LudoRes>();
@@ -75,10 +70,10 @@ Ludo* OpenGameScreen(Engine& engine, Node* parent, std::string* error) {
         if (ui) ui->GetNode()->SetActive(false);
     for (Node* base : res->Players)
         if (base) base->SetActive(false);
-    res->OnCreated();
+    res->OnCreated(Ludo::Info.get());
     Ludo* ludo = root->GetComponent<Ludo>();
     if (!ludo) ludo = root->AddComponent<Ludo>();
-    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init();
+    if (Ludo::Info && !Ludo::Info->IsOnline()) board->Init(Ludo::Info.get());
     ludo->OnCreated(board, res);
     return ludo;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/core/Result.h"
 #include <string>
 
 namespace ludo {
@@ -20,9 +21,8 @@ inline constexpr const char* PlayerUILayout = "UI/PlayerUI";
 // Makes the game's components known to the layout loader by name (idempotent).
 void RegisterBehaviours();
 
-// Opens the game screen for Ludo::Info under parent (the scene root when null). Null on a fault,
-// with the reason in *error.
-Ludo* OpenGameScreen(Engine& engine, Node* parent = nullptr, std::string* error = nullptr);
+// Opens the game screen for Ludo::Info under parent (the scene root when null).
+Result<Ludo*> OpenGameScreen(Engine& engine, Node* parent = nullptr);
 
 // A new piece from its template under parent; null (and an error line) on a fault.
 Piece* SpawnPiece(Node* parent);

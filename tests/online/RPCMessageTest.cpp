@@ -253,9 +253,9 @@ TEST(Envelope, ParseNeedsAnObjectWithATextKind) {
     EXPECT_EQ(other->Kind, "Hello");
 
     for (const char* text : {"", "not json", "[1,2]", "5", R"({"ID":2})", R"({"T":1})", R"({"T":"Req")"}) {
-        std::string error;
-        EXPECT_FALSE(Envelope::Parse(text, &error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        auto parsed = Envelope::Parse(text);
+        EXPECT_FALSE(parsed) << text;
+        EXPECT_FALSE(parsed.Error().empty()) << text;
     }
 }
 

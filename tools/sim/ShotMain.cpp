@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     double seconds = argc > 2 && argv[2][0] != '-' ? std::atof(argv[2]) : 0;
-    QuickStartOptions options;
-    std::string error;
-    if (!ParseQuickStartArgs(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "ludo-game-shot: %s\n", error.c_str());
+    Result<QuickStartOptions> parsed = ParseQuickStartArgs(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "ludo-game-shot: %s\n", parsed.Error().c_str());
         return 2;
     }
+    QuickStartOptions options = *parsed;
     options.autoplay = true;
     ManualClock clock(0);
     TimeSources::SetClock(&clock);

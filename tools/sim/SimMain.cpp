@@ -7,13 +7,13 @@
 #include "tools/sim/Simulator.h"
 
 int main(int argc, char** argv) {
-    ludo::sim::Options opts;
-    std::string error;
-    if (!ludo::sim::ParseArgs(argc, argv, &opts, &error)) {
+    ludo::Result<ludo::sim::Options> parsed = ludo::sim::ParseArgs(argc, argv);
+    if (!parsed) {
         std::fprintf(stderr, "ludo-sim: %s\nusage: ludo-sim --players N --games G --seed S [--frame SECONDS] [--max-rolls R] [--scene-hash]\n",
-                     error.c_str());
+                     parsed.Error().c_str());
         return 2;
     }
+    const ludo::sim::Options& opts = *parsed;
     ludo::sim::Summary s = ludo::sim::Run(opts);
     if (opts.sceneHash) std::printf("scene_hash=%016llx\n", static_cast<unsigned long long>(s.sceneHash));
     for (const std::string& f : s.faultLines) std::fprintf(stderr, "fault: %s\n", f.c_str());

@@ -152,14 +152,14 @@ Summary Run(const Options& opts) {
             auto info = GameInfo::LoadAI(opts.players, 0);
             for (auto& p : info->Players) p->IsRobot = true;  // the local seat plays by itself too
             Ludo::Info = info;
-            std::string error;
             // Listeners must be in place before the first roll, which the opening makes.
-            ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine(), nullptr, &error);
-            if (!ludo) {
+            Result<Ludo*> opened = ScreenBuilder::OpenGameScreen(driver.GetEngine());
+            if (!opened) {
                 sum.faults += 1;
-                sum.faultLines.push_back("seed " + std::to_string(seed) + ": the game screen did not open: " + error);
+                sum.faultLines.push_back("seed " + std::to_string(seed) + ": the game screen did not open: " + opened.Error());
                 break;
             }
+            ludo = *opened;
         } else {
             ludo->RestartGame();
         }
@@ -248,16 +248,15 @@ std::string SummaryLine(const Summary& s) {
     return out.str();
 }
 
-bool ParseArgs(int argc, char** argv, Options* opts, std::string* error) {
+Result<Options> ParseArgs(int argc, char** argv, Options opts) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--scene-hash") {
-            opts->sceneHash = true;
+            opts.sceneHash = true;
             continue;
         }
         if (i + 1 >= argc) {
-            *error = "missing value after " + std::string(a);
-            return false;
+            return Fail("missing value after " + std::string(a));
         }
         std::string v = argv[++i];
         char* end = nullptr;
@@ -265,43 +264,37 @@ bool ParseArgs(int argc, char** argv, Options* opts, std::string* error) {
         if (a == "--frame") {
             double f = std::strtod(v.c_str(), &end);
             if (*end || !(f > 0) || f > 1e6) {
-                *error = "--frame needs a positive number of seconds";
-                return false;
+                return Fail("--frame needs a positive number of seconds");
             }
-            opts->frameSeconds = f;
+            opts.frameSeconds = f;
             continue;
         }
         long long n = std::strtoll(v.c_str(), &end, 10);
         if (v.empty() || *end || errno) {
-            *error = std::string(a) + " needs a whole number, not \"" + v + "\"";
-            return false;
+            return Fail(std::string(a) + " needs a whole number, not \"" + v + "\"");
         }
         if (a == "--players") {
             if (n < 2 || n > 4) {
-                *error = "--players must be 2, 3 or 4";
-                return false;
+                return Fail("--players must be 2, 3 or 4");
             }
-            opts->players = static_cast<int>(n);
+            opts.players = static_cast<int>(n);
         } else if (a == "--games") {
             if (n < 1 || n > 100000000) {
-                *error = "--games must be at least 1";
-                return false;
+                return Fail("--games must be at least 1");
             }
-            opts->games = static_cast<int>(n);
+            opts.games = static_cast<int>(n);
         } else if (a == "--seed") {
-            opts->seed = static_cast<uint64_t>(n);
+            opts.seed = static_cast<uint64_t>(n);
         } else if (a == "--max-rolls") {
             if (n < 1 || n > 100000000) {
-                *error = "--max-rolls must be at least 1";
-                return false;
+                return Fail("--max-rolls must be at least 1");
             }
-            opts->maxRolls = static_cast<int>(n);
+            opts.maxRolls = static_cast<int>(n);
         } else {
-            *error = "unknown option " + std::string(a);
-            return false;
+            return Fail("unknown option " + std::string(a));
         }
     }
-    return true;
+    return opts;
 }
 
 }  // namespace ludo::sim

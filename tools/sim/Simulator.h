@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/core/Result.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,8 +36,7 @@ Summary Run(const Options& opts);
 // The closing key=value line.
 std::string SummaryLine(const Summary& s);
 
-// Parses "--players N --games G --seed S [--frame F] [--max-rolls R] [--scene-hash]"; false with a
-// message on a fault.
-bool ParseArgs(int argc, char** argv, Options* opts, std::string* error);
+// Parses "--players N --games G --seed S [--frame F] [--max-rolls R] [--scene-hash]" over `defaults`.
+Result<Options> ParseArgs(int argc, char** argv, Options defaults = {});
 
 }  // namespace ludo::sim

@@ -45,12 +45,9 @@ std::string AppOptions::Usage(const std::string& dataDir) {
            "Keys: Escape = back, F2 or S = shake the phone.\n";
 }
 
-std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string* error) {
+Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
     AppOptions o;
-    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const std::string& why) -> Result<AppOptions> { return Fail(why); };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {

@@ -1,5 +1,6 @@
 #pragma once
-#include <optional>
+#include "foundation/core/Result.h"
+
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct AppOptions {
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     bool help = false;
 
-    // Parses argv[1..]; nothing and a message in *error when an argument is not understood.
-    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);
+    // Parses argv[1..]; a failure when an argument is not understood.
+    static Result<AppOptions> Parse(const std::vector<std::string>& args);
     // The help text; `dataDir` is the folder used when --data is not given.
     static std::string Usage(const std::string& dataDir);
 };

@@ -1,106 +1,36 @@
 #include "game/rules/AutoPlay.h"
 
-#include <array>
-#include <type_traits>
-#include <typeinfo>
-
 #include "foundation/time/TimeSource.h"
-#include "game/rules/RulesCore.h"
 
 namespace ludo::Rules {
 
-namespace {
-// The roll of the current player `cur` from NormalDices; true when it must choose. `inPlay`: the
-// table is as an earlier roll of this game left it, so the roll is one RollCore accepts.
-template <class T, class Random>
-[[gnu::always_inline]] inline bool RollStep(T& t, Random& random, int cur, PlayStep& step, detail::PieceMasks& masks,
-                                            bool inPlay = false) {
-    step.player = cur;
-    // RollDiceCore on NormalDices, whose entry i is i + 1: no table address to keep in a register.
-    static_assert(Defines::NormalDices == std::array<int, 6>{1, 2, 3, 4, 5, 6});
-    const int dice = static_cast<int>(detail::DrawIndex(random, Defines::NormalDices.size())) + 1;
-    step.roll = inPlay ? detail::RollPlayed(t, step.player, dice, masks) : detail::RollCore(t, dice, masks);
-    return step.roll.kind == RollKind::Choose;
-}
-
-// The computer's choice for the roll and its move: a piece the roll offered, so the move needs no
-// more checks. The roll moved nothing, so one look at the board serves the choice and the capture
-// test; a LoopTable's own summary is always up to date.
-template <class T>
-[[gnu::always_inline]] inline void ChooseAndMove(T& t, PlayStep& step, detail::PieceMasks masks) {
-    const auto& look = t.Look();
-    const int dice = step.roll.dice;
-    step.choice = detail::BestPieceCore(t, step.player, dice, masks, look);
-    if constexpr (std::is_same_v<T, detail::LoopTable>)
-        step.move = detail::MovePlayed(t, step.player, step.choice.piece, dice, detail::kNoSummary);
-    else
-        step.move = detail::MovePlayed(t, step.player, step.choice.piece, dice, &look);
-}
-
-template <class T, class Random>
-[[gnu::always_inline]] inline GameSummary PlayOn(T& t, Random& random, int maxRolls) {
-    GameSummary g;
-    // The current player is carried from one outcome to the next roll, and only a move can win:
-    // neither is read back from the table.
-    int cur = t.Cur();
-    if (t.Winner() < 0) {
-        while (g.rolls < maxRolls) {
-            PlayStep step;
-            detail::PieceMasks masks;
-            // After the first roll every roll finds the table as a roll or move of these rules left it.
-            bool choose = RollStep(t, random, cur, step, masks, g.rolls > 0);
-            if (!step.roll.accepted()) break;  // nobody left who can roll
-            ++g.rolls;
-            if (!choose) {
-                cur = step.roll.nextPlayer;
-                continue;
-            }
-            ChooseAndMove(t, step, masks);
-            if (step.move.ok) {
-                ++g.moves;
-                g.captures += step.move.captured.size();
-            }
-            if (step.move.won) break;
-            cur = step.move.nextPlayer;
-        }
-    }
-    g.winner = t.Winner();
-    g.finished = t.Winner() >= 0;
-    return g;
-}
-
-// On the compact copy when the table fits it, which is every table a game reaches.
-template <class Random>
-[[gnu::always_inline]] inline GameSummary PlayTable(RulesState& s, Random& random, int maxRolls) {
-    if (!detail::LoopTable::Fits(s)) {
-        detail::StateTable t(s);
-        return PlayOn(t, random, maxRolls);
-    }
-    detail::LoopTable t(s);
-    GameSummary g = PlayOn(t, random, maxRolls);
-    t.WriteBack(s);
-    return g;
-}
-}  // namespace
-
 PlayStep PlayOneStep(RulesState& s, RandomSource& random) {
-    detail::StateTable t(s);
     PlayStep step;
-    detail::PieceMasks masks;
-    if (RollStep(t, random, t.Cur(), step, masks)) ChooseAndMove(t, step, masks);
+    step.player = s.CurPlayerIndex;
+    step.roll = Roll(s, RollDice(Defines::NormalDices, random));
+    if (step.roll.kind == RollKind::Choose) {
+        step.choice = GetBestPiece(s, step.player, step.roll.dice, step.roll.movable);
+        step.move = Move(s, step.choice.piece);
+    }
     return step;
 }
 
 GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
-    if (typeid(random) == typeid(SeededRandom)) {
-        // Drawn inline from a copy of the generator, whose state then lives apart from the table.
-        auto& seeded = static_cast<SeededRandom&>(random);
-        SeededRandom local = seeded;
-        GameSummary g = PlayTable(s, local, maxRolls);
-        seeded = local;
-        return g;
+    GameSummary g;
+    while (s.Winner < 0 && g.rolls < maxRolls) {
+        const RollOutcome roll = Roll(s, RollDice(Defines::NormalDices, random));
+        if (!roll.accepted()) break;  // nobody left who can roll
+        ++g.rolls;
+        if (roll.kind != RollKind::Choose) continue;
+        const MoveResult move = Move(s, GetBestPiece(s, roll.player, roll.dice, roll.movable).piece);
+        if (move.ok) {
+            ++g.moves;
+            g.captures += move.captured.size();
+        }
     }
-    return PlayTable(s, random, maxRolls);
+    g.winner = s.Winner;
+    g.finished = s.Winner >= 0;
+    return g;
 }
 
 namespace {

@@ -29,6 +29,8 @@
 //          // otherwise Game.OnTurnEnd (table.CurPlayerIndex already names the next player).
 //      } else if (roll.turnPassed()) {
 //          // Game.OnTurnEnd: nothing could move, or the third six in a row.
+//      } else if (roll.kind == Rules::RollKind::Won) {
+//          // Game.OnFinish: a rebuilt table's player already had all four pieces on the finish.
 //      }
 //
 // Players are addressed by player index (place in the player list, BoardPos slot 4 * index);
@@ -114,26 +116,17 @@ constexpr bool IsValidDice(int dice) { return dice >= 1 && dice <= 6; }
 // Whether a piece on `step` may move with roll `dice`: out of the base only on a 6, never past the
 // finish (it need not land on it exactly to move closer), never once on the finish.
 constexpr bool CanMove(int step, int dice) {
-    // Without branches: the roll is random, so every branch here would be a coin toss.
-    auto u = static_cast<unsigned>(step), d = static_cast<unsigned>(dice);
-    bool face = d - 1u < 6u;
-    bool onTrack = u - 1u < static_cast<unsigned>(FinishStep) - d;  // 1 <= step and step + dice <= 57
-    bool freed = (u == 0u) & (d == 6u);
-    return face & (onTrack | freed);
+    if (!IsValidDice(dice)) return false;
+    if (step == 0) return dice == 6;
+    return step >= 1 && step <= FinishStep - dice;
 }
-
-namespace detail {
-// MoveTarget of a move CanMove allows, without its checks. Selected rather than branched: leaving
-// the base is as random as the roll.
-constexpr int TargetOfMovable(int step, int dice) { return step + dice - ((dice - 1) & -static_cast<int>(step == 0)); }
-}  // namespace detail
 
 // The step a move with `dice` ends on: 1 from the base (the start square, whatever the roll),
 // otherwise step + dice; -1 when that is past the finish or the input is out of range. Does not
 // apply the six rule of the base (CanMove does).
 constexpr int MoveTarget(int step, int dice) {
     if (!IsValidDice(dice) || step < 0 || step >= FinishStep) return -1;
-    const int to = detail::TargetOfMovable(step, dice);
+    const int to = step == 0 ? 1 : step + dice;
     return to < TrackLength ? to : -1;
 }
 
@@ -160,7 +153,7 @@ int CountOnSquare(const RulesState& s, int sq);
 CaptureList FindCaptures(const RulesState& s, PieceRef mover);
 
 // Whether a finished move earns another roll: a 6, a piece on the finish, or a capture.
-constexpr bool IsExtraTurn(int dice, bool finished, bool captured) { return (dice == 6) | finished | captured; }
+constexpr bool IsExtraTurn(int dice, bool finished, bool captured) { return dice == 6 || finished || captured; }
 
 // Puts a piece on `step` at once without any capture (rebuilding a position); step 0 sends it to
 // its base. False (nothing changed) for a step outside 0..57.
@@ -221,6 +214,8 @@ enum class RollKind {
     Choose,       // at least one piece may move: call Move
     NoMove,       // no piece can use the roll: the turn passed
     ThirdSix,     // the third six in a row is not played: the turn passed
+    Won,          // every piece of the player already stood on the finish (a rebuilt table): it
+                  // wins now, nothing is rolled and the game is over
 };
 
 struct RollOutcome {
@@ -235,7 +230,8 @@ struct RollOutcome {
 };
 
 // The current player plays roll `dice`: State Start -> MyTurn, the three-sixes rule, the
-// evaluation of its pieces; when nothing can move the turn passes at once.
+// evaluation of its pieces; when nothing can move the turn passes at once. A player whose four
+// pieces are on the finish wins instead (Won: Winner set, State Win).
 RollOutcome Roll(RulesState& s, int dice);
 
 // The current player moves piece `piece` with its roll (State MyTurn): capture, win, then an

@@ -69,11 +69,10 @@ constexpr std::array<std::array<int, 58>, 4> TurnedRoads() {
     return t;
 }
 inline constexpr uint64_t kSafeMask = SafeMask();
-inline constexpr uint64_t kCaptureSteps = ((uint64_t{1} << RingLength) - 2u) & ~kSafeMask;
 inline constexpr auto kTurnedRoads = TurnedRoads();
 
 // Quarter turns of the track of `seat`: a two-player game's seat 1 is the seat opposite.
-constexpr int SeatTurns(int seat, int playerCount) { return (seat & 3) + ((playerCount == 2) & (seat == 1)); }
+constexpr int SeatTurns(int seat, int playerCount) { return playerCount == 2 && seat == 1 ? 2 : seat & 3; }
 
 }  // namespace detail
 
@@ -83,10 +82,7 @@ constexpr bool IsSafeStep(int step) {
 }
 
 // Steps off a safe square on the shared ring: the only ones a landing can capture on.
-constexpr bool IsCaptureStep(int step) {
-    return (static_cast<unsigned>(step) < 64u) &
-           static_cast<bool>((detail::kCaptureSteps >> (static_cast<unsigned>(step) & 63u)) & 1u);
-}
+constexpr bool IsCaptureStep(int step) { return step >= 1 && step < RingLength && !IsSafeStep(step); }
 
 // The cell code in seat coordinates of `step` on the track of `seat` (0 for a step off the track).
 constexpr int PieceSquare(int step, int seat, int playerCount) {
@@ -127,7 +123,6 @@ struct BoardFrame {
     // Measured from the local positions of the markers on the centres of cells (0, 14) and (14, 0).
     static BoardFrame FromMarkers(Vec2 leftBottom, Vec2 rightTop);
 
-    // Inline: a piece asks at every hop.
     Vec2 Loc2LocPos(int x, int y) const {
         return Vec2{squareLeft + squareSizeX * static_cast<float>(x), squareTop + squareSizeY * static_cast<float>(y)};
     }

@@ -80,18 +80,14 @@ std::string Kill(std::string_view reason) {
     return obj->ToString();
 }
 
-std::optional<Envelope::Message> Parse(std::string_view text, std::string* error) {
+Result<Envelope::Message> Parse(std::string_view text) {
     try {
         JObjectPtr body = JObject::Parse(text);
-        if (!body) {
-            if (error) *error = "not a JSON object";
-            return std::nullopt;
-        }
+        if (!body) return Fail("not a JSON object");
         std::string kind = body[MsgKey::Kind]->AsString();
         return Envelope::Message{std::move(kind), std::move(body)};
     } catch (const JsonException& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
+        return Fail(e.what());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/core/Result.h"
 #include "foundation/json/JToken.h"
 
 // Whole protocol messages as text, for the client, the reference server and bot clients. Members
@@ -26,8 +27,8 @@ struct Message {
     JObjectPtr Body;
 };
 
-// Nothing when the text is not a JSON object with a text "T"; the reason goes to *error.
-std::optional<Message> Parse(std::string_view text, std::string* error = nullptr);
+// A failure when the text is not a JSON object with a text "T".
+Result<Message> Parse(std::string_view text);
 
 // What log lines show in place of credentials.
 inline constexpr std::string_view Mask = "***";

@@ -5,23 +5,19 @@
 
 namespace ludo::WsCipher {
 
-std::optional<std::string> Encrypt(std::string_view text, std::string_view key, std::string_view iv,
-                                   std::string* error) {
+Result<std::string> Encrypt(std::string_view text, std::string_view key, std::string_view iv) {
     try {
         return AES::Encrypt(text, key, iv);
     } catch (const CryptoError& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
+        return Fail(e.what());
     }
 }
 
-std::optional<std::string> Decrypt(std::string_view base64, std::string_view key, std::string_view iv,
-                                   std::string* error) {
+Result<std::string> Decrypt(std::string_view base64, std::string_view key, std::string_view iv) {
     try {
         return AES::Decrypt(base64, key, iv);
     } catch (const CryptoError& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
+        return Fail(e.what());
     }
 }
 

@@ -254,10 +254,9 @@ void WsClient::SendText(const std::string& json) {
         socket_->Send(json);
         return;
     }
-    std::string error;
-    std::optional<std::string> sealed = WsCipher::Encrypt(json, EncryptKey, EncryptIV, &error);
+    Result<std::string> sealed = WsCipher::Encrypt(json, EncryptKey, EncryptIV);
     if (!sealed) {
-        Log::Error("[WS] 加密失败 " + error);
+        Log::Error("[WS] 加密失败 " + sealed.Error());
         return;
     }
     socket_->Send(std::move(*sealed));
@@ -280,20 +279,18 @@ void WsClient::OnMessage(const std::string& received) {
     lastRecv_ = Now();
     std::string text = received;
     if (CipherOn()) {
-        std::string error;
-        std::optional<std::string> plain = WsCipher::Decrypt(received, EncryptKey, EncryptIV, &error);
+        Result<std::string> plain = WsCipher::Decrypt(received, EncryptKey, EncryptIV);
         if (!plain) {
             Log::Error("[WS] 收到数据格式异常：" + received);
-            Log::Error(error);
+            Log::Error(plain.Error());
             return;
         }
         text = std::move(*plain);
     }
-    std::string error;
-    std::optional<Envelope::Message> msg = Envelope::Parse(text, &error);
+    Result<Envelope::Message> msg = Envelope::Parse(text);
     if (!msg) {
         Log::Error("[WS] 收到数据格式异常：" + MaskedForLog(text));
-        Log::Error(error);
+        Log::Error(msg.Error());
         return;
     }
     try {

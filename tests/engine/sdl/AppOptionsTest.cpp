@@ -38,11 +38,10 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        std::string error;
-        auto o = AppOptions::Parse(c.args, &error);
-        ASSERT_EQ(o.has_value(), c.ok) << error;
+        auto o = AppOptions::Parse(c.args);
+        ASSERT_EQ(o.Ok(), c.ok) << o.Error();
         if (!c.ok) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(o.Error().empty());
             continue;
         }
         EXPECT_EQ(o->screenshot, c.screenshot);
@@ -51,15 +50,15 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
         EXPECT_EQ(o->height, c.height);
         EXPECT_EQ(o->dataDir, c.data);
     }
-    auto help = AppOptions::Parse({"--help"}, nullptr);
+    auto help = AppOptions::Parse({"--help"});
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->help);
-    auto sample = AppOptions::Parse({"--sample"}, nullptr);
+    auto sample = AppOptions::Parse({"--sample"});
     ASSERT_TRUE(sample);
     EXPECT_TRUE(sample->sample);
-    EXPECT_FALSE(AppOptions::Parse({}, nullptr)->sample);
-    EXPECT_FALSE(AppOptions::Parse({}, nullptr)->verbose);
-    EXPECT_TRUE(AppOptions::Parse({"--verbose"}, nullptr)->verbose);
+    EXPECT_FALSE(AppOptions::Parse({})->sample);
+    EXPECT_FALSE(AppOptions::Parse({})->verbose);
+    EXPECT_TRUE(AppOptions::Parse({"--verbose"})->verbose);
 }
 
 TEST(AppOptions, HelpSaysWhereTheLogIs) {

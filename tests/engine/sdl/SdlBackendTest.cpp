@@ -148,10 +148,10 @@ TEST_F(SdlBackendTest, LargeTurnedSpritesOnPhoneSizedFramesShowEveryQuarterWhere
     std::string png = (dir_ / "quarters.png").string();
     ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
     SDL_FreeSurface(s);
-    std::string error;
-    auto atlas = Atlas::Parse(R"({"image":"quarters.png","width":1024,"height":1024,"ppu":1,"sprites":{
-        "all":{"x":0,"y":0,"w":1024,"h":1024}}})", "Quarters", png, &error);
-    ASSERT_TRUE(atlas) << error;
+    auto parsed = Atlas::Parse(R"({"image":"quarters.png","width":1024,"height":1024,"ppu":1,"sprites":{
+        "all":{"x":0,"y":0,"w":1024,"h":1024}}})", "Quarters", png);
+    ASSERT_TRUE(parsed) << parsed.Error();
+    std::shared_ptr<Atlas> atlas = *parsed;
     auto quarter = [&](Rgba p) {
         for (int q = 0; q < 4; ++q) {
             Uint32 c = colours[q];

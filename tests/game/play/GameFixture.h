@@ -97,9 +97,9 @@ protected:
     // Opens the screen for `info`; offline games start at once.
     void Open(GameInfoPtr info) {
         Ludo::Info = std::move(info);
-        std::string error;
-        ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine(), nullptr, &error);
-        ASSERT_NE(ludo, nullptr) << error;
+        Result<Ludo*> opened = ScreenBuilder::OpenGameScreen(driver.GetEngine());
+        ASSERT_TRUE(opened) << opened.Error();
+        ludo = *opened;
         driver.Step();
     }
 
@@ -133,7 +133,7 @@ struct RobotGame {
         auto info = GameInfo::LoadAI(4, 0);
         for (auto& p : info->Players) p->IsRobot = true;
         Ludo::Info = info;
-        ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine());
+        ludo = ScreenBuilder::OpenGameScreen(driver.GetEngine()).Value();
         ludo->EvtGameOver.Add([this](int w) { winner = w; });
     }
     ~RobotGame() {

@@ -127,7 +127,7 @@ TEST_F(PanelTest, AResumedTimerShowsTheTimeLeft) {
         info->DeskPlayers.push_back(std::make_shared<DeskPlayerInfo>(JObject::Parse(R"({"index":)" + std::to_string(i) + "}")));
     }
     Open(info);
-    ludo->Res->AdaptMap();
+    ludo->Res->AdaptMap(*Ludo::Info);
     ludo->Init();
     ludo->SetPlayerInfo();
     PlayerUI& ui = Panel(1);
@@ -187,17 +187,16 @@ TEST(QuickStartTest, ParsesTheGameOptions) {
         {{"ludo", "--ai", "3x"}, false, false, GameMode::LocalAi, 2, 0, false},
     };
     for (const Case& c : cases) {
-        QuickStartOptions o;
-        std::string error;
         std::vector<char*> argv;
         for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-        bool ok = ParseQuickStartArgs(static_cast<int>(argv.size()), argv.data(), &o, &error);
+        Result<QuickStartOptions> parsed = ParseQuickStartArgs(static_cast<int>(argv.size()), argv.data());
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "none");
-        EXPECT_EQ(ok, c.ok);
-        if (!ok) {
-            EXPECT_FALSE(error.empty());
+        EXPECT_EQ(parsed.Ok(), c.ok);
+        if (!parsed) {
+            EXPECT_FALSE(parsed.Error().empty());
             continue;
         }
+        const QuickStartOptions& o = *parsed;
         EXPECT_EQ(o.requested, c.requested);
         EXPECT_EQ(o.mode, c.mode);
         EXPECT_EQ(o.players, c.players);

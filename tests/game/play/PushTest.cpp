@@ -27,7 +27,7 @@ protected:
         EXPECT_FALSE(ludo->IsGamePlaying) << "online games wait for the table start";
         ludo->CurPlayerIndex = first;
         ludo->SetPosAndColor();
-        ludo->Res->AdaptMap();
+        ludo->Res->AdaptMap(*Ludo::Info);
         ludo->Init();
         ludo->SetPlayerInfo();
         Panel(first).StartTimer();

@@ -37,6 +37,33 @@ TEST_F(TurnTest, ThreeSixesInARowPassTheTurnAndTheThirdIsNotPlayed) {
     EXPECT_EQ(PieceOf(0, 3).State, PieceState::Home);
 }
 
+// The players belong to the game record, which outlives its screen: once the screen has gone they
+// must not act on the next game's screen.
+TEST_F(TurnTest, PlayersOfAClosedScreenLeaveTheNextGameAlone) {
+    GameInfoPtr first = GameInfo::LoadAI(2, 0);
+    Open(first);
+    LudoPlayer& old = *first->Players[0];
+    ASSERT_EQ(old.Controller(), ludo);
+    ludo->GetNode()->Destroy();
+    driver.Step();
+    ludo = nullptr;
+    EXPECT_EQ(old.Controller(), nullptr);
+
+    Open(GameInfo::LoadAI(2, 0));
+    int rolls = 0;
+    ludo->EvtDice.Add([&rolls](int, int) { ++rolls; });
+    old.Dice(6);
+    old.OnPlayDone(-1);
+    driver.RunFor(1);
+    EXPECT_EQ(rolls, 0);
+    EXPECT_EQ(ludo->CurPlayerIndex, 0);
+    EXPECT_EQ(Player(0).State, GameState::Start);
+    // The new game's own players play it.
+    ludo->OnGMClickDice(3);
+    driver.RunFor(0.75);
+    EXPECT_GE(rolls, 1);
+}
+
 TEST_F(TurnTest, RollsThatEndTheTurn) {
     struct Case {
         const char* what;

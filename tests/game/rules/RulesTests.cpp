@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/time/TimeSource.h"
+#include "game/rules/AutoPlay.h"
 #include "game/rules/Rules.h"
 
 namespace ludo::Rules {
@@ -295,6 +296,48 @@ TEST(TurnFlow, FourPiecesOnTheFinishWin) {
     EXPECT_EQ(NextTurn(s), -1);
 }
 
+// A table rebuilt from steps (a resume) can hold a player with every piece on the finish but no
+// winner yet: no move will ever set one, so that player's roll ends the game as its win.
+TEST(TurnFlow, ARebuiltTableWithFourPiecesOnTheFinishWinsAtTheRoll) {
+    struct Case { const char* name; int players, current; std::vector<int> steps; int dice; };
+    const Case cases[] = {
+        {"first player, a six", 4, 0, {57, 57, 57, 57, 10, 0, 0, 0}, 6},
+        {"later player, other pieces on the board", 3, 2, {12, 0, 0, 0, 30, 31, 0, 0, 57, 57, 57, 57}, 3},
+        {"two players, a roll nobody could play", 2, 1, {0, 0, 0, 0, 57, 57, 57, 57}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RulesState s = *NewGame(c.players);
+        ASSERT_TRUE(BoardFromSteps(s, c.steps));
+        StartGame(s, c.current);
+        ASSERT_EQ(s.Winner, -1);
+        RollOutcome r = Roll(s, c.dice);
+        EXPECT_EQ(r.kind, RollKind::Won);
+        EXPECT_TRUE(r.accepted());
+        EXPECT_FALSE(r.turnPassed());
+        EXPECT_EQ(r.player, c.current);
+        EXPECT_EQ(r.nextPlayer, -1);
+        EXPECT_EQ(s.Winner, c.current);
+        EXPECT_EQ(s.CurPlayerIndex, c.current);
+        EXPECT_EQ(s.Players[static_cast<size_t>(c.current)].State, GameState::Win);
+        EXPECT_EQ(CheckInvariants(s), "");
+        // The game is over: nothing more is played.
+        EXPECT_EQ(Roll(s, 6).kind, RollKind::Refused);
+        EXPECT_FALSE(Move(s, 0).ok);
+        EXPECT_EQ(NextTurn(s), -1);
+
+        // The robots' loop ends the same way, at its first roll.
+        RulesState t = *NewGame(c.players);
+        ASSERT_TRUE(BoardFromSteps(t, c.steps));
+        StartGame(t, c.current);
+        SeededRandom random(3);
+        GameSummary g = PlayGame(t, random);
+        EXPECT_TRUE(g.finished);
+        EXPECT_EQ(g.winner, c.current);
+        EXPECT_EQ(g.rolls, 1);
+    }
+}
+
 // The tutorial's scripted game runs through these rules to the local player's win.
 TEST(TurnFlow, TutorialScriptEndsWithTheLocalPlayersWin) {
     RulesState s = *NewGame(2);
@@ -412,6 +455,21 @@ TEST(TurnFlow, TablesWrittenFromOutsideAreReadAsTheyStand) {
     CaptureList captured = FindCaptures(s, {0, 0});
     ASSERT_EQ(captured.size(), 1);
     EXPECT_EQ(*captured.begin(), (PieceRef{1, 2}));
+    // A code whose low byte is a cell of the track is another code: its piece is not on that cell,
+    // neither for the capture nor for the computer player.
+    const int cell = PieceSquare(23, 0, 4);
+    for (int junk : {cell + 256, cell - 256, cell + 65536}) {
+        SCOPED_TRACE(junk);
+        RulesState u = Table(4, {{0, 0, 20}, {0, 1, 30}});
+        u.Players[1].Pieces[2] = {7, junk};
+        ASSERT_TRUE(ApplyMove(u, {0, 0}, 3).ok);
+        EXPECT_EQ(FindCaptures(u, {0, 0}).size(), 0);
+        RulesState v = Table(4, {{0, 0, 20}, {0, 1, 30}});
+        v.Players[1].Pieces[2] = {7, junk};
+        EXPECT_EQ(GetBestPiece(v, 0, 3).rule, BestPieceRule::Furthest);
+        v.Players[1].Pieces[2] = {7, cell};
+        EXPECT_EQ(GetBestPiece(v, 0, 3).rule, BestPieceRule::Capture);
+    }
 
     // A count of sixes beyond the rule's is carried like any other while every piece is home.
     RulesState t = *NewGame(2);
