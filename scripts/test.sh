@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: a Release build with warnings as errors and all tests, then a clang
 # build with AddressSanitizer + UndefinedBehaviorSanitizer running the tests again and each fuzzer
-# for a bounded time (LUDO_FUZZ_SECONDS, default 60).
+# for a bounded time (LUDO_FUZZ_SECONDS, default 60), and checks the naming rule with clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --bench
@@ -18,8 +18,10 @@ ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 900
 
 echo "== Sanitizer build (clang, ASan + UBSan)"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLUDO_WERROR=ON -DLUDO_SANITIZE=address,undefined -DLUDO_FUZZ=ON
+  -DLUDO_WERROR=ON -DLUDO_SANITIZE=address,undefined -DLUDO_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build/asan -j "$jobs"
+echo "== Naming rule (clang-tidy)"
+bash scripts/naming-check.sh build/asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

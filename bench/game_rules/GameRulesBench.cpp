@@ -41,7 +41,7 @@ void BM_WholeGameByCalls(benchmark::State& state) {
         StartGame(s);
         while (s.Winner < 0) {
             RollOutcome roll = Roll(s, RollDice(Defines::NormalDices, random));
-            if (!roll.accepted()) break;
+            if (!roll.Accepted()) break;
             if (roll.kind != RollKind::Choose) continue;
             BestPiece best = GetBestPiece(s, roll.player, roll.dice);
             benchmark::DoNotOptimize(Move(s, best.piece));

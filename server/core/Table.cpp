@@ -369,7 +369,7 @@ void Table::RobotAct() {
     if (p.State == GameState::Start) {
         int dice = Rules::RollDice(DiceTable(Defines::NormalDices), TimeSources::Random());
         Rules::RollOutcome roll = Rules::Roll(game_, dice);
-        if (!roll.accepted()) {
+        if (!roll.Accepted()) {
             Log::Error("table " + id_ + ": robot roll refused");
             return;
         }
@@ -396,7 +396,7 @@ void Table::RobotAct() {
 }
 
 void Table::AfterRoll(const Rules::RollOutcome& roll) {
-    if (roll.turnPassed()) {
+    if (roll.TurnPassed()) {
         PassTurn();
         return;
     }
@@ -450,7 +450,7 @@ TableError Table::Dice(int64_t account, int dice, bool useCheat, int64_t* diamon
         host_.BalanceChanged(account, after);
     }
     Rules::RollOutcome roll = Rules::Roll(game_, dice);
-    if (!roll.accepted()) return Err::BadDice;
+    if (!roll.Accepted()) return Err::BadDice;
     ++s.rolls;
     if (diamonds) {
         auto a = host_.Store().Load(account);

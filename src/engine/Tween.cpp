@@ -313,6 +313,8 @@ public:
         return this;
     }
 
+private:
+    friend class ludo::TweenManager;  // sets what a fade, tint or float tween drives
     Prop prop_;
     Node* node_;
     NodeRef life_;

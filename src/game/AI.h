@@ -17,7 +17,7 @@ public:
     // The owner's pieces must exist by now.
     explicit AI(LudoPlayer& owner);
 
-    LudoPlayer& aiPlayer() const { return owner_; }
+    LudoPlayer& AiPlayer() const { return owner_; }
     int PlayerIndex() const { return playerIndex; }
 
     // Among the pieces in state Wait; null when none is.

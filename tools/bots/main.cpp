@@ -413,7 +413,7 @@ private:
             if (p["index"]->AsInt() != game_.CurPlayerIndex) Desync("turn order");
         } else if (a == Pushes::GameOnDice || a == Pushes::GameOnRobotDice) {
             auto roll = Rules::Roll(game_, p["dice"]->AsInt());
-            if (!roll.accepted()) Desync("roll");
+            if (!roll.Accepted()) Desync("roll");
         } else if (a == Pushes::GameOnMovePiece || a == Pushes::GameOnRobotMovePiece) {
             int index = p["index"]->AsInt();
             if (index != game_.CurPlayerIndex) return Desync("mover");
@@ -520,7 +520,7 @@ private:
         if (me.State == GameState::Start) {
             int dice = Rules::RollDice(DiceTable(Defines::NormalDices), w_.random);
             auto roll = Rules::Roll(game_, dice);
-            if (!roll.accepted()) return Desync("own roll");
+            if (!roll.Accepted()) return Desync("own roll");
             JObjectPtr p = P();
             p->Add("dice", dice);
             p->Add("useCheat", false);

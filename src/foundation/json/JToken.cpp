@@ -39,16 +39,16 @@ I Truncate(F v) {
 namespace {
 // Open containers of a tree being freed; mostly fits the inline part.
 struct FreeStack {
-    JToken* inline_[64];
+    JToken* inlineSlots[64];
     size_t count = 0;
     std::vector<JToken*> more;
     void Push(JToken* t) {
-        if (count < std::size(inline_)) inline_[count++] = t;
+        if (count < std::size(inlineSlots)) inlineSlots[count++] = t;
         else more.push_back(t);
     }
     JToken* Top() const {
         if (!more.empty()) return more.back();
-        return count ? inline_[count - 1] : nullptr;
+        return count ? inlineSlots[count - 1] : nullptr;
     }
     void Pop() {
         if (!more.empty()) more.pop_back();
@@ -71,13 +71,13 @@ void JToken::Destroy(const JToken* token) noexcept {
     while (JToken* t = open.Top()) {
         JToken* child = nullptr;
         if (t->Type == JType::Array) {
-            auto& list = static_cast<JArray*>(t)->_list;
+            auto& list = static_cast<JArray*>(t)->list_;
             if (!list.empty()) {
                 child = list.back().Detach();
                 list.pop_back();
             }
         } else {
-            auto& dict = static_cast<JObject*>(t)->_dict;
+            auto& dict = static_cast<JObject*>(t)->dict_;
             if (!dict.empty()) {
                 child = dict.back().value.Detach();
                 dict.pop_back();
@@ -261,12 +261,12 @@ JTokenPtr JToken::ParseToken(JsonReader& reader) {
         open.pop_back();
         if (o.array) {
             auto* a = static_cast<JArray*>(o.container);
-            a->_list.reserve(items.size() - o.start);
-            for (size_t i = o.start; i < items.size(); ++i) a->_list.push_back(std::move(items[i]));
+            a->list_.reserve(items.size() - o.start);
+            for (size_t i = o.start; i < items.size(); ++i) a->list_.push_back(std::move(items[i]));
             items.resize(o.start);
         } else {
             auto* obj = static_cast<JObject*>(o.container);
-            obj->_dict.reserve(members.size() - o.start);
+            obj->dict_.reserve(members.size() - o.start);
             // Repeated names are rare: a small signature of length and end letters rules most out.
             uint64_t seen = 0;
             for (size_t i = o.start; i < members.size(); ++i) {
@@ -532,38 +532,38 @@ JObject::~JObject() = default;
 
 void JObject::BuildIndex() const {
     size_t cap = 32;
-    while (cap < _dict.size() * 2) cap *= 2;
+    while (cap < dict_.size() * 2) cap *= 2;
     index_.assign(cap, 0);
-    for (uint32_t i = 0; i < _dict.size(); ++i) IndexInsert(i);
+    for (uint32_t i = 0; i < dict_.size(); ++i) IndexInsert(i);
 }
 
 void JObject::IndexInsert(uint32_t position) const {
     size_t mask = index_.size() - 1;
-    size_t h = KeyHash(_dict[position].key) & mask;
+    size_t h = KeyHash(dict_[position].key) & mask;
     while (index_[h] != 0) h = (h + 1) & mask;
     index_[h] = position + 1;
 }
 
 int32_t JObject::FindIndex(std::string_view name) const {
-    if (_dict.size() < kIndexFrom) {
-        for (size_t i = 0; i < _dict.size(); ++i)
-            if (_dict[i].key == name) return static_cast<int32_t>(i);
+    if (dict_.size() < kIndexFrom) {
+        for (size_t i = 0; i < dict_.size(); ++i)
+            if (dict_[i].key == name) return static_cast<int32_t>(i);
         return -1;
     }
     if (index_.empty()) BuildIndex();
     size_t mask = index_.size() - 1;
     for (size_t h = KeyHash(name) & mask; index_[h] != 0; h = (h + 1) & mask) {
         uint32_t p = index_[h] - 1;
-        if (_dict[p].key == name) return static_cast<int32_t>(p);
+        if (dict_[p].key == name) return static_cast<int32_t>(p);
     }
     return -1;
 }
 
 void JObject::AppendNew(std::string_view key, JTokenPtr&& value) {
-    _dict.emplace_back(key, std::move(value));
+    dict_.emplace_back(key, std::move(value));
     if (!index_.empty()) {
-        if (_dict.size() * 2 > index_.size()) BuildIndex();
-        else IndexInsert(static_cast<uint32_t>(_dict.size() - 1));
+        if (dict_.size() * 2 > index_.size()) BuildIndex();
+        else IndexInsert(static_cast<uint32_t>(dict_.size() - 1));
     }
 }
 
@@ -571,20 +571,20 @@ void JObject::SetByName(std::string_view name, JTokenPtr value) {
     if (!value) value = JNull::New();
     value->Name.assign(name);
     int32_t i = FindIndex(name);
-    if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
+    if (i >= 0) dict_[static_cast<size_t>(i)].value = std::move(value);
     else AppendNew(name, std::move(value));
 }
 
 void JObject::SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist) {
     // Past the index threshold the lookup is cheap and keeps the index up to date.
-    int32_t i = (mayExist || _dict.size() >= kIndexFrom) ? FindIndex(key) : -1;
-    if (i >= 0) _dict[static_cast<size_t>(i)].value = std::move(value);
+    int32_t i = (mayExist || dict_.size() >= kIndexFrom) ? FindIndex(key) : -1;
+    if (i >= 0) dict_[static_cast<size_t>(i)].value = std::move(value);
     else AppendNew(key, std::move(value));
 }
 
 JTokenPtr JObject::GetByName(std::string_view name) const {
     int32_t i = FindIndex(name);
-    if (i >= 0) return _dict[static_cast<size_t>(i)].value;
+    if (i >= 0) return dict_[static_cast<size_t>(i)].value;
     return JNone::New(name);
 }
 
@@ -593,34 +593,34 @@ void JObject::SetAt(int32_t index, JTokenPtr value) { SetByName(std::to_string(i
 
 JTokenPtr JObject::Find(std::string_view name) const {
     int32_t i = FindIndex(name);
-    return i >= 0 ? _dict[static_cast<size_t>(i)].value : JTokenPtr();
+    return i >= 0 ? dict_[static_cast<size_t>(i)].value : JTokenPtr();
 }
 
 bool JObject::Remove(std::string_view name) {
     int32_t i = FindIndex(name);
     if (i < 0) return false;
-    _dict.erase(_dict.begin() + i);
+    dict_.erase(dict_.begin() + i);
     index_.clear();
     return true;
 }
 
 void JObject::Clear() {
-    _dict.clear();
+    dict_.clear();
     index_.clear();
 }
 
 std::vector<std::string> JObject::Keys() const {
     std::vector<std::string> keys;
-    keys.reserve(_dict.size());
-    for (const auto& m : _dict) keys.push_back(m.key);
+    keys.reserve(dict_.size());
+    for (const auto& m : dict_) keys.push_back(m.key);
     return keys;
 }
 
 JTokenPtr JObject::ItemAt(int32_t position) const {
-    if (position < 0 || static_cast<size_t>(position) >= _dict.size())
+    if (position < 0 || static_cast<size_t>(position) >= dict_.size())
         throw JIndexOutOfRangeException("Index " + std::to_string(position) + " out of object range! (count=" +
-                                        std::to_string(_dict.size()) + ",name=\"" + Name + "\")");
-    return _dict[static_cast<size_t>(position)].value;
+                                        std::to_string(dict_.size()) + ",name=\"" + Name + "\")");
+    return dict_[static_cast<size_t>(position)].value;
 }
 
 // Members live in blocks of their own: fetching a few ahead overlaps the cache misses.
@@ -628,10 +628,10 @@ constexpr size_t kPrefetchAhead = 4;
 
 void JObject::Write(JsonWriter& writer) const {
     writer.WriteObjectStart();
-    const size_t n = _dict.size();
+    const size_t n = dict_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(_dict[i + kPrefetchAhead].value.Raw());
-        const JToken* v = _dict[i].value.Raw();
+        if (i + kPrefetchAhead < n) __builtin_prefetch(dict_[i + kPrefetchAhead].value.Raw());
+        const JToken* v = dict_[i].value.Raw();
         writer.WritePropertyName(v->Name);
         v->Write(writer);
     }
@@ -654,18 +654,18 @@ JArray::~JArray() = default;
 
 void JArray::ThrowRange(int64_t index) const {
     throw JIndexOutOfRangeException("Index " + std::to_string(index) + " out of array range! (count=" +
-                                    std::to_string(_list.size()) + ",name=\"" + Name + "\")");
+                                    std::to_string(list_.size()) + ",name=\"" + Name + "\")");
 }
 
 JTokenPtr JArray::GetAt(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
-    return _list[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= list_.size()) ThrowRange(index);
+    return list_[static_cast<size_t>(index)];
 }
 
 void JArray::SetAt(int32_t index, JTokenPtr value) {
-    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
+    if (index < 0 || static_cast<size_t>(index) >= list_.size()) ThrowRange(index);
     if (!value) value = JNull::New();
-    _list[static_cast<size_t>(index)] = std::move(value);
+    list_[static_cast<size_t>(index)] = std::move(value);
 }
 
 JTokenPtr JArray::GetByName(std::string_view name) const {
@@ -684,52 +684,52 @@ JTokenPtr JArray::ItemAt(int32_t position) const { return GetAt(position); }
 
 void JArray::Add(JTokenPtr item) {
     if (!item) item = JNull::New();
-    _list.push_back(std::move(item));
+    list_.push_back(std::move(item));
 }
 
 void JArray::Insert(int32_t index, JTokenPtr item) {
-    if (index < 0 || static_cast<size_t>(index) > _list.size()) ThrowRange(index);
+    if (index < 0 || static_cast<size_t>(index) > list_.size()) ThrowRange(index);
     if (!item) item = JNull::New();
-    _list.insert(_list.begin() + index, std::move(item));
+    list_.insert(list_.begin() + index, std::move(item));
 }
 
 void JArray::AppendAll(std::vector<JTokenPtr> items) {
-    _list.reserve(_list.size() + items.size());
-    for (auto& t : items) _list.push_back(t ? std::move(t) : JTokenPtr(JNull::New()));
+    list_.reserve(list_.size() + items.size());
+    for (auto& t : items) list_.push_back(t ? std::move(t) : JTokenPtr(JNull::New()));
 }
 
 int32_t JArray::IndexOf(const JTokenPtr& item) const {
-    for (size_t i = 0; i < _list.size(); ++i)
-        if (_list[i] == item) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < list_.size(); ++i)
+        if (list_[i] == item) return static_cast<int32_t>(i);
     return -1;
 }
 
 bool JArray::Remove(const JTokenPtr& item) {
     int32_t i = IndexOf(item);
     if (i < 0) return false;
-    _list.erase(_list.begin() + i);
+    list_.erase(list_.begin() + i);
     return true;
 }
 
 void JArray::RemoveAt(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= _list.size()) ThrowRange(index);
-    _list.erase(_list.begin() + index);
+    if (index < 0 || static_cast<size_t>(index) >= list_.size()) ThrowRange(index);
+    list_.erase(list_.begin() + index);
 }
 
-void JArray::Clear() { _list.clear(); }
+void JArray::Clear() { list_.clear(); }
 
 void JArray::CopyTo(std::span<JTokenPtr> array, int32_t start) const {
-    if (start < 0 || static_cast<size_t>(start) > array.size() || array.size() - static_cast<size_t>(start) < _list.size())
+    if (start < 0 || static_cast<size_t>(start) > array.size() || array.size() - static_cast<size_t>(start) < list_.size())
         ThrowRange(start);
-    for (size_t i = 0; i < _list.size(); ++i) array[static_cast<size_t>(start) + i] = _list[i];
+    for (size_t i = 0; i < list_.size(); ++i) array[static_cast<size_t>(start) + i] = list_[i];
 }
 
 void JArray::Write(JsonWriter& writer) const {
     writer.WriteArrayStart();
-    const size_t n = _list.size();
+    const size_t n = list_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(_list[i + kPrefetchAhead].Raw());
-        _list[i].Raw()->Write(writer);
+        if (i + kPrefetchAhead < n) __builtin_prefetch(list_[i + kPrefetchAhead].Raw());
+        list_[i].Raw()->Write(writer);
     }
     writer.WriteArrayEnd();
 }

@@ -593,13 +593,13 @@ public:
     }
     bool Remove(std::string_view name);
     void Clear();
-    int32_t Count() const override { return static_cast<int32_t>(_dict.size()); }
+    int32_t Count() const override { return static_cast<int32_t>(dict_.size()); }
     std::vector<std::string> Keys() const;
     bool ContainsKey(std::string_view name) const { return FindIndex(name) >= 0; }
     // The member, or an empty reference when there is none.
     JTokenPtr Find(std::string_view name) const;
     // The members with the keys they are stored under.
-    const MemberList& Members() const { return _dict; }
+    const MemberList& Members() const { return dict_; }
     JTokenPtr ItemAt(int32_t position) const override;
 
     class MemberIterator {
@@ -627,8 +627,8 @@ public:
     private:
         MemberList::const_iterator it_;
     };
-    MemberIterator begin() const { return MemberIterator(_dict.begin()); }
-    MemberIterator end() const { return MemberIterator(_dict.end()); }
+    MemberIterator begin() const { return MemberIterator(dict_.begin()); }
+    MemberIterator end() const { return MemberIterator(dict_.end()); }
 
     JObjectPtr AsObject() const override { return Self<JObject>(); }
     JObjectPtr GetObject() const override { return Self<JObject>(); }
@@ -645,7 +645,7 @@ public:
     void Write(JsonWriter& writer) const override;
 
     // Room for n members without reallocation.
-    void Reserve(size_t n) { _dict.reserve(n); }
+    void Reserve(size_t n) { dict_.reserve(n); }
 
 protected:
     JTokenPtr GetAt(int32_t index) const override;
@@ -663,7 +663,7 @@ private:
     // Stores a parsed member whose Name is already the key; mayExist false when the key is new.
     void SetParsed(std::string_view key, JTokenPtr&& value, bool mayExist);
 
-    MemberList _dict;
+    MemberList dict_;
     // Open-addressing table of positions + 1, built once an object grows beyond a few members.
     mutable std::vector<uint32_t, json_detail::PoolAllocator<uint32_t>> index_;
 };
@@ -691,11 +691,11 @@ public:
     }
 
     bool IsReadOnly() const { return false; }
-    int32_t Count() const override { return static_cast<int32_t>(_list.size()); }
+    int32_t Count() const override { return static_cast<int32_t>(list_.size()); }
     JTokenPtr ItemAt(int32_t position) const override;
     // Element 0 / the last element, or an empty reference when the array is empty.
-    JTokenPtr First() const { return _list.empty() ? JTokenPtr() : _list.front(); }
-    JTokenPtr Last() const { return _list.empty() ? JTokenPtr() : _list.back(); }
+    JTokenPtr First() const { return list_.empty() ? JTokenPtr() : list_.front(); }
+    JTokenPtr Last() const { return list_.empty() ? JTokenPtr() : list_.back(); }
 
     // An empty reference becomes a new JNull. The element's Name is left alone.
     void Add(JTokenPtr item);
@@ -731,25 +731,25 @@ public:
     // Copies the elements into array from position start; raises JIndexOutOfRangeException when
     // they do not fit.
     void CopyTo(std::span<JTokenPtr> array, int32_t start) const;
-    void Reserve(size_t n) { _list.reserve(n); }
+    void Reserve(size_t n) { list_.reserve(n); }
 
-    JTokenList::const_iterator begin() const { return _list.begin(); }
-    JTokenList::const_iterator end() const { return _list.end(); }
-    const JTokenList& Items() const { return _list; }
+    JTokenList::const_iterator begin() const { return list_.begin(); }
+    JTokenList::const_iterator end() const { return list_.end(); }
+    const JTokenList& Items() const { return list_; }
 
     // func applied to each element in order.
     template <class F>
     auto ToList(F&& func) const {
         std::vector<std::invoke_result_t<F&, const JTokenPtr&>> out;
-        out.reserve(_list.size());
-        for (const auto& e : _list) out.push_back(func(e));
+        out.reserve(list_.size());
+        for (const auto& e : list_) out.push_back(func(e));
         return out;
     }
     // An empty list with room for Count elements.
     template <class R>
     std::vector<R> ToList() const {
         std::vector<R> out;
-        out.reserve(_list.size());
+        out.reserve(list_.size());
         return out;
     }
 
@@ -774,7 +774,7 @@ private:
     friend class JToken;
     void AppendAll(std::vector<JTokenPtr> items);
     [[noreturn]] void ThrowRange(int64_t index) const;
-    JTokenList _list;
+    JTokenList list_;
 };
 
 // ---- inline definitions that need the complete classes ----

@@ -19,7 +19,7 @@ GameSummary PlayGame(RulesState& s, RandomSource& random, int maxRolls) {
     GameSummary g;
     while (s.Winner < 0 && g.rolls < maxRolls) {
         const RollOutcome roll = Roll(s, RollDice(Defines::NormalDices, random));
-        if (!roll.accepted()) break;  // nobody left who can roll
+        if (!roll.Accepted()) break;  // nobody left who can roll
         ++g.rolls;
         if (roll.kind != RollKind::Choose) continue;
         const MoveResult move = Move(s, GetBestPiece(s, roll.player, roll.dice, roll.movable).piece);

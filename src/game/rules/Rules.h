@@ -27,7 +27,7 @@
 //          auto move = Rules::Move(table, piece);            // Game.OnMovePiece {index, piece, sq = move.sq}
 //          // move.won -> Game.OnFinish; move.extraTurn -> Game.OnTurnStart for the same player;
 //          // otherwise Game.OnTurnEnd (table.CurPlayerIndex already names the next player).
-//      } else if (roll.turnPassed()) {
+//      } else if (roll.TurnPassed()) {
 //          // Game.OnTurnEnd: nothing could move, or the third six in a row.
 //      } else if (roll.kind == Rules::RollKind::Won) {
 //          // Game.OnFinish: a rebuilt table's player already had all four pieces on the finish.
@@ -225,8 +225,8 @@ struct RollOutcome {
     uint8_t movable = 0;      // bit k: piece k may move
     int movableCount = 0;
     int nextPlayer = -1;      // the current player after the roll (the same one for Choose)
-    bool accepted() const { return kind != RollKind::Refused; }
-    bool turnPassed() const { return kind == RollKind::NoMove || kind == RollKind::ThirdSix; }
+    bool Accepted() const { return kind != RollKind::Refused; }
+    bool TurnPassed() const { return kind == RollKind::NoMove || kind == RollKind::ThirdSix; }
 };
 
 // The current player plays roll `dice`: State Start -> MyTurn, the three-sixes rule, the

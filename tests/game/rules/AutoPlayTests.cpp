@@ -15,7 +15,7 @@ constexpr int RollBound = 5000;  // far beyond any real game (a few hundred roll
 std::string CheckStep(const RulesState& before, const RulesState& after, const PlayStep& step) {
     std::string fault = CheckInvariants(after);
     if (!fault.empty()) return fault;
-    if (!step.roll.accepted()) return "a roll was refused in a running game";
+    if (!step.roll.Accepted()) return "a roll was refused in a running game";
     if (step.roll.kind != RollKind::Choose) {
         if (step.move.ok) return "moved without a choice";
         return {};
@@ -99,7 +99,7 @@ TEST(AutoPlay, ClientsReplayingTheServersMovesCaptureTheSame) {
                 int captures = 0;
                 while (server.Winner < 0) {
                     PlayStep step = PlayOneStep(server, random);
-                    ASSERT_TRUE(step.roll.accepted());
+                    ASSERT_TRUE(step.roll.Accepted());
                     if (!step.move.ok) continue;
                     int to = StepOfSq(step.move.sq);  // what Game.OnMovePiece carries
                     MoveResult mirrored = ApplyMoveToStep(client, {step.move.player, step.move.piece}, to, step.move.dice);
@@ -259,7 +259,7 @@ TEST(AutoPlay, PlayGameEndsWherePlayingStepByStepEnds) {
             GameSummary expected;
             while (stepped.Winner < 0 && expected.rolls < c.maxRolls) {
                 PlayStep step = PlayOneStep(stepped, steppedRandom);
-                if (!step.roll.accepted()) break;
+                if (!step.roll.Accepted()) break;
                 ++expected.rolls;
                 if (step.move.ok) ++expected.moves;
                 expected.captures += step.move.captured.size();

@@ -197,7 +197,7 @@ TEST(TurnFlow, RollsThatCannotBePlayedPassTheTurn) {
         StartGame(s, 0);
         RollOutcome r = Roll(s, c.dice);
         EXPECT_EQ(r.kind, RollKind::NoMove);
-        EXPECT_TRUE(r.turnPassed());
+        EXPECT_TRUE(r.TurnPassed());
         EXPECT_EQ(r.nextPlayer, 1);
         EXPECT_EQ(s.Players[0].State, GameState::End);
         EXPECT_EQ(s.Players[1].State, GameState::Start);
@@ -313,8 +313,8 @@ TEST(TurnFlow, ARebuiltTableWithFourPiecesOnTheFinishWinsAtTheRoll) {
         ASSERT_EQ(s.Winner, -1);
         RollOutcome r = Roll(s, c.dice);
         EXPECT_EQ(r.kind, RollKind::Won);
-        EXPECT_TRUE(r.accepted());
-        EXPECT_FALSE(r.turnPassed());
+        EXPECT_TRUE(r.Accepted());
+        EXPECT_FALSE(r.TurnPassed());
         EXPECT_EQ(r.player, c.current);
         EXPECT_EQ(r.nextPlayer, -1);
         EXPECT_EQ(s.Winner, c.current);
