@@ -12,6 +12,7 @@
 #include "app/script/SdlScript.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/StartUp.h"
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -62,6 +63,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     struct LogBack {
         ~LogBack() { Log::SetSink(nullptr); }
     } logBack;
+    if (!options.lang.empty()) {
+        if (Result<> stored = StoreLanguage(options.lang); !stored) {
+            std::cerr << "ludo: " << stored.Error() << "\n";
+            return 1;
+        }
+    }
     bool capture = !options.screenshot.empty();
     std::optional<Script> script;
     if (!options.script.empty()) {
@@ -127,11 +134,16 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
-        // Straight into a game (by default two players against the computer), or the sample screen.
+        // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
+        bool menuFailed = false;
+        int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
         if (!options.sample) {
-            if (!StartQuickGame(engine, quick)) {
-                std::cerr << "ludo: the game screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
+            StartMenu(engine, quick);
+            engine.Tick();
+            engine.SceneLoaded().Remove(menuLoaded);
+            if (menuFailed) {
+                std::cerr << "ludo: the start screen could not be built; are the packaged files there? (LUDO_ASSETS)\n";
                 TimeSources::SetClock(nullptr);
                 return 1;
             }
@@ -140,11 +152,6 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             TimeSources::SetClock(nullptr);
             return 1;
         }
-        // One frame of the program.
-        auto frame = [&engine] {
-            engine.Tick();
-            if (engine.GetInput().GetKeyDown(Key::Back)) engine.Quit();
-        };
         if (capture) {
             long frames = std::max(1L, std::lround(options.after / kFrame));
             for (long i = 0; i < frames && !engine.ShouldQuit(); ++i) {
@@ -161,12 +168,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 status = 1;
             }
         } else if (script) {
-            status = RunScriptOnSdl(*script, engine, offscreen ? &captureClock : nullptr, frame, std::cerr);
+            status = RunScriptOnSdl(*script, engine, offscreen ? &captureClock : nullptr, [&engine] { engine.Tick(); }, std::cerr);
         } else {
             MonotonicClock& clock = TimeSources::Clock();
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();
-                frame();
+                engine.Tick();
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));

@@ -37,6 +37,7 @@ void LudoRes::Bind() {
         homeImages_[static_cast<size_t>(s)] = home ? home->GetComponent<Image>() : nullptr;
     }
     if (Node* mode = n->Find("Mode")) imgMode = mode->GetComponent<Image>();
+    if (Node* label = n->Find("Mode/Label")) txtMode = label->GetComponent<Text>();
     if (Node* chat = n->Find("Chat")) btnChat = chat->GetComponent<Button>();
     goChatRedPoint = n->Find("Chat/RedPoint");
     if (Node* cheat = n->Find("Cheat")) tweenPosition = cheat->GetComponent<TweenAnimation>();
@@ -52,6 +53,10 @@ void LudoRes::OnCreated(GameInfo* game) {
     if (imgMode && game) {
         size_t mode = static_cast<size_t>(game->Mode);
         if (mode < Defines::ModeStrs.size()) imgMode->SetSprite("Text", std::string(Defines::ModeStrs[mode]));
+    }
+    if (txtMode && game) {
+        size_t mode = static_cast<size_t>(game->Mode);
+        if (mode < Defines::Modes.size()) txtMode->SetKey(std::string(Defines::Modes[mode]));
     }
     if (game && !game->IsOnline()) AdaptMap(*game);
     SetChatEnable(GameServices::Current().GetSettingBool("SettingChat", true));

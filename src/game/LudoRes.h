@@ -26,6 +26,7 @@ public:
     Node* goFastChat = nullptr;
     Node* goMatching = nullptr;
     Image* imgMode = nullptr;
+    Text* txtMode = nullptr;  // the mode's name on its badge (the picture holds no text)
     std::vector<Node*> Pieces;  // not used
     std::array<std::vector<Node*>, 4> PiecesN;  // base spots of seat 0..3 (Pieces0..Pieces3)
     std::vector<Vector3> PlayerPos;

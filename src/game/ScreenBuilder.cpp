@@ -44,23 +44,23 @@ Result<Ludo*> OpenGameScreen(Engine& engine, Node* parent) {
     RegisterBehaviours();
     Result<Node*> built = Instantiate(engine, GameBoardLayout, parent);
     if (!built) return Fail(built.Error());
-    Node* root = *built;
+    Result<Ludo*> ludo = WireGameScreen(engine, *built);
+    if (!ludo) (*built)->Destroy();
+    return ludo;
+}
+
+Result<Ludo*> WireGameScreen(Engine& engine, Node* root) {
+    RegisterBehaviours();
     // The panels are one template placed four times.
     for (int s = 0; s < 4; ++s) {
         Node* slot = root->Find("PlayerUI" + std::to_string(s));
         if (!slot || slot->ChildCount() > 0) continue;
         Result<Node*> panel = Instantiate(engine, PlayerUILayout, slot);
-        if (!panel) {
-            root->Destroy();
-            return Fail(panel.Error());
-        }
+        if (!panel) return Fail(panel.Error());
     }
     Board* board = root->GetComponentInChildren<Board>(true);
     if (!board) board = root->Find("Board") ? root->Find("Board")->AddComponent<Board>() : nullptr;
-    if (!board) {
-        root->Destroy();
-        return Fail("UI/GameBoard has no Board");
-    }
+    if (!board) return Fail("UI/GameBoard has no Board");
     board->Bind();
     LudoRes* res = root->GetComponent<LudoRes>();
     if (!res) res = root->AddComponent<LudoRes>();

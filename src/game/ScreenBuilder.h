@@ -24,6 +24,10 @@ void RegisterBehaviours();
 // Opens the game screen for Ludo::Info under parent (the scene root when null).
 Result<Ludo*> OpenGameScreen(Engine& engine, Node* parent = nullptr);
 
+// Wires a game screen already built from GameBoardLayout (panels, board, controller) for
+// Ludo::Info and starts an offline game. The caller owns `root` either way.
+Result<Ludo*> WireGameScreen(Engine& engine, Node* root);
+
 // A new piece from its template under parent; null (and an error line) on a fault.
 Piece* SpawnPiece(Node* parent);
 

@@ -33,11 +33,13 @@ std::string AppOptions::Usage(const std::string& dataDir) {
            "  --data DIR              folder for settings, caches and the log (default " + dataDir + ")\n"
            "  --screenshot FILE.png   save a frame as PNG and exit (works without a display)\n"
            "  --after SECONDS         how long the program runs before that frame (default 1)\n"
-           "  --ai N | --local N      straight into a game against the computer / pass-and-play (2 to 4 players)\n"
+           "  --ai N | --local N      open a game against the computer / pass-and-play at once (2 to 4 players)\n"
            "  --color C               the local player's colour in that game (0 red, 1 green, 2 yellow, 3 blue)\n"
            "  --autoplay              the local seats play by themselves\n"
            "  --script FILE           run driven by the commands in FILE (tap, key, type, wait, until, expect,\n"
            "                          shot, dump, quit; see the README); fast and unseen without a display\n"
+           "  --lang en|zh|zht        interface language: English, Simplified or Traditional Chinese (kept for\n"
+           "                          later starts, as the settings' language switch does)\n"
            "  --sample                the engine's sample screen instead of the game\n"
            "  --verbose               print every log line here, not only errors\n"
            "  --help                  show this text\n"
@@ -71,6 +73,9 @@ Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.script = v;
+        } else if (a == "--lang") {
+            if (!value(v) || (v != "en" && v != "zh" && v != "zht")) return fail("--lang needs en, zh or zht");
+            o.lang = v;
         } else if (a == "--sample") {
             o.sample = true;
         } else if (a == "--data") {

@@ -16,6 +16,7 @@ struct AppOptions {
     std::string script;      // --script FILE: run the program driven by the commands in FILE
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
+    std::string lang;        // --lang en|zh|zht: the interface language, stored for later starts too
     bool help = false;
 
     // Parses argv[1..]; a failure when an argument is not understood.

@@ -1,0 +1,103 @@
+#include "ui/start/ModMenu.h"
+
+#include <exception>
+
+#include "engine/Engine.h"
+#include "foundation/host/Client.h"
+#include "foundation/log/Log.h"
+#include "game/GameServices.h"
+#include "ui/dialogs/Black.h"
+#include "ui/dialogs/WaitTip.h"
+#include "ui/localization/LString.h"
+#include "ui/localization/LocalizedDict.h"
+#include "ui/localization/LocalizedTextLookup.h"
+#include "ui/localization/Localization.h"
+#include "ui/start/ShellGameServices.h"
+#include "ui/start/StartScreen.h"
+
+namespace ludo {
+namespace {
+
+std::function<void()>& StartAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+LocalizedTextLookup& TextLookupOfTables() {
+    static LocalizedTextLookup lookup;
+    return lookup;
+}
+
+}  // namespace
+
+ModMenu::ModMenu() { WantUpdate(); }
+ModMenu::~ModMenu() = default;
+
+void ModMenu::SetStartAction(std::function<void()> action) { StartAction() = std::move(action); }
+
+void ModMenu::Start() {
+    Engine& engine = *GetEngine();
+    Localization::Init(Localization::StartupLanguage());
+    res_ = std::make_unique<LResources>(engine.GetResources());
+    SetResources(res_.get());
+    LString::Load_ZuvoText(*res_);
+    LString::Load_ScriptText(*res_);
+    LString::Load_UITemplateText(*res_);
+    engine.SetTextLookup(&TextLookupOfTables());
+    GameServices::Set(&ShellGameServices::Ins());
+
+    Client::SetRestartHooks({nullptr, [&engine] { engine.LoadScene("Menu"); }});
+    pauseListener_ = engine.PauseChanged().Add([](bool pause) {
+        if (Client::Ins) Client::Ins->OnApplicationPause(pause);
+    });
+    Client* client = nullptr;
+    try {
+        client = Client::Create();
+    } catch (const std::exception& e) {
+        // Offline play needs no host: the player still gets the first screen.
+        Log::Error(std::string("the client host could not be created: ") + e.what());
+    }
+    if (!client) {
+        ShowFirstScreen();
+        return;
+    }
+    client->Init([this] { ShowFirstScreen(); });
+}
+
+void ModMenu::ShowFirstScreen() {
+    StartScreen::Show();
+    if (auto action = std::move(StartAction())) {
+        StartAction() = nullptr;
+        action();
+    }
+}
+
+void ModMenu::Update() {
+    // Out of every callback of the host: hosts torn down since the last frame can go now.
+    Client::ReleaseDestroyed();
+    if (GetEngine()->GetInput().GetKeyDown(Key::Back)) HandleBackKey();
+}
+
+void ModMenu::HandleBackKey() {
+    // Input is blocked while a request waits or the screen fades: so is the back key.
+    if (WaitTip::IsShowing() || Black::IsFading()) return;
+    UIGroupPtr top = TopGroup();
+    if (!top) return;
+    for (auto it = top->Items.rbegin(); it != top->Items.rend(); ++it) {
+        Node* n = it->Instance.Get();
+        if (!n || !n->ActiveInHierarchy()) continue;
+        std::vector<IUIBackKey*> receivers;
+        n->GetComponentsInChildren<IUIBackKey>(receivers);
+        for (IUIBackKey* r : receivers)
+            if (r->OnUIBackKey()) return;
+    }
+    if (GroupCount() > 1) Back(true);
+}
+
+void ModMenu::OnDestroy() {
+    if (Engine* e = GetEngine()) e->PauseChanged().Remove(pauseListener_);
+    UIModOf<ModMenu>::OnDestroy();
+    LocalizedDict::Ins().UnLoad();
+}
+
+}  // namespace ludo

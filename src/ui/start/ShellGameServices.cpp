@@ -1,0 +1,35 @@
+#include "ui/start/ShellGameServices.h"
+
+#include "engine/Engine.h"
+#include "foundation/log/Log.h"
+#include "game/Ludo.h"
+#include "ui/dialogs/CommonTip.h"
+#include "ui/localization/LocalizedUtil.h"
+#include "ui/start/GameBoard.h"
+
+namespace ludo {
+
+ShellGameServices& ShellGameServices::Ins() {
+    static ShellGameServices services;
+    return services;
+}
+
+std::string ShellGameServices::Localize(std::string_view key, std::string_view arg0) {
+    return arg0.empty() ? LocalizedUtil::T(key) : LocalizedUtil::T(key, arg0);
+}
+
+void ShellGameServices::ShowTip(const std::string& text) { CommonTip::Show(text); }
+
+void ShellGameServices::ShowGameOver(int winIndex) {
+    Log::Info("Player " + std::to_string(winIndex) + " wins");
+    GameBoard* board = GameBoard::Ins;
+    Engine* engine = board ? board->GetEngine() : nullptr;
+    if (!engine) return;
+    tasks_.CancelAll();
+    engine->Tasks().After(&tasks_, restartSeconds, [] {
+        if (GameBoard::Ins)
+            if (Ludo* ludo = Ludo::Ins()) ludo->RestartGame();
+    });
+}
+
+}  // namespace ludo

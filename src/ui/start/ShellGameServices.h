@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/Tasks.h"
+#include "game/GameServices.h"
+
+namespace ludo {
+
+// What the running game gets from the shell: texts from the language tables, notices as toasts, and
+// (until the game-over dialog exists) a new game a moment after a win.
+class ShellGameServices : public GameServices {
+public:
+    static ShellGameServices& Ins();
+    double restartSeconds = 3.0;
+
+    std::string Localize(std::string_view key, std::string_view arg0) override;
+    void ShowTip(const std::string& text) override;
+    void ShowGameOver(int winIndex) override;
+
+private:
+    TaskOwner tasks_;
+};
+
+}  // namespace ludo

@@ -1,0 +1,45 @@
+#include "ui/start/UiBehaviours.h"
+
+#include <memory>
+
+#include "engine/Layout.h"
+#include "game/ScreenBuilder.h"
+#include "ui/dialogs/Black.h"
+#include "ui/dialogs/CommonDialog.h"
+#include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/WaitTip.h"
+#include "ui/localization/LocalizedTextLookup.h"
+#include "ui/stack/ModTip.h"
+#include "ui/start/GameBoard.h"
+#include "ui/start/MenuBackBtn.h"
+#include "ui/start/ModMenu.h"
+#include "ui/start/NativeBackPress.h"
+#include "ui/start/StartScreen.h"
+
+namespace ludo {
+namespace {
+template <class T>
+void Register(const char* name) {
+    RegisterBehaviour(name, [] { return std::make_unique<T>(); });
+}
+}  // namespace
+
+void RegisterUiBehaviours() {
+    RegisterLocalizationBehaviours();
+    ScreenBuilder::RegisterBehaviours();
+    GameBoard::RegisterTemplate();
+    if (IsBehaviourRegistered("ModMenu")) return;
+    Register<ModMenu>("ModMenu");
+    Register<ModTip>("ModTip");
+    Register<MenuBackBtn>("MenuBackBtn");
+    Register<NativeBackPress>("NativeBackPress");
+    Register<CommonDialog>("CommonDialog");
+    Register<CommonTip>("CommonTip");
+    Register<WaitTip>("WaitTip");
+    Register<InputDialog>("InputDialog");
+    Register<Black>("Black");
+    Register<StartScreen>("StartScreen");
+}
+
+}  // namespace ludo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ludo {
+
+// Makes the screens library's components known to layout files by name ("ModMenu", "CommonDialog",
+// "MenuBackBtn", ...), with the localisation components, and gives the game's board template its
+// screen. Call once before the scene "Menu" is loaded (idempotent).
+void RegisterUiBehaviours();
+
+}  // namespace ludo
