@@ -1,11 +1,13 @@
-// The quick game's board driven by `ludo --script`: the taps go through SDL's event queue like a real
-// mouse's, the checks read what the program shows, and failures come back as the program reports them.
+// The quick game's board (`ludo --ai 2`) driven by `ludo --script`: the taps go through SDL's event
+// queue like a real mouse's, the checks read what the program shows, and failures come back as the
+// program reports them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/SdlTestSupport.h"
 #include "app/e2e/LudoProcess.h"
@@ -17,13 +19,18 @@ namespace {
 using testing::RunDir;
 using testing::RunLudoScript;
 
-bool DumpHas(const std::filesystem::path& file, const std::string& path) {
+const std::vector<std::string> kBoard = {"--ai", "2"};
+
+// The dump lists a shown node whose path ends with `suffix`.
+bool DumpHas(const std::filesystem::path& file, const std::string& suffix) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     JTokenPtr nodes = JToken::Parse(text.str())["nodes"];
-    for (int32_t i = 0; i < nodes->Count(); ++i)
-        if (nodes[i]["path"]->OptString() == path) return true;
+    for (int32_t i = 0; i < nodes->Count(); ++i) {
+        std::string path = nodes[i]["path"]->OptString();
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) return true;
+    }
     return false;
 }
 
@@ -31,18 +38,19 @@ TEST(BoardScript, TapsReachTheGameAndTheFrameAndTreeAreSaved) {
     auto dir = RunDir("board");
     auto run = RunLudoScript(dir,
                              "# the local player's die, tapped as a mouse would\n"
+                             "until Bot1\n"
                              "expect Me\n"
-                             "expect Bot1\n"
                              "dump before.json\n"
                              "tap PlayerUI0/Content/Dice\n"
                              "dump rolling.json\n"
                              "shot board.png\n"
                              "quit\n"
-                             "expect never reached\n");
+                             "expect never reached\n",
+                             kBoard);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(DumpHas(dir / "before.json", "GameBoard/PlayerUI0/Content/Dice/Normal"));
-    EXPECT_FALSE(DumpHas(dir / "before.json", "GameBoard/PlayerUI0/Content/Dice/Roll"));
-    EXPECT_TRUE(DumpHas(dir / "rolling.json", "GameBoard/PlayerUI0/Content/Dice/Roll"));
+    EXPECT_TRUE(DumpHas(dir / "before.json", "/GameBoard/PlayerUI0/Content/Dice/Normal"));
+    EXPECT_FALSE(DumpHas(dir / "before.json", "/GameBoard/PlayerUI0/Content/Dice/Roll"));
+    EXPECT_TRUE(DumpHas(dir / "rolling.json", "/GameBoard/PlayerUI0/Content/Dice/Roll"));
     sdltest::Frame frame((dir / "board.png").string());
     ASSERT_TRUE(frame.Ok());
     EXPECT_EQ(frame.Width(), 540);
@@ -51,12 +59,12 @@ TEST(BoardScript, TapsReachTheGameAndTheFrameAndTreeAreSaved) {
 
 TEST(BoardScript, AFailedCheckStopsWithItsLineTheCommandAndTheShownTexts) {
     auto dir = RunDir("failing");
-    auto run = RunLudoScript(dir, "expect Me\n\nexpect Nobody\ndump after.json\n");
+    auto run = RunLudoScript(dir, "until Me\n\nexpect Nobody\ndump after.json\n", kBoard);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("ludo: script.txt:3: expect Nobody\n  no shown text contains \"Nobody\"\n  shown texts:\n"),
               std::string::npos)
         << run.errors;
-    EXPECT_NE(run.errors.find("\"Me\"  GameBoard/PlayerUI0/Content/Name"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("\"Me\"  Menu/ModMenu/Group/GameBoard/PlayerUI0/Content/Name"), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir / "after.json"));  // nothing after the failure runs
 }
 
@@ -66,13 +74,13 @@ TEST(BoardScript, BadLinesAndMissingFilesAreReportedAndFail) {
         std::string error;
     };
     const Case cases[] = {
-        {"expect Me\nwait forever\n", "ludo: script.txt:2: wait forever\n  wait: forever is not a number"},
+        {"until Me\nwait forever\n", "ludo: script.txt:2: wait forever\n  wait: forever is not a number"},
         {"tap 1 2 3\n", "no node 1 2 3"},  // read as a node path, which the board has not
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         auto dir = RunDir("unreadable");
-        auto run = RunLudoScript(dir, c.script);
+        auto run = RunLudoScript(dir, c.script, kBoard);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
     }

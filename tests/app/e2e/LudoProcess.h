@@ -20,9 +20,15 @@ struct LudoRun {
     std::string errors;  // what it wrote to standard error
 };
 
+// Where this test program's runs keep their files; removed at the end when every test passed, kept
+// to look at otherwise.
+inline std::filesystem::path RunRoot() {
+    return std::filesystem::temp_directory_path() / ("ludo_app_e2e_" + std::to_string(getpid()));
+}
+
 // A folder of its own for each test: the script, its files and the program's data folder.
 inline std::filesystem::path RunDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("ludo_app_e2e_" + std::to_string(getpid())) / name;
+    auto dir = RunRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
