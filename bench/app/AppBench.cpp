@@ -4,7 +4,8 @@
 //   screen takes a tap. The program runs `ludo --script` with a script whose first command writes
 //   the shown tree to a file straight after that frame and whose second taps the first screen (so
 //   the run fails if that frame did not take taps); the time is the file's modification time less
-//   the time before fork. Target: under 250 ms (Release).
+//   the time before fork. Target: under 250 ms (Release). The script waits for the start screen's
+//   English caption of pass-and-play: change it here when that text changes.
 // - rss_MB: the process's peak resident memory over that run (start, first screen, one tap, quit).
 //   Target: under 80 MB.
 //
@@ -26,10 +27,12 @@
 
 namespace {
 
-// The first screen and a control on it that takes a tap.
+// Waits for the start screen (checked before each frame), writes the tree straight after the frame
+// that showed it, then taps it: the tap first checks that this same frame's screen takes it.
 constexpr const char* kScript =
+    "until \"Pass & Play\"\n"
     "dump first.json\n"
-    "tap PlayerUI0/Content/Dice\n"
+    "tap BtnComputer\n"
     "quit\n";
 
 double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; }
@@ -50,7 +53,7 @@ void BM_StartupToFirstTap(benchmark::State& state) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             std::string data = (dir / "data").string();
-            execl(exe, exe, "--data", data.c_str(), "--script", "script.txt", static_cast<char*>(nullptr));
+            execl(exe, exe, "--data", data.c_str(), "--lang", "en", "--script", "script.txt", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
