@@ -34,19 +34,36 @@ inline std::filesystem::path RunDir(const std::string& name) {
     return dir;
 }
 
+// The X server for tests with a display (xvfb-run), or "" when it is not installed.
+inline std::string XvfbRun() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string path = std::string(dir) + "/xvfb-run";
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+enum class Screen { Offscreen, Display };
+
 // Writes `script` to dir/script.txt and runs `ludo --script` on it in dir; extra arguments follow.
+// Offscreen uses SDL's offscreen driver; Display a virtual X display of its own (XvfbRun()).
 // A run that takes longer than `limit` is killed (reported as -SIGKILL), so a hang fails the test.
 inline LudoRun RunLudoScript(const std::filesystem::path& dir, const std::string& script,
-                             const std::vector<std::string>& extra = {},
+                             const std::vector<std::string>& extra = {}, Screen screen = Screen::Offscreen,
                              std::chrono::seconds limit = std::chrono::seconds(120)) {
     std::ofstream(dir / "script.txt") << script;
     std::filesystem::path errPath = dir / "stderr.txt";
     std::vector<std::string> args = {LUDO_EXE, "--data", (dir / "data").string(), "--script", "script.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (screen == Screen::Display) args.insert(args.begin(), {XvfbRun(), "-a"});
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (screen == Screen::Offscreen) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         FILE* err = fopen(errPath.c_str(), "w");
         if (err) dup2(fileno(err), 2);

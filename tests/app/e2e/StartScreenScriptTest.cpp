@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -188,6 +189,27 @@ TEST_P(StartScreenScript, EscapeOverTheBoardAsksInTheLanguageAndConfirmingLeadsB
     auto question = std::find_if(dialog.begin(), dialog.end(), [&](const Shown& s) { return s.text == t["UI_GAMEBOARD_2"]; });
     ASSERT_NE(question, dialog.end());
     ExpectGlyphsDrawn(frame, *question);
+}
+
+// With a display the window shows and the script keeps to real time; taps still land, scaled from
+// the engine's pixels to the window's points by SDL as a real mouse's are.
+TEST(DisplayedScript, RunsInRealTimeInAShownWindow) {
+    if (testing::XvfbRun().empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto dir = RunDir("displayed");
+    std::map<std::string, std::string> t = Table("en");
+    auto start = std::chrono::steady_clock::now();
+    auto run = RunLudoScript(dir,
+                             "until \"" + t["GAME_LOCAL"] + "\"\n"
+                             "tap BtnComputer\n"
+                             "wait 1\n"
+                             "key Escape\n"
+                             "until \"" + t["UI_GAMEBOARD_2"] + "\" 5\n"
+                             "tap BtnConfirm\n"
+                             "until \"" + t["GAME_LOCAL"] + "\" 5\n",
+                             {"--lang", "en"}, testing::Screen::Display);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_GE(seconds, 1.0);  // the wait alone took a second of the clock
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartScreenScript, ::testing::Values("zh", "zht", "en"),
