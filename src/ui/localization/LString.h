@@ -285,15 +285,29 @@ class LResources;
     X(SignDialog_Days_Day5) \
     X(SignDialog_Days_Day6) \
     X(SignDialog_Days_Day7) \
-    X(SignDialog_BtnSign1_Text)
+    X(SignDialog_BtnSign1_Text) \
+    X(DESKTOP_AD_TITLE) \
+    X(DESKTOP_AD_BODY) \
+    X(DESKTOP_AD_REWARD_IN) \
+    X(DESKTOP_AD_ENDS_IN) \
+    X(DESKTOP_CLOSE) \
+    X(DESKTOP_PAY_TITLE) \
+    X(DESKTOP_PAY_NOTE) \
+    X(DESKTOP_PAY_ITEM) \
+    X(DESKTOP_CONFIRM) \
+    X(DESKTOP_CANCEL) \
+    X(DESKTOP_BANNER)
 
 struct LString {
+#define LUDO_LSTRING_ONE(k) +1
+    static constexpr size_t Count = 0 LUDO_LSTRING_KEYS(LUDO_LSTRING_ONE);
+#undef LUDO_LSTRING_ONE
 #define LUDO_LSTRING_CONSTANT(k) static constexpr std::string_view k = #k;
     LUDO_LSTRING_KEYS(LUDO_LSTRING_CONSTANT)
 #undef LUDO_LSTRING_CONSTANT
 
     // Every key, in declaration order.
-    static const std::array<std::string_view, 276>& All();
+    static const std::array<std::string_view, Count>& All();
 
     // The tables "ZuvoText", "ScriptText" and "UITemplateText" of the current language, loaded in
     // that order into LocalizedDict (a later table's key replaces an earlier one's).

@@ -106,6 +106,22 @@ TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
     EXPECT_EQ(Groups(), 1u);
 }
 
+TEST_F(StartUp, ABackButtonClosesTheTopGroupWhenTappedAndOnTheBackKey) {
+    Start();
+    UITemplatePtr t = MakeUITemplate("UI/WithBack", R"({"name": "WithBack", "children": [{"name": "Close", "size": [200, 200],
+        "components": [{"type": "Image"}, {"type": "Button"}, {"type": "MenuBackBtn", "destroy": false}]}]})");
+    ModMenu::Ins->Overlay({t});
+    ASSERT_EQ(Groups(), 2u);
+    d.PressBack();
+    EXPECT_EQ(Groups(), 1u);
+    // Its "destroy": false keeps the instance for the next opening.
+    EXPECT_EQ(ModMenu::Ins->ListOf(t)->Despawned().size(), 1u);
+    ModMenu::Ins->Overlay({t});
+    ASSERT_TRUE(Tap("WithBack/Close"));
+    EXPECT_EQ(Groups(), 1u);
+    EXPECT_FALSE(d.GetEngine().ShouldQuit());
+}
+
 // Counts what the host forwards to its modules.
 class PauseProbe : public BaseModule {
 public:
