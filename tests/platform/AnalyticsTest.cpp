@@ -24,9 +24,9 @@ namespace {
 
 TEST(StatEventTest, FiftySixEventsWithTheirNamesOnTheWire) {
     std::set<std::string> ids;
-    for (const StatEvent* e : StatEvent::All()) ids.insert(e->_id);
+    for (const StatEvent* e : StatEvent::All()) ids.insert(e->id);
     EXPECT_EQ(ids.size(), 56u);
-    EXPECT_EQ(StatEvent::联机_胜利._id, "联机_胜利");
+    EXPECT_EQ(StatEvent::联机_胜利.id, "联机_胜利");
     EXPECT_EQ(StatEvent::All().front(), &StatEvent::进入新手引导);
     EXPECT_EQ(StatEvent::All().back(), &StatEvent::本地_踢出玩家);
 }
@@ -155,7 +155,7 @@ protected:
     void TearDown() override {
         if (Client::Ins) Client::Ins->Destroy();
         Client::ReleaseDestroyed();
-        HttpManager::ins().CancelAll();
+        HttpManager::Ins().CancelAll();
         ArdoCenter::Reset();
         server.reset();
         PlayerPrefs::SetDataDir("");
@@ -171,7 +171,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
             module->Update(1);
-            HttpManager::ins().Update();
+            HttpManager::Ins().Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;

@@ -39,7 +39,7 @@ protected:
         ArdoCenter::Reset();
     }
     void TearDown() override {
-        HttpManager::ins().CancelAll();
+        HttpManager::Ins().CancelAll();
         ArdoCenter::Reset();
         TimeSources::SetUnix(nullptr);
         PlayerPrefs::SetDataDir("");
@@ -59,7 +59,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
             Centre().Update(frameSeconds);
-            HttpManager::ins().Update();
+            HttpManager::Ins().Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -108,7 +108,7 @@ TEST_F(ArdoCenterTest, ReportWithoutAppIdStaysInFlightAndStored) {
     EXPECT_TRUE(log.ContainsError("[ArdoCenter] Report failed: AppID is null"));
     EXPECT_TRUE(Centre().sendingList);
     EXPECT_EQ(StoredTypes(), (std::vector<std::string>{"open"}));
-    EXPECT_EQ(HttpManager::ins().Count(), 0u);
+    EXPECT_EQ(HttpManager::Ins().Count(), 0u);
 }
 
 TEST_F(ArdoCenterTest, RequestApiAnswerShapes) {
@@ -220,14 +220,14 @@ TEST_F(ArdoCenterServiceTest, HeartbeatFollowsTheIntervalOnTheFrameClock) {
     ASSERT_TRUE(Frames([&] { return Centre().hbInterval == 45; }, 0));
     const int before = touches;
     Centre().Update(44.9);
-    for (int i = 0; i < 50; ++i) HttpManager::ins().Update(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 50; ++i) HttpManager::Ins().Update(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(touches, before) << "not due yet";
     Centre().Update(0.1);
     ASSERT_TRUE(Frames([&] { return touches == before + 1; }, 0));
 
     Centre().hbInterval = 0;
     Centre().Update(1000);
-    for (int i = 0; i < 50; ++i) HttpManager::ins().Update(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 50; ++i) HttpManager::Ins().Update(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(touches, before + 1) << "no heartbeat with interval 0";
 }
 

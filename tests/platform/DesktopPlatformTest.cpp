@@ -19,8 +19,8 @@ namespace {
 struct Heard : NativeReceiver {
     std::vector<std::pair<int32_t, std::string>> answers;
     std::vector<std::string> events;
-    void onCallback(int32_t id, const std::string& content) override { answers.emplace_back(id, content); }
-    void onEvent(const std::string& evt, const std::string&) override { events.push_back(evt); }
+    void OnCallback(int32_t id, const std::string& content) override { answers.emplace_back(id, content); }
+    void OnEvent(const std::string& evt, const std::string&) override { events.push_back(evt); }
 };
 
 class DesktopPlatformTest : public ::testing::Test {
@@ -62,7 +62,7 @@ protected:
         };
         h.Quit = [this] { ++quits; };
         auto p = std::make_unique<DesktopPlatform>(s, h);
-        p->setCallback(&heard);
+        p->SetCallback(&heard);
         return p;
     }
     static bool Status(const std::string& content) {
@@ -197,7 +197,7 @@ protected:
     bool Frames(DesktopPlatform& p, Done done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < until) {
-            HttpManager::ins().Update();
+            HttpManager::Ins().Update();
             p.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

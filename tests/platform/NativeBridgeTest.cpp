@@ -87,7 +87,7 @@ public:
     std::string* deviceId;
     NativeReceiver** receiver;
     RecordingPlugin(std::vector<Seen>* c, std::string* id, NativeReceiver** r) : calls(c), deviceId(id), receiver(r) {}
-    void setCallback(NativeReceiver* r) override { *receiver = r; }
+    void SetCallback(NativeReceiver* r) override { *receiver = r; }
     NativeArg Call(std::string_view method, const NativeArgs& args) override {
         calls->push_back({std::string(method), args});
         if (method == "getDeviceID") return *deviceId;
@@ -131,7 +131,7 @@ TEST_F(NativeModuleTest, InitCompletesOnTheAnswerAndAppliesConfigAndLoginData) {
     ASSERT_EQ(Last().method, "init");
     int32_t id = std::get<int32_t>(Last().args.at(0));
     EXPECT_FALSE(done);
-    receiver->onCallback(id, R"({"Config":{"SupportPay":true,"TypeName":"desk"},"LoginData":{"type":"x"}})");
+    receiver->OnCallback(id, R"({"Config":{"SupportPay":true,"TypeName":"desk"},"LoginData":{"type":"x"}})");
     EXPECT_TRUE(done);
     EXPECT_TRUE(Client::Ins->Config->SupportPay);
     ASSERT_TRUE(native->LoginData);
@@ -140,7 +140,7 @@ TEST_F(NativeModuleTest, InitCompletesOnTheAnswerAndAppliesConfigAndLoginData) {
 
 TEST_F(NativeModuleTest, InitWithoutLoginDataLeavesItEmpty) {
     native->Init([] {});
-    receiver->onCallback(std::get<int32_t>(Last().args.at(0)), "{}");
+    receiver->OnCallback(std::get<int32_t>(Last().args.at(0)), "{}");
     EXPECT_FALSE(native->LoginData);
 }
 
@@ -207,7 +207,7 @@ TEST_F(NativeModuleTest, AnswersPendingWhenTheHostWentAreDropped) {
     Client::Create(std::make_unique<ClientConfig>());
     Client::Ins->AddModule<NativeModule>(ModuleSlot::Native)->Init([] {});
     ASSERT_TRUE(receiver);
-    receiver->onCallback(pending, R"({"Status":true})");
+    receiver->OnCallback(pending, R"({"Status":true})");
     EXPECT_EQ(calls, 0);
 }
 

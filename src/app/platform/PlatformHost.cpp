@@ -177,15 +177,15 @@ PlatformHost::~PlatformHost() {
     if (Client::Ins) Client::Ins->Destroy();
     Client::ReleaseDestroyed();
     Client::ResetModuleFactories();
-    HttpManager::ins().CancelAll();
+    HttpManager::Ins().CancelAll();
     NativePluginBase::Install(nullptr);
     ArdoCenter::Reset();
     embedded_.reset();
 }
 
 void PlatformHost::Frame(double seconds) {
-    HttpManager::ins().Update();
-    NativePluginBase::ins().Update();
+    HttpManager::Ins().Update();
+    NativePluginBase::Ins().Update();
     if (overlay_) overlay_->Update(seconds);
     if (Client::Ins)
         if (auto* analytics = Client::Ins->Get<AnalytcsModule>(ModuleSlot::Analytcs)) analytics->Update(seconds);

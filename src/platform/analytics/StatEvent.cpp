@@ -125,7 +125,7 @@ const std::array<const StatEvent*, 56>& StatEvent::All() {
 
 void StatEvent::Trigger(const JObjectPtr& param) const {
     if (!Client::Ins) return;
-    if (auto* m = Client::Ins->Get<AnalytcsModule>(ModuleSlot::Analytcs)) m->Event(_id, "", param);
+    if (auto* m = Client::Ins->Get<AnalytcsModule>(ModuleSlot::Analytcs)) m->Event(id, "", param);
 }
 
 }  // namespace ludo

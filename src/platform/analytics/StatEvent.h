@@ -16,7 +16,7 @@ namespace ludo {
 
 class StatEvent {
 public:
-    const std::string _id;
+    const std::string id;
 
     // Hands the event to the host's analytics module; nothing happens without one.
     void Trigger(const JObjectPtr& param = nullptr) const;
@@ -82,7 +82,7 @@ public:
     static const std::array<const StatEvent*, 56>& All();
 
 private:
-    explicit StatEvent(const char* id) : _id(id) {}
+    explicit StatEvent(const char* id) : id(id) {}
 };
 
 }  // namespace ludo

@@ -239,7 +239,7 @@ void DesktopPlatform::AnswerPayment(bool confirm) {
     }
     auto param = JObject::New();
     param->Add("orderId", p.orderId);
-    HttpManager::ins().SimplePost(
+    HttpManager::Ins().SimplePost(
         settings_.servicesUrl + "/api", {{"A", "Order.ConfirmTestPay"}, {"P", param->ToString()}},
         [this, p](const std::optional<std::string>& error, const WebRequest& www) {
             JObjectPtr answer = error ? nullptr : JObject::OptParse(www.text, nullptr);
@@ -268,7 +268,7 @@ void DesktopPlatform::Restore(const std::string& infoText, int32_t cb) {
     param->Add("udid", DeviceId());
     param->Add("uid", std::string());
     param->Add("id", (*info)["id"]->OptLong(0));
-    HttpManager::ins().SimplePost(
+    HttpManager::Ins().SimplePost(
         settings_.servicesUrl + "/api", {{"A", "Order.Restore"}, {"P", param->ToString()}},
         [this, info, cb](const std::optional<std::string>& error, const WebRequest& www) {
             JObjectPtr answer = error ? nullptr : JObject::OptParse(www.text, nullptr);
@@ -334,8 +334,8 @@ void DesktopPlatform::Update() {
     pending_.clear();
     for (Pending& p : batch) {
         if (!receiver_) continue;
-        if (p.isEvent) receiver_->onEvent(p.name, p.content);
-        else receiver_->onCallback(p.id, p.content);
+        if (p.isEvent) receiver_->OnEvent(p.name, p.content);
+        else receiver_->OnCallback(p.id, p.content);
     }
 }
 

@@ -69,7 +69,7 @@ public:
     DesktopPlatform(Settings settings, Hooks hooks);
     ~DesktopPlatform() override;
 
-    void setCallback(NativeReceiver* receiver) override { receiver_ = receiver; }
+    void SetCallback(NativeReceiver* receiver) override { receiver_ = receiver; }
     NativeArg Call(std::string_view method, const NativeArgs& args) override;
     // Delivers queued answers, counts ad countdowns down on the real-time clock, shows due notifications.
     void Update() override;

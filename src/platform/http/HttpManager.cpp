@@ -101,7 +101,7 @@ void Guarded(const char* what, Fn&& fn) {
 struct HttpManager::Impl {
     CURLM* multi = nullptr;
     int epoll = -1;
-    std::vector<std::unique_ptr<HttpRequest>> _reqests;
+    std::vector<std::unique_ptr<HttpRequest>> requests;
     bool timerArmed = false;
     std::chrono::steady_clock::time_point timerAt;
 
@@ -192,7 +192,7 @@ struct HttpManager::Impl {
     }
 };
 
-HttpManager& HttpManager::ins() {
+HttpManager& HttpManager::Ins() {
     static HttpManager manager;
     return manager;
 }
@@ -241,7 +241,7 @@ void HttpManager::Start(std::unique_ptr<HttpRequest> req, double timeOut) {
         req->www.isDone = true;
         req->finished = true;
     }
-    impl_->_reqests.push_back(std::move(req));
+    impl_->requests.push_back(std::move(req));
 }
 
 void HttpManager::Post(const std::string& url, const HttpForm& form, OnHttpResponse onResponse,
@@ -291,7 +291,7 @@ void HttpManager::Download(const std::string& url, const std::string& path, OnHt
         impl_->Release(*req, false);
         req->www.isDone = true;
         req->finished = true;
-        impl_->_reqests.push_back(std::move(req));
+        impl_->requests.push_back(std::move(req));
         return;
     }
     Start(std::move(req), timeOut);
@@ -300,7 +300,7 @@ void HttpManager::Download(const std::string& url, const std::string& path, OnHt
 void HttpManager::Update() {
     impl_->Pump();
     const double now = TimeSources::Clock().Now();
-    auto& list = impl_->_reqests;
+    auto& list = impl_->requests;
     size_t index = 0;
     while (index < list.size()) {
         HttpRequest& req = *list[index];
@@ -329,11 +329,11 @@ void HttpManager::Update() {
 }
 
 void HttpManager::CancelAll() {
-    auto list = std::move(impl_->_reqests);
-    impl_->_reqests.clear();
+    auto list = std::move(impl_->requests);
+    impl_->requests.clear();
     for (auto& req : list) impl_->Release(*req, false);
 }
 
-size_t HttpManager::Count() const { return impl_->_reqests.size(); }
+size_t HttpManager::Count() const { return impl_->requests.size(); }
 
 }  // namespace ludo

@@ -2,13 +2,13 @@
 // The process-wide HTTP request queue. Requests start at once; the frame loop calls Update() once a
 // frame, which moves the transfers on without blocking and delivers each completion exactly once.
 //
-//     HttpManager::ins().SimplePost(base + "/api", {{"A", "Client.Alive"}, {"P", "{}"}},
+//     HttpManager::Ins().SimplePost(base + "/api", {{"A", "Client.Alive"}, {"P", "{}"}},
 //         [](const std::optional<std::string>& error, const WebRequest& www) {
 //             if (error) return Log::Error("alive failed: " + *error);
 //             Use(www.text);
 //         });
 //     ...
-//     HttpManager::ins().Update();   // in the frame loop
+//     HttpManager::Ins().Update();   // in the frame loop
 //
 // A failure is a value: `error` holds the transport's text ("TimeOut" when the time limit ran out,
 // "HTTP 404" for an error status, libcurl's text otherwise) and `www` still carries what arrived.
@@ -43,7 +43,7 @@ public:
     static constexpr double DEFAUT_TIMEOUT = 20.0;
 
     // The one queue of the process, made on first use.
-    static HttpManager& ins();
+    static HttpManager& Ins();
 
     HttpManager();
     ~HttpManager();

@@ -21,7 +21,7 @@ std::unique_ptr<NativePluginBase>& Installed() {
 // Without a platform layer every call is visible in the log and nothing answers.
 class LoggingPlugin : public NativePluginBase {
 public:
-    void setCallback(NativeReceiver*) override {}
+    void SetCallback(NativeReceiver*) override {}
     NativeArg Call(std::string_view method, const NativeArgs&) override {
         Log::Error("[Native] no platform layer for " + std::string(method));
         return std::string();
@@ -32,10 +32,10 @@ public:
 // destroyed registry.
 class PluginReceiver : public NativeReceiver {
 public:
-    void onCallback(int32_t id, const std::string& content) override {
+    void OnCallback(int32_t id, const std::string& content) override {
         if (auto* m = Current()) m->nativeDelegate->OnCallback(id, content);
     }
-    void onEvent(const std::string& evt, const std::string& content) override {
+    void OnEvent(const std::string& evt, const std::string& content) override {
         if (auto* m = Current()) m->OnEvent(evt, content);
     }
 
@@ -63,7 +63,7 @@ std::string RandomUuid() {
 
 }  // namespace
 
-NativePluginBase& NativePluginBase::ins() {
+NativePluginBase& NativePluginBase::Ins() {
     auto& p = Installed();
     if (!p) p = std::make_unique<LoggingPlugin>();
     return *p;
@@ -85,24 +85,24 @@ bool NativePluginBase::CallBool(std::string_view method, const NativeArgs& args)
 
 NativeModule::NativeModule() : nativeDelegate(std::make_unique<NativeDelegate>()) {}
 NativeModule::~NativeModule() {
-    if (receiver_) ins().setCallback(nullptr);
+    if (receiver_) Ins().SetCallback(nullptr);
 }
 
 void NativeModule::Init(Callback cb) {
     nativeDelegate = std::make_unique<NativeDelegate>();
     receiver_ = std::make_unique<PluginReceiver>();
-    ins().setCallback(receiver_.get());
+    Ins().SetCallback(receiver_.get());
     int32_t id = Wrap([this, cb = std::move(cb)](const JObjectPtr& answer) {
         JObjectPtr config = answer ? (*answer)["Config"]->OptObject(nullptr) : nullptr;
         if (Client::Ins && Client::Ins->Config) Client::Ins->Config->SetNativeConfig(config ? config : JObject::New());
         LoginData = answer ? (*answer)["LoginData"]->OptObject(nullptr) : nullptr;
         cb();
     });
-    ins().Call("init", {id});
+    Ins().Call("init", {id});
 }
 
 void NativeModule::Destroy() {
-    ins().setCallback(nullptr);
+    Ins().SetCallback(nullptr);
     receiver_.reset();
 }
 
@@ -110,29 +110,29 @@ std::string NativeModule::GetDeviceID() {
     if (!_deviceID.empty()) return _deviceID;
     std::string stored = PlayerPrefsAES::GetString("UDID", "");
     if (!stored.empty()) return _deviceID = stored;
-    std::string id = ins().CallText("getDeviceID", {});
+    std::string id = Ins().CallText("getDeviceID", {});
     std::erase(id, ' ');
     if (id.empty() || id == "00000000-0000-0000-0000-000000000000") id = RandomUuid();
     PlayerPrefsAES::SetString("UDID", id);
     return _deviceID = id;
 }
 
-std::string NativeModule::GetTDAppID() { return ins().CallText("getTDAppID", {}); }
-std::string NativeModule::GetChannelName() { return ins().CallText("getChannelName", {}); }
-std::string NativeModule::GetPkgType() { return ins().CallText("getPkgType", {}); }
-JObjectPtr NativeModule::GetDeviceInfo() { return JObject::OptParse(ins().CallText("getDeviceInfo", {})); }
+std::string NativeModule::GetTDAppID() { return Ins().CallText("getTDAppID", {}); }
+std::string NativeModule::GetChannelName() { return Ins().CallText("getChannelName", {}); }
+std::string NativeModule::GetPkgType() { return Ins().CallText("getPkgType", {}); }
+JObjectPtr NativeModule::GetDeviceInfo() { return JObject::OptParse(Ins().CallText("getDeviceInfo", {})); }
 
 void NativeModule::Login(const JObjectPtr& ext, NativeCallback cb) {
-    ins().Call("login", {Compact(ext), Wrap(std::move(cb))});
+    Ins().Call("login", {Compact(ext), Wrap(std::move(cb))});
 }
-void NativeModule::Logout() { ins().Call("logout", {}); }
+void NativeModule::Logout() { Ins().Call("logout", {}); }
 void NativeModule::Order(const JObjectPtr& info, NativeCallback cb) {
-    ins().Call("order", {Compact(info), Wrap(std::move(cb))});
+    Ins().Call("order", {Compact(info), Wrap(std::move(cb))});
 }
 void NativeModule::Restore(const JObjectPtr& info, NativeCallback cb) {
-    ins().Call("restore", {Compact(info), Wrap(std::move(cb))});
+    Ins().Call("restore", {Compact(info), Wrap(std::move(cb))});
 }
-void NativeModule::OpenUserCenter() { ins().Call("openUserCenter", {}); }
+void NativeModule::OpenUserCenter() { Ins().Call("openUserCenter", {}); }
 
 void NativeModule::OpenNativeView(const std::string& url) {
     bool tv = Client::Ins && Client::Ins->Config && Client::Ins->Config->TVMode;
@@ -141,47 +141,47 @@ void NativeModule::OpenNativeView(const std::string& url) {
         else Log::Error("[Native] no QR-code screen for " + url);
         return;
     }
-    ins().Call("openWebView", {url});
+    Ins().Call("openWebView", {url});
 }
 
-void NativeModule::Review() { ins().Call("review", {}); }
-void NativeModule::InitAds() { ins().Call("initAds", {}); }
-bool NativeModule::IsVideoAdsReady(const std::string& placement) { return ins().CallBool("isVideoAdsReady", {placement}); }
+void NativeModule::Review() { Ins().Call("review", {}); }
+void NativeModule::InitAds() { Ins().Call("initAds", {}); }
+bool NativeModule::IsVideoAdsReady(const std::string& placement) { return Ins().CallBool("isVideoAdsReady", {placement}); }
 void NativeModule::ShowVideoAds(const std::string& placement, NativeCallback start, NativeCallback finish) {
     int32_t s = Wrap(std::move(start));
     int32_t f = Wrap(std::move(finish));
-    ins().Call("showVideoAds", {placement, s, f});
+    Ins().Call("showVideoAds", {placement, s, f});
 }
 void NativeModule::ShowInterAds(const std::string& placement, NativeCallback start, NativeCallback finish) {
     int32_t s = Wrap(std::move(start));
     int32_t f = Wrap(std::move(finish));
-    ins().Call("showInterAds", {placement, s, f});
+    Ins().Call("showInterAds", {placement, s, f});
 }
-void NativeModule::ShowBannerAds(const std::string& placement) { ins().Call("showBannerAds", {placement}); }
-void NativeModule::HideBannerAds() { ins().Call("hideBannerAds", {}); }
+void NativeModule::ShowBannerAds(const std::string& placement) { Ins().Call("showBannerAds", {placement}); }
+void NativeModule::HideBannerAds() { Ins().Call("hideBannerAds", {}); }
 void NativeModule::ShowNativeAds(const std::string& placement, const std::string& info) {
-    ins().Call("showNativeAds", {placement, info});
+    Ins().Call("showNativeAds", {placement, info});
 }
-void NativeModule::HideNativeAds() { ins().Call("hideNativeAds", {}); }
+void NativeModule::HideNativeAds() { Ins().Call("hideNativeAds", {}); }
 void NativeModule::ShowFloatAds(const std::string& placement, const std::string& info) {
-    ins().Call("showFloatAds", {placement, info});
+    Ins().Call("showFloatAds", {placement, info});
 }
-void NativeModule::HideFloatAds() { ins().Call("hideFloatAds", {}); }
-void NativeModule::InitLeaderboard() { ins().Call("initLeaderboard", {}); }
-void NativeModule::ShowLeaderboard(const std::string& id) { ins().Call("showLeaderboard", {id}); }
+void NativeModule::HideFloatAds() { Ins().Call("hideFloatAds", {}); }
+void NativeModule::InitLeaderboard() { Ins().Call("initLeaderboard", {}); }
+void NativeModule::ShowLeaderboard(const std::string& id) { Ins().Call("showLeaderboard", {id}); }
 void NativeModule::ReportLeaderboard(const std::string& id, int64_t score) {
-    ins().Call("reportLeaderboard", {id, std::to_string(score)});
+    Ins().Call("reportLeaderboard", {id, std::to_string(score)});
 }
 void NativeModule::Share(const std::string& text, const std::string& imagePath, const std::string& url) {
-    ins().Call("share", {text, imagePath, url});
+    Ins().Call("share", {text, imagePath, url});
 }
-void NativeModule::Vibrator(int32_t duration, int32_t amplitude) { ins().Call("vibrator", {duration, amplitude}); }
+void NativeModule::Vibrator(int32_t duration, int32_t amplitude) { Ins().Call("vibrator", {duration, amplitude}); }
 void NativeModule::LocalNotification(const std::string& title, const std::string& message, int64_t timeMs,
                                      bool isRepeatDay) {
-    ins().Call("localNotification", {title, message, timeMs, isRepeatDay});
+    Ins().Call("localNotification", {title, message, timeMs, isRepeatDay});
 }
-void NativeModule::CleanNotification() { ins().Call("cleanNotification", {}); }
-void NativeModule::Quit() { ins().Call("quit", {}); }
+void NativeModule::CleanNotification() { Ins().Call("cleanNotification", {}); }
+void NativeModule::Quit() { Ins().Call("quit", {}); }
 
 std::string NativeModule::AdRect(float left, float top, float width, float height) {
     auto f = [](float v) {

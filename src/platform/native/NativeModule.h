@@ -18,7 +18,7 @@ namespace ludo {
 
 class NativeModule : public BaseModule {
 public:
-    static NativePluginBase& ins() { return NativePluginBase::ins(); }
+    static NativePluginBase& Ins() { return NativePluginBase::Ins(); }
     std::unique_ptr<NativeDelegate> nativeDelegate;
     static inline std::string _deviceID;
 

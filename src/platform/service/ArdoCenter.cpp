@@ -179,7 +179,7 @@ void ArdoCenter::SendLogs() {
 
 void ArdoCenter::RequestAPI(const std::string& a, const JObjectPtr& p, ApiCallback cb) {
     std::string param = p ? p->ToString() : "{}";
-    HttpManager::ins().SimplePost(
+    HttpManager::Ins().SimplePost(
         BASE_URL + "/api", {{"A", a}, {"P", param}},
         [a, cb = std::move(cb)](const std::optional<std::string>& error, const WebRequest& www) {
             if (!cb) return;

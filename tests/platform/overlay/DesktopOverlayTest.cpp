@@ -17,8 +17,8 @@ namespace {
 
 struct Heard : NativeReceiver {
     std::vector<std::pair<int32_t, std::string>> answers;
-    void onCallback(int32_t id, const std::string& content) override { answers.emplace_back(id, content); }
-    void onEvent(const std::string&, const std::string&) override {}
+    void OnCallback(int32_t id, const std::string& content) override { answers.emplace_back(id, content); }
+    void OnEvent(const std::string&, const std::string&) override {}
 };
 
 class DesktopOverlayTest : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
         return s;
     }
     void SetUp() override {
-        desktop.setCallback(&heard);
+        desktop.SetCallback(&heard);
         Resources resources;
         resources.SetRoot(std::string(LUDO_BINARY_DIR) + "/assets");
         LResources res(resources);

@@ -99,7 +99,7 @@ TEST(ServicesProcessTest, LogsAndEventsSurviveTheServiceGoingDownAndComingBack) 
         while (!done() && std::chrono::steady_clock::now() < until) {
             ArdoCenter::Ins().Update(0.1);
             queue.Update(0.1);
-            HttpManager::ins().Update();
+            HttpManager::Ins().Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
@@ -129,7 +129,7 @@ TEST(ServicesProcessTest, LogsAndEventsSurviveTheServiceGoingDownAndComingBack) 
     EXPECT_NE(report.find("单机_入口 1"), std::string::npos) << report;
     EXPECT_NE(report.find("单机_胜利 1"), std::string::npos) << report;
 
-    HttpManager::ins().CancelAll();
+    HttpManager::Ins().CancelAll();
     ArdoCenter::Reset();
     PlayerPrefs::SetDataDir("");
 }
