@@ -56,14 +56,16 @@ TEST_F(Dialogs, MessageBoxesShowTheirTitleAndOneButtonPerCaption) {
         const char* title;  // nullptr: hidden
         const char* confirm;
         const char* cancel;
+        const char* content = "Saved";
     };
     const Case cases[] = {
         {"alert", [] { CommonDialog::Alert("Saved"); }, "Notice", "OK", nullptr},
         {"alert with a caption", [] { CommonDialog::Alert("Saved", "Great", UIAction()); }, "Notice", "Great", nullptr},
         {"alert with a title", [] { CommonDialog::Alert("Shop", "Saved", "Fine"); }, "Shop", "Fine", nullptr},
-        {"confirm", [] { CommonDialog::Confirm("Quit", "Sure?", nullptr, nullptr); }, "Quit", "OK", "Cancel"},
-        {"confirm with captions", [] { CommonDialog::Confirm("Quit", "Sure?", "Yes", "No", nullptr, nullptr); }, "Quit", "Yes", "No"},
-        {"no captions, no title", [] { CommonDialog::Show("", "Wait", "", "", nullptr, nullptr); }, nullptr, nullptr, nullptr},
+        {"confirm", [] { CommonDialog::Confirm("Quit", "Sure?", nullptr, nullptr); }, "Quit", "OK", "Cancel", "Sure?"},
+        {"confirm with captions", [] { CommonDialog::Confirm("Quit", "Sure?", "Yes", "No", nullptr, nullptr); }, "Quit", "Yes", "No", "Sure?"},
+        {"no captions, no title", [] { CommonDialog::Show("", "Wait", "", "", nullptr, nullptr); }, nullptr, nullptr, nullptr, "Wait"},
+        {"no content", [] { CommonDialog::Show("Quit", "", "OK", "", nullptr, nullptr); }, "Quit", "OK", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +75,10 @@ TEST_F(Dialogs, MessageBoxesShowTheirTitleAndOneButtonPerCaption) {
         EXPECT_EQ(Shown(kTitle), c.title != nullptr);
         if (c.title) {
             EXPECT_EQ(TextAt(kTitle), c.title);
+        }
+        EXPECT_EQ(Shown(kContent), c.content != nullptr);
+        if (c.content) {
+            EXPECT_EQ(TextAt(kContent), c.content);
         }
         EXPECT_EQ(Shown(kConfirm), c.confirm != nullptr);
         if (c.confirm) {
