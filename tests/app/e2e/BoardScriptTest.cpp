@@ -64,7 +64,11 @@ TEST(BoardScript, AFailedCheckStopsWithItsLineTheCommandAndTheShownTexts) {
     EXPECT_NE(run.errors.find("ludo: script.txt:3: expect Nobody\n  no shown text contains \"Nobody\"\n  shown texts:\n"),
               std::string::npos)
         << run.errors;
-    EXPECT_NE(run.errors.find("\"Me\"  Menu/ModMenu/Group/GameBoard/PlayerUI0/Content/Name"), std::string::npos) << run.errors;
+    // Each shown text with the full path of its node.
+    size_t me = run.errors.find("\n    \"Me\"  Menu/");
+    ASSERT_NE(me, std::string::npos) << run.errors;
+    std::string line = run.errors.substr(me + 1, run.errors.find('\n', me + 1) - me - 1);
+    EXPECT_TRUE(line.ends_with("/GameBoard/PlayerUI0/Content/Name")) << line;
     EXPECT_FALSE(std::filesystem::exists(dir / "after.json"));  // nothing after the failure runs
 }
 
