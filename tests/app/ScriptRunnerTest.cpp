@@ -316,3 +316,26 @@ TEST_F(ScriptRunnerTest, ShotAndDumpFailWhenTheirFileCannotBeWritten) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+// The program may need a few frames after its first one before its first screen shows: a script's
+// first line must not tap into an empty scene.
+TEST_F(ScriptRunnerTest, AScriptBeginsOnceTheFirstScreenShows) {
+    Node* menu = e.Find("Menu");
+    Node* titleNode = e.Find("Title");
+    menu->SetActive(false);
+    titleNode->SetActive(false);
+    afterFrame = [&] {
+        if (frames == 5) {
+            menu->SetActive(true);
+            titleNode->SetActive(true);
+        }
+    };
+    EXPECT_EQ(Run("tap Menu/Play\n"), 0) << errors.str();
+    EXPECT_EQ(clicks, std::vector<std::string>{"Play"});
+}
+
+}  // namespace
+}  // namespace ludo

@@ -34,8 +34,12 @@ ScriptRunner::ScriptRunner(Engine& engine, ScriptInput& input, std::function<voi
     : engine_(engine), input_(input), frame_(std::move(frame)), errors_(errors) {}
 
 int ScriptRunner::Run(const Script& script) {
-    // The first screen is built but not laid out until it has had a frame.
+    // The first screen is built but not laid out until it has had a frame, and the start-up may take
+    // a few frames more: the script begins once something shows a text (a few seconds at most), so a
+    // first line may tap the first screen at once.
     if (engine_.FrameCount() == 0) Frame();
+    double until = engine_.Time() + 5;
+    while (engine_.Time() < until && !engine_.ShouldQuit() && ScriptScene(engine_).Texts().empty()) Frame();
     for (const ScriptCommand& c : script.commands) {
         bool quit = false;
         Result<> done = Execute(c, &quit);
