@@ -11,6 +11,7 @@
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
+#include "game/Piece.h"
 #include "game/PlayerUI.h"
 #include "ui/support/ShellFixture.h"
 #include "ui/dialogs/CommonTip.h"
@@ -158,6 +159,25 @@ TEST_F(StartUp, AGameAskedForOnTheCommandLineOpensOnceOverTheFirstScreen) {
     d.Step(3);
     EXPECT_EQ(GameBoard::Ins, nullptr);
     EXPECT_TRUE(Shown("StartScreen"));
+}
+
+TEST_F(StartUp, ABoardTakenBackFromThePoolStartsAFreshGame) {
+    Start();
+    StartScreen::StartComputerGame();
+    Node* board = GameBoard::Ins->GetNode();
+    ASSERT_EQ(Ludo::Ins()->AllPieces.size(), 8u);
+    ModMenu::Ins->Back(false);
+    d.Step();
+    StartScreen::Options().aiPlayers = 4;
+    StartScreen::StartComputerGame();
+    StartScreen::Options().aiPlayers = 2;
+    d.Step();
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    EXPECT_EQ(GameBoard::Ins->GetNode(), board);
+    EXPECT_EQ(Ludo::Ins()->AllPieces.size(), 16u);
+    std::vector<Piece*> pieces;
+    board->GetComponentsInChildren<Piece>(pieces);
+    EXPECT_EQ(pieces.size(), 16u) << "the last game's pieces are gone";
 }
 
 TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
