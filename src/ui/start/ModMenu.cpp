@@ -5,13 +5,16 @@
 #include "engine/Engine.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
+#include "game/GameInfo.h"
 #include "game/GameServices.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/WaitTip.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedDict.h"
 #include "ui/localization/LocalizedTextLookup.h"
 #include "ui/localization/Localization.h"
+#include "ui/start/GameBoard.h"
 #include "ui/start/ShellGameServices.h"
 #include "ui/start/StartScreen.h"
 
@@ -69,7 +72,10 @@ void ModMenu::ShowFirstScreen() {
     if (auto action = std::move(StartAction())) {
         StartAction() = nullptr;
         action();
+        return;
     }
+    // A first start plays the tutorial game before anything else.
+    if (GuideModule* guide = GuideModule::Ins(); guide && !guide->IsEnd) GameBoard::Show(GameInfo::LoadAI(2, 0), nullptr);
 }
 
 void ModMenu::Update() {

@@ -4,6 +4,7 @@
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "ui/dialogs/CommonTip.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/GameBoard.h"
 
@@ -30,6 +31,28 @@ void ShellGameServices::ShowGameOver(int winIndex) {
         if (GameBoard::Ins)
             if (Ludo* ludo = Ludo::Ins()) ludo->RestartGame();
     });
+}
+
+bool ShellGameServices::IsGuiding() {
+    GuideModule* g = GuideModule::Ins();
+    return g && g->IsGuiding;
+}
+
+int ShellGameServices::GuideStep() {
+    GuideModule* g = GuideModule::Ins();
+    return g ? g->Step : -1;
+}
+
+// Without a host there is no tutorial to run.
+bool ShellGameServices::IsGuideEnd() {
+    GuideModule* g = GuideModule::Ins();
+    return !g || g->IsEnd;
+}
+
+void ShellGameServices::StartGameGuide() {
+    GuideModule* g = GuideModule::Ins();
+    Ludo* game = Ludo::Ins();
+    if (g && game) g->StartGameGuide(*game);
 }
 
 }  // namespace ludo

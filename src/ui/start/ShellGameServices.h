@@ -4,7 +4,7 @@
 
 namespace ludo {
 
-// What the running game gets from the shell: texts from the language tables, notices as toasts, and
+// What the running game gets from the shell: texts from the language tables, notices as toasts, the tutorial, and
 // (until the game-over dialog exists) a new game a moment after a win.
 class ShellGameServices : public GameServices {
 public:
@@ -14,6 +14,10 @@ public:
     std::string Localize(std::string_view key, std::string_view arg0) override;
     void ShowTip(const std::string& text) override;
     void ShowGameOver(int winIndex) override;
+    bool IsGuiding() override;
+    int GuideStep() override;
+    bool IsGuideEnd() override;
+    void StartGameGuide() override;
 
 private:
     TaskOwner tasks_;

@@ -9,6 +9,8 @@
 #include "ui/dialogs/CommonTip.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/WaitTip.h"
+#include "ui/guide/GuideTip.h"
+#include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedTextLookup.h"
 #include "ui/stack/ModTip.h"
 #include "ui/start/GameBoard.h"
@@ -40,6 +42,8 @@ void RegisterUiBehaviours() {
     Register<InputDialog>("InputDialog");
     Register<Black>("Black");
     Register<StartScreen>("StartScreen");
+    Register<GuideTip>("GuideTip");
+    Register<SkipGuide>("SkipGuide");
 }
 
 }  // namespace ludo
