@@ -91,8 +91,12 @@ TEST_F(GuideTest, AFirstStartPlaysTheWholeScriptedGameWithTheTapsTheTipsAskFor) 
             EXPECT_FALSE(TipShown());
             EXPECT_FALSE(Guide().eventSystem.Enabled());
             int step = Guide().Step;
+            int myRolls = 0;
+            int listener = Game().EvtDice.Add([&myRolls](int player, int) { myRolls += player == 0; });
             TapNode(Die());
             TapNode(ludo::SkipGuide::Ins()->GetNode());
+            Game().EvtDice.Remove(listener);
+            EXPECT_EQ(myRolls, 0);
             EXPECT_EQ(Guide().Step, step);
             EXPECT_TRUE(Guide().IsGuiding);
         }
