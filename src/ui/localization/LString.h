@@ -278,6 +278,9 @@ class LResources;
     X(ComputerEnterDialog_Color_Text) \
     X(OnlineEnterDialog_Title_Text) \
     X(Game_Board_SkipGuide) \
+    X(ComputerEnterDialog_BtnStart_Text) \
+    X(LocalEnterDialog_Count_Text) \
+    X(LocalEnterDialog_BtnStart_Text) \
     X(SignDialog_Days_Day1) \
     X(SignDialog_Days_Day2) \
     X(SignDialog_Days_Day3) \
@@ -293,7 +296,7 @@ struct LString {
 #undef LUDO_LSTRING_CONSTANT
 
     // Every key, in declaration order.
-    static const std::array<std::string_view, 276>& All();
+    static const std::array<std::string_view, 279>& All();
 
     // The tables "ZuvoText", "ScriptText" and "UITemplateText" of the current language, loaded in
     // that order into LocalizedDict (a later table's key replaces an earlier one's).

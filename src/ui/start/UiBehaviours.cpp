@@ -12,6 +12,12 @@
 #include "ui/guide/GuideTip.h"
 #include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedTextLookup.h"
+#include "ui/setup/ChooseRollDialog.h"
+#include "ui/setup/ComputerEnterDialog.h"
+#include "ui/setup/LocalEnterDialog.h"
+#include "ui/setup/LocalEnterItem.h"
+#include "ui/setup/RemoveItem.h"
+#include "ui/setup/RemoveLocalDialog.h"
 #include "ui/stack/ModTip.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/MenuBackBtn.h"
@@ -44,6 +50,12 @@ void RegisterUiBehaviours() {
     Register<StartScreen>("StartScreen");
     Register<GuideTip>("GuideTip");
     Register<SkipGuide>("SkipGuide");
+    Register<ComputerEnterDialog>("ComputerEnterDialog");
+    Register<LocalEnterDialog>("LocalEnterDialog");
+    Register<LocalEnterItem>("LocalEnterItem");
+    Register<RemoveLocalDialog>("RemoveLocalDialog");
+    Register<RemoveItem>("RemoveItem");
+    Register<ChooseRollDialog>("ChooseRollDialog");
 }
 
 }  // namespace ludo

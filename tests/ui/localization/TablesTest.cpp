@@ -150,7 +150,7 @@ TEST(Tables, EveryKeyUsedByCodeOrLayoutsExistsInAllLanguages) {
 }
 
 TEST(Tables, CatalogueConstantsAreTheirOwnNames) {
-    EXPECT_EQ(LString::All().size(), 276u);
+    EXPECT_EQ(LString::All().size(), 279u);
     EXPECT_EQ(LString::All().front(), "ZuvoAdDialog_Content_BtnReward_Text");
     EXPECT_EQ(LString::All().back(), "SignDialog_BtnSign1_Text");
     EXPECT_EQ(LString::request_timeout, "request_timeout");
