@@ -3,9 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
 
 namespace ludo {
 namespace {
@@ -113,6 +118,31 @@ void BM_Frame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Frame);
+
+// The same frame while all four dice roll (sprite animations of the game's dice atlas), each rolled
+// again every half second.
+void BM_FrameRollingDice(benchmark::State& state) {
+    BoardScene s;
+    s.d.Backend().SetNeedsDrawList(true);
+    std::vector<SpriteAnimation*> dice;
+    for (int k = 0; k < 4; ++k) {
+        Node* roll = s.d.Find("GameBoard/Player" + std::to_string(k) + "/Dice/Roll");
+        roll->SetActive(true);
+        auto* anim = roll->AddComponent<SpriteAnimation>();
+        anim->EditStates().push_back({"DiceRoll", "Sprites/diceRoll", {"0", "1", "2", "3", "4", "5"}, 14, true});
+        anim->Play("DiceRoll");
+        dice.push_back(anim);
+    }
+    s.d.Step(1);
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 30 == 0)
+            for (SpriteAnimation* anim : dice) anim->Play("DiceRoll");
+        s.d.Step(1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameRollingDice);
 
 // The same frame in behaviour tests, where nobody looks at the draw list.
 void BM_FrameHeadless(benchmark::State& state) {

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/UI.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/time/TimeSource.h"
 
 namespace ludo {
@@ -69,7 +70,7 @@ int BuildBoardScene(Engine& e) {
         AddImage(e, pn, "Avatars", std::to_string(p + 1), {-120, 4}, {124, 124});
         Image* timer = AddImage(e, pn, "Menu", "timer_ring", {-120, 4}, {156, 156});
         timer->fillMethod = FillMethod::Radial360;
-        timer->fillAmount = 0.3f + 0.15f * p;
+        timer->SetFillAmount(0.3f + 0.15f * p);
         AddImage(e, pn, "Flag", std::to_string(40 + p), {30, -38}, {72, 54});
         AddText(e, pn, p % 2 ? "小明" : "Lucky Star", {70, 34}, {250, 56}, 36);
         AddImage(e, pn, "Sprites/diceValues", std::to_string(p + 1), {160, -30}, {70, 70});

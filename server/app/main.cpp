@@ -1,5 +1,6 @@
 // ludo-server: the reference game server. Prints "listening port=N" on its first line of output once it
-// accepts connections.
+// accepts connections. `ludo-server --dice-record GAME [--db FILE]` prints the dice record of a finished
+// game instead (for ludo-verify) and exits; it may run beside a serving server.
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "foundation/config/PackageAssets.h"
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
+#include "server/core/DiceStats.h"
 #include "server/core/GameServer.h"
 #include "server/net/WsServer.h"
 
@@ -37,6 +39,17 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    std::string diceRecord;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--dice-record") continue;
+        if (i + 1 >= args.size()) {
+            std::cerr << "--dice-record needs a game number\n";
+            return 2;
+        }
+        diceRecord = args[i + 1];
+        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+        break;
+    }
     ServerConfig config;
     std::string error;
     if (!config.Parse(args, error)) {
@@ -65,6 +78,23 @@ int main(int argc, char** argv) {
     if (!storage) {
         std::cerr << "cannot open database " << config.db << ": " << error << "\n";
         return 1;
+    }
+    if (!diceRecord.empty()) {
+        // Only reads: the stakes of games still running belong to the server that runs them.
+        int64_t game = 0;
+        try {
+            size_t used = 0;
+            game = std::stoll(diceRecord, &used);
+            if (used != diceRecord.size()) game = 0;
+        } catch (const std::exception&) {
+        }
+        auto dice = game > 0 ? storage->LoadDice(game) : std::nullopt;
+        if (!dice) {
+            std::cerr << "no finished game " << diceRecord << " with dice in " << config.db << "\n";
+            return 1;
+        }
+        std::cout << FairDice::ToJson(DiceRecordOf(*dice))->ToString() << "\n";
+        return 0;
     }
     int refunded = storage->RefundUnfinishedGames();
     if (refunded > 0) Log::Info("refunded stakes of unfinished games: " + std::to_string(refunded));

@@ -11,6 +11,7 @@
 #include "game/rules/Defines.h"
 #include "online/protocol/Actions.h"
 #include "server/core/AccountToken.h"
+#include "server/core/DiceStats.h"
 #include "server/core/SessionToken.h"
 #include "server/core/Wire.h"
 
@@ -313,7 +314,9 @@ void GameServer::AfterEvent() {
 
 // ---- Requests ----------------------------------------------------------------------------------
 
-void GameServer::Answer(const Request& r, const JTokenPtr& result) { transport_.Send(r.conn, Wire::Ok(r.id, result)); }
+void GameServer::Answer(const Request& r, const JTokenPtr& result, const JObjectPtr& extra) {
+    transport_.Send(r.conn, Wire::Ok(r.id, result, extra));
+}
 
 void GameServer::Refuse(const Request& r, std::string_view errKey, std::string_view exAction) {
     JObjectPtr ex;
@@ -348,6 +351,8 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
     if (action == Actions::DeskJoinPrivate) return JoinPrivate(r);
     if (action == Actions::UserGetUserInfo) return GetUserInfo(r);
     if (action == Actions::UserEditInfo) return EditInfo(r);
+    if (action == Actions::UserDiceStats) return DiceStatsOf(r);
+    if (action == Actions::DeskDiceRecord) return DiceRecord(r);
 
     auto atTable = [&](Player*& p) -> Table* {
         p = LoggedIn(r);
@@ -370,6 +375,10 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
     if (action == Actions::DeskChangeReady) {
         Table* t = atTable(p);
         if (!t) return;
+        // The seed a client sends here follows the commitment its join answer showed.
+        auto seed = ClientSeedOf(r);
+        if (!seed) return;
+        if (!seed->empty()) t->SetClientSeed(p->rec.id, *seed);
         return reply(t->ChangeReady(p->rec.id, Bool(param, "ready").value_or(true)));
     }
     if (action == Actions::DeskResume) {
@@ -392,22 +401,15 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
     if (action == Actions::DeskRematch || action == Actions::DeskAccept) {
         Table* t = atTable(p);
         if (!t) return;
+        auto seed = ClientSeedOf(r);
+        if (!seed) return;
         JObjectPtr desk;
         TableError e = action == Actions::DeskRematch ? t->Rematch(p->rec.id, &desk) : t->Accept(p->rec.id, &desk);
+        // A client that sends no new seed keeps the one it sat down with.
+        if (!e && !seed->empty()) t->SetClientSeed(p->rec.id, *seed);
         return reply(e, desk);
     }
-    if (action == Actions::GameDice) {
-        Table* t = atTable(p);
-        if (!t) return;
-        auto dice = Int(param, "dice");
-        if (!dice) return Refuse(r, Err::BadDice);
-        int64_t diamonds = 0;
-        TableError e = t->Dice(p->rec.id, *dice, Bool(param, "useCheat").value_or(false), &diamonds);
-        if (e) return Refuse(r, *e);
-        Answer(r, JToken::Create(diamonds));
-        t->Settle();
-        return;
-    }
+    if (action == Actions::GameDice) return Dice(r);
     if (action == Actions::GamePieceMove) {
         Table* t = atTable(p);
         if (!t) return;
@@ -579,8 +581,19 @@ bool GameServer::FreeForNewTable(Player& p, int64_t account, const Request& r) {
     return true;
 }
 
-void GameServer::SeatAt(Table& t, Player& p, const Request& r) {
-    int seat = t.Sit(ProfileOf(p));
+std::optional<std::string> GameServer::ClientSeedOf(const Request& r) {
+    JTokenPtr t = r.param->Find("clientSeed");
+    if (!t) return std::string();
+    auto text = t->GetString();
+    if (!text || !FairDice::IsClientSeed(*text)) {
+        Refuse(r, Err::BadRequest);
+        return std::nullopt;
+    }
+    return FairDice::NormalClientSeed(*text);
+}
+
+void GameServer::SeatAt(Table& t, Player& p, const Request& r, std::string clientSeed) {
+    int seat = t.Sit(ProfileOf(p), std::move(clientSeed));
     if (seat < 0) return Refuse(r, Err::RoomFull);
     p.table = &t;
     Answer(r, t.DeskJson(seat));
@@ -594,11 +607,15 @@ void GameServer::Join(const Request& r) {
     if (!mode || (*mode != int(OnlineGameMode::Rank2) && *mode != int(OnlineGameMode::Rank4)))
         return Refuse(r, Err::BadRequest);
     if (!bet || !IsStake(*bet)) return Refuse(r, Err::BadStake);
+    auto seed = ClientSeedOf(r);
+    if (!seed) return;
     if (p->rec.coin < *bet) return Refuse(r, Err::CoinPoor);
     int64_t account = p->rec.id;
     if (Table* cur = p->table; cur && cur->GetPhase() == Table::Phase::Waiting && !cur->IsFriendRoom() &&
-                               int(cur->Mode()) == *mode && cur->Bet() == *bet)
+                               int(cur->Mode()) == *mode && cur->Bet() == *bet) {
+        if (!seed->empty()) cur->SetClientSeed(account, *seed);
         return Answer(r, cur->DeskJson(cur->SeatOf(account)));
+    }
     if (!FreeForNewTable(*p, account, r)) return;
     auto key = std::make_pair(*mode, int64_t(*bet));
     Table* t = nullptr;
@@ -612,7 +629,7 @@ void GameServer::Join(const Request& r) {
         tables_.emplace(id, std::move(table));
         openRanked_[key] = t;
     }
-    SeatAt(*t, *p, r);
+    SeatAt(*t, *p, r, std::move(*seed));
 }
 
 std::string GameServer::NewRoomNumber() {
@@ -630,13 +647,15 @@ void GameServer::Create(const Request& r) {
     if (!p) return;
     auto bet = Int(r.param, "bet");
     if (!bet || !IsStake(*bet)) return Refuse(r, Err::BadStake);
+    auto seed = ClientSeedOf(r);
+    if (!seed) return;
     if (p->rec.coin < *bet) return Refuse(r, Err::CoinPoor);
     if (!FreeForNewTable(*p, p->rec.id, r)) return;
     std::string id = NewRoomNumber();
     auto table = std::make_unique<Table>(*this, id, OnlineGameMode::Friend, *bet, 4, Now());
     Table* t = table.get();
     tables_.emplace(id, std::move(table));
-    SeatAt(*t, *p, r);
+    SeatAt(*t, *p, r, std::move(*seed));
 }
 
 void GameServer::JoinPrivate(const Request& r) {
@@ -660,12 +679,17 @@ void GameServer::JoinPrivate(const Request& r) {
         return Refuse(r, Err::NoSuchRoom, "joinDeskNull");
     }
     Table& t = *it->second;
-    if (p->table == &t && t.GetPhase() == Table::Phase::Waiting) return Answer(r, t.DeskJson(t.SeatOf(account)));
+    auto seed = ClientSeedOf(r);
+    if (!seed) return;
+    if (p->table == &t && t.GetPhase() == Table::Phase::Waiting) {
+        if (!seed->empty()) t.SetClientSeed(account, *seed);
+        return Answer(r, t.DeskJson(t.SeatOf(account)));
+    }
     if (!t.OpenForJoining()) return Refuse(r, Err::RoomStarted);
     if (t.IsFull()) return Refuse(r, Err::RoomFull);
     if (p->rec.coin < t.Bet()) return Refuse(r, Err::CoinPoor, "joinCoinPoor");
     if (!FreeForNewTable(*p, account, r)) return;
-    SeatAt(t, *p, r);
+    SeatAt(t, *p, r, std::move(*seed));
 }
 
 void GameServer::SeatReleased(Table& table, int64_t account) {
@@ -699,6 +723,52 @@ void GameServer::BalanceChanged(int64_t account, const Balance& balance) {
 void GameServer::ExpChanged(int64_t account, int64_t exp) {
     auto it = players_.find(account);
     if (it != players_.end()) it->second.rec.exp = exp;
+}
+
+std::optional<FairDice::Seed> GameServer::NewDiceSeed(const std::string& table) {
+    if (diceSeeds_) return diceSeeds_(table);
+    return FairDice::NewSeed();
+}
+
+// ---- Dice --------------------------------------------------------------------------------------
+
+// The server draws every face; a face the client names is not read. "cheat" (0..3) picks a paid cheat
+// table when "useCheat" is set; without it the roll is an ordinary one and costs nothing.
+void GameServer::Dice(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    Table* t = p->table;
+    if (!t) return Refuse(r, Err::NotAtTable);
+    int cheat = FairDice::NoCheat;
+    if (Bool(r.param, "useCheat").value_or(false) && r.param->ContainsKey("cheat")) {
+        auto choice = Int(r.param, "cheat");
+        if (!choice || !FairDice::IsCheat(*choice)) return Refuse(r, Err::BadRequest);
+        cheat = *choice;
+    }
+    DiceAnswer answer;
+    if (TableError e = t->Dice(p->rec.id, cheat, &answer)) return Refuse(r, *e);
+    JObjectPtr ex = JObject::New();
+    ex->Add("dice", answer.face);
+    ex->Add("roll", answer.roll);
+    if (answer.cheat != FairDice::NoCheat) ex->Add("cheat", answer.cheat);
+    Answer(r, JToken::Create(answer.diamonds), ex);
+    t->Settle();
+}
+
+void GameServer::DiceStatsOf(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    Answer(r, DiceStats::Of(storage_.DiceCountsOf(p->rec.id)).ToJson());
+}
+
+// The record of a finished game is public: its seed is revealed, and anyone may check it.
+void GameServer::DiceRecord(const Request& r) {
+    if (!LoggedIn(r)) return;
+    auto game = Int(r.param, "game");
+    if (!game) return Refuse(r, Err::BadRequest);
+    auto dice = storage_.LoadDice(*game);
+    if (!dice) return Refuse(r, Err::NoGame);
+    Answer(r, FairDice::ToJson(DiceRecordOf(*dice)));
 }
 
 // ---- Profiles ----------------------------------------------------------------------------------

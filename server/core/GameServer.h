@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     // Tests and tools: the table an account sits at, or nullptr.
     const Table* TableOf(int64_t account) const;
     const Table* FindTable(std::string_view id) const;
+    // Tests: where the tables' secret dice seeds come from (the system's generator by default).
+    using DiceSeedSource = std::function<std::optional<FairDice::Seed>(const std::string& table)>;
+    void SetDiceSeedSource(DiceSeedSource source) { diceSeeds_ = std::move(source); }
 
     // TableHost
     void SendTo(int64_t account, const std::string& text) override;
@@ -72,6 +76,7 @@ public:
     void TableClosed(Table& table) override;
     void BalanceChanged(int64_t account, const Balance& balance) override;
     void ExpChanged(int64_t account, int64_t exp) override;
+    std::optional<FairDice::Seed> NewDiceSeed(const std::string& table) override;
 
 private:
     struct Connection {
@@ -99,7 +104,7 @@ private:
     void Drop(ConnId id, std::string_view reason);
     void Detach(Connection& c);
     void Dispatch(Connection& c, int32_t id, const std::string& action, const JObjectPtr& param);
-    void Answer(const Request& r, const JTokenPtr& result);
+    void Answer(const Request& r, const JTokenPtr& result, const JObjectPtr& extra = nullptr);
     void Refuse(const Request& r, std::string_view errKey, std::string_view exAction = {});
     Player* LoggedIn(const Request& r);
     void AfterEvent();
@@ -118,13 +123,19 @@ private:
     void Join(const Request& r);
     void Create(const Request& r);
     void JoinPrivate(const Request& r);
-    void SeatAt(Table& t, Player& p, const Request& r);
+    void SeatAt(Table& t, Player& p, const Request& r, std::string clientSeed);
+    // The optional "clientSeed" member: lowercase hex, empty when absent; nothing (and refused) when
+    // it is not 16 to 64 hex digits.
+    std::optional<std::string> ClientSeedOf(const Request& r);
+    void Dice(const Request& r);
     SeatProfile ProfileOf(const Player& p) const;
     std::string NewRoomNumber();
 
     // Profiles
     void GetUserInfo(const Request& r);
     void EditInfo(const Request& r);
+    void DiceStatsOf(const Request& r);
+    void DiceRecord(const Request& r);
 
     const ServerConfig& config_;
     Storage& storage_;
@@ -147,6 +158,7 @@ private:
     std::string slowestWhat_;
     uint64_t statusMessages_ = 0;
     Counters counters_;
+    DiceSeedSource diceSeeds_;
 };
 
 }  // namespace ludo

@@ -135,7 +135,44 @@ CREATE TABLE IF NOT EXISTS held_stakes(
   account INTEGER NOT NULL REFERENCES accounts(id),
   amount INTEGER NOT NULL CHECK(amount >= 0),
   PRIMARY KEY(game, account));
+CREATE TABLE IF NOT EXISTS dice_games(
+  game INTEGER PRIMARY KEY REFERENCES games(id),
+  table_id TEXT NOT NULL,
+  dice_commit TEXT NOT NULL,
+  dice_seed TEXT NOT NULL,
+  client_seeds TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS dice_rolls(
+  game INTEGER NOT NULL REFERENCES games(id),
+  roll INTEGER NOT NULL,
+  seat INTEGER NOT NULL,
+  account INTEGER NOT NULL,
+  cheat INTEGER NOT NULL,
+  face INTEGER NOT NULL,
+  PRIMARY KEY(game, roll));
+CREATE INDEX IF NOT EXISTS dice_rolls_by_account ON dice_rolls(account);
 )SQL";
+
+// Client seeds are hex digits, so a comma keeps them apart in one column (an empty entry stays empty).
+std::string JoinSeeds(const std::vector<std::string>& seeds) {
+    std::string out;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        if (i) out.push_back(',');
+        out.append(seeds[i]);
+    }
+    return out;
+}
+
+std::vector<std::string> SplitSeeds(const std::string& text, int seats) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == ',')
+            out.emplace_back();
+        else
+            out.back().push_back(c);
+    }
+    if (int(out.size()) < seats) out.resize(size_t(seats));
+    return out;
+}
 
 constexpr const char* kAccountColumns =
     "id, name, avatar, exp, vip, country, coin, diamond, win, lose, escapes, rank2_win, rank4_win, total_earn, "
@@ -171,6 +208,7 @@ struct Storage::Statements {
     Stmt addBalance, ledger, insertGame, holdStake, heldOf, releaseStakes, finishGame, stats, addExp;
     Stmt heldOne, releaseOne;
     Stmt openGames, stakesOfGame, markRefunded, updateProfile, unbalanced, ledgerOf, heldStakes;
+    Stmt insertDiceGame, insertDiceRoll, loadDiceGame, loadDiceRolls, diceCounts;
 };
 
 Storage::Storage() : st_(std::make_unique<Statements>()) {}
@@ -234,7 +272,23 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
               t.ledgerOf.Prepare(s->db_,
                                  "SELECT id, account, coin, diamond, reason, IFNULL(game,0) FROM ledger "
                                  "WHERE account=? ORDER BY id") &&
-              t.heldStakes.Prepare(s->db_, "SELECT IFNULL(SUM(amount),0) FROM held_stakes WHERE account=?");
+              t.heldStakes.Prepare(s->db_, "SELECT IFNULL(SUM(amount),0) FROM held_stakes WHERE account=?") &&
+              t.insertDiceGame.Prepare(s->db_,
+                                       "INSERT INTO dice_games(game, table_id, dice_commit, dice_seed, client_seeds) "
+                                       "VALUES(?,?,?,?,?)") &&
+              t.insertDiceRoll.Prepare(s->db_,
+                                       "INSERT INTO dice_rolls(game, roll, seat, account, cheat, face) "
+                                       "VALUES(?,?,?,?,?,?)") &&
+              t.loadDiceGame.Prepare(s->db_,
+                                     "SELECT d.table_id, d.dice_commit, d.dice_seed, d.client_seeds, g.seats "
+                                     "FROM dice_games d JOIN games g ON g.id=d.game "
+                                     "WHERE d.game=? AND g.finished IS NOT NULL") &&
+              t.loadDiceRolls.Prepare(s->db_,
+                                      "SELECT roll, seat, account, cheat, face FROM dice_rolls WHERE game=? "
+                                      "ORDER BY roll") &&
+              t.diceCounts.Prepare(s->db_,
+                                   "SELECT cheat, face, COUNT(*) FROM dice_rolls WHERE account=? "
+                                   "GROUP BY cheat, face ORDER BY cheat, face");
     if (!ok) {
         error = sqlite3_errmsg(s->db_);
         return nullptr;
@@ -423,7 +477,7 @@ int64_t Storage::StartGame(int mode, int64_t bet, int seats, std::span<const int
 }
 
 bool Storage::FinishGame(int64_t game, int64_t winnerAccount, int64_t pot, int seats,
-                         std::span<const SeatOutcome> seatsOut, int64_t winExp) {
+                         std::span<const SeatOutcome> seatsOut, int64_t winExp, const DiceGame* dice) {
     if (!Begin()) return false;
     auto fail = [&] {
         Rollback();
@@ -446,7 +500,49 @@ bool Storage::FinishGame(int64_t game, int64_t winnerAccount, int64_t pot, int s
         if (!s.Run()) return fail();
         if (won && winExp > 0 && !st_->addExp.Bind(winExp).Bind(o.account).Run()) return fail();
     }
+    if (dice) {
+        const std::string seeds = JoinSeeds(dice->clientSeeds);
+        auto& g = st_->insertDiceGame;
+        g.Bind(game).Bind(std::string_view(dice->table)).Bind(std::string_view(dice->commit));
+        if (!g.Bind(std::string_view(dice->seed)).Bind(std::string_view(seeds)).Run()) return fail();
+        for (const DiceRollRow& r : dice->rolls) {
+            auto& s = st_->insertDiceRoll;
+            s.Bind(game).Bind(r.roll).Bind(int64_t{r.seat}).Bind(r.account).Bind(int64_t{r.cheat}).Bind(int64_t{r.face});
+            if (!s.Run()) return fail();
+        }
+    }
     return Commit();
+}
+
+std::optional<DiceGame> Storage::LoadDice(int64_t game) {
+    DiceGame d;
+    d.game = game;
+    {
+        auto& s = st_->loadDiceGame;
+        ResetOnExit reset{s};
+        s.Bind(game);
+        if (s.Step() != SQLITE_ROW) return std::nullopt;
+        d.table = s.Text(0);
+        d.commit = s.Text(1);
+        d.seed = s.Text(2);
+        d.clientSeeds = SplitSeeds(s.Text(3), int(s.Int(4)));
+    }
+    auto& s = st_->loadDiceRolls;
+    ResetOnExit reset{s};
+    s.Bind(game);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) d.rolls.push_back({s.Int(0), int(s.Int(1)), s.Int(2), int(s.Int(3)), int(s.Int(4))});
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return d;
+}
+
+std::vector<DiceCount> Storage::DiceCountsOf(int64_t account) {
+    std::vector<DiceCount> out;
+    auto& s = st_->diceCounts;
+    ResetOnExit reset{s};
+    s.Bind(account);
+    while (s.Step() == SQLITE_ROW) out.push_back({int(s.Int(0)), int(s.Int(1)), s.Int(2)});
+    return out;
 }
 
 bool Storage::RefundStake(int64_t game, int64_t account, Balance* after) {

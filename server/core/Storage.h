@@ -53,6 +53,33 @@ struct SeatOutcome {
     int64_t captures = 0;
 };
 
+// One roll of a finished table: its number over the table, the seat and its account (0 for a robot),
+// the table in force (-1 the normal die, 0..3 a cheat) and the face.
+struct DiceRollRow {
+    int64_t roll = 0;
+    int seat = 0;
+    int64_t account = 0;
+    int cheat = -1;
+    int face = 0;
+};
+
+// The dice of one finished table: what is needed to check every face, and every roll.
+struct DiceGame {
+    int64_t game = 0;
+    std::string table;
+    std::string commit;
+    std::string seed;
+    std::vector<std::string> clientSeeds;  // by seat; empty for a robot's seat or a client that sent none
+    std::vector<DiceRollRow> rolls;
+};
+
+// How often one face came up from one table in force.
+struct DiceCount {
+    int cheat = -1;
+    int face = 0;
+    int64_t count = 0;
+};
+
 struct LedgerRow {
     int64_t id = 0;
     int64_t account = 0;
@@ -111,9 +138,14 @@ public:
     // game's number; 0 when an account cannot pay (its id in *poor) or on failure.
     int64_t StartGame(int mode, int64_t bet, int seats, std::span<const int64_t> payers, int64_t* poor = nullptr);
     // Ends a game: pays the pot to the winning account (0: a robot won, the pot stays with the house),
-    // releases the held stakes, adds the statistics and the winner's experience.
+    // releases the held stakes, adds the statistics and the winner's experience, and keeps the table's
+    // dice when given, all in one transaction.
     bool FinishGame(int64_t game, int64_t winnerAccount, int64_t pot, int seats, std::span<const SeatOutcome> seatsOut,
-                    int64_t winExp);
+                    int64_t winExp, const DiceGame* dice = nullptr);
+    // The dice of a finished game; nothing when the game is unknown, not finished or kept none.
+    std::optional<DiceGame> LoadDice(int64_t game);
+    // Every face the account's seats rolled at finished tables, counted by table in force.
+    std::vector<DiceCount> DiceCountsOf(int64_t account);
     // Gives one account its held stake of a running game back; the pot shrinks by it. False when nothing
     // was held for it.
     bool RefundStake(int64_t game, int64_t account, Balance* after = nullptr);

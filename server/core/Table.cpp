@@ -55,6 +55,7 @@ Table::Table(TableHost& host, std::string id, OnlineGameMode mode, int64_t bet, 
       robotTimer_(host.Timers()),
       idleTimer_(host.Timers()) {
     if (IsFriendRoom()) idleTimer_.Set(now + host_.Config().friendRoomIdle, [this] { CloseTable(true); });
+    PrepareDice();
 }
 
 Table::~Table() = default;
@@ -132,6 +133,7 @@ JObjectPtr Table::DeskJson(int forSeat) const {
                                               : GameState::End;
     d->Add("state", int32_t(st));
     d->Add("mode", int32_t(mode_));
+    if (phase_ == Phase::Waiting && !diceCommit_.empty()) d->Add("diceCommit", diceCommit_);
     if (forSeat >= 0 && forSeat < SeatCount()) d->Add("myPlayer", JTokenPtr(PlayerJson(forSeat)));
     JArrayPtr players = JArray::New();
     for (int i = 0; i < SeatCount(); ++i) players->Add(JTokenPtr(PlayerJson(i)));
@@ -139,6 +141,7 @@ JObjectPtr Table::DeskJson(int forSeat) const {
     d->Add("result", int32_t(phase_ == Phase::Finished ? GameResult::Mate : GameResult::None));
     d->Add("bet", bet_);
     if (phase_ == Phase::Playing) {
+        AddDiceStart(*d);
         JArrayPtr steps = JArray::New();
         for (int p = 0; p < game_.PlayerCount; ++p)
             for (const auto& piece : game_.Players[size_t(p)].Pieces) steps->Add(int32_t(piece.Step));
@@ -150,10 +153,11 @@ JObjectPtr Table::DeskJson(int forSeat) const {
 
 // ---- Waiting room ------------------------------------------------------------------------------
 
-int Table::Sit(const SeatProfile& who) {
+int Table::Sit(const SeatProfile& who, std::string clientSeed) {
     if (closed_ || phase_ != Phase::Waiting || IsFull() || SeatOf(who.account) >= 0) return -1;
     Seat s;
     s.who = who;
+    s.clientSeed = std::move(clientSeed);
     s.joinedAt = Now();
     s.chatAllowance = host_.Config().chatBurst;
     seats_.push_back(std::move(s));
@@ -163,6 +167,11 @@ int Table::Sit(const SeatProfile& who) {
     PushAll(Pushes::DeskOnPlayerJoin, p, index);
     ArmWaitTimers();
     return index;
+}
+
+void Table::SetClientSeed(int64_t account, std::string clientSeed) {
+    int seat = SeatOf(account);
+    if (seat >= 0 && phase_ != Phase::Playing) seats_[size_t(seat)].clientSeed = std::move(clientSeed);
 }
 
 void Table::ArmWaitTimers() {
@@ -273,6 +282,15 @@ void Table::StartGame() {
         CloseTable(true);
         return;
     }
+    // A table that cannot have fair dice does not start, and takes nobody's stake.
+    if (!nextSeed_) PrepareDice();
+    if (!nextSeed_) {
+        Log::Error("table " + id_ + " has no dice seed");
+        CloseTable(true);
+        return;
+    }
+    std::vector<std::string> clientSeeds;
+    for (const auto& s : seats_) clientSeeds.push_back(s.IsRobot() ? std::string() : s.clientSeed);
     std::vector<int64_t> payers;
     for (const auto& s : seats_)
         if (!s.IsRobot()) payers.push_back(s.who.account);
@@ -302,6 +320,11 @@ void Table::StartGame() {
         if (s.paid)
             if (auto a = host_.Store().Load(s.who.account)) host_.BalanceChanged(s.who.account, {a->coin, a->diamond});
     }
+    clientSeeds_ = std::move(clientSeeds);
+    diceSeed_ = FairDice::Hex(*nextSeed_);
+    drawer_ = std::make_unique<FairDice::Drawer>(*nextSeed_, id_, clientSeeds_);
+    nextSeed_.reset();
+    rolls_.clear();
     game_ = *fresh;
     Rules::StartGame(game_, first);
     phase_ = Phase::Playing;
@@ -312,8 +335,51 @@ void Table::StartGame() {
     Log::Info("table started id=" + id_ + " game=" + std::to_string(gameNumber_) + " mode=" +
               std::to_string(int(mode_)) + " bet=" + std::to_string(bet_) + " seats=" + std::to_string(SeatCount()) +
               " people=" + std::to_string(HumanCount()));
-    PushAll(Pushes::DeskOnStart, IndexParam(first));
+    JObjectPtr start = IndexParam(first);
+    AddDiceStart(*start);
+    PushAll(Pushes::DeskOnStart, start);
     BeginTurn(first);
+}
+
+// ---- Dice --------------------------------------------------------------------------------------
+
+void Table::PrepareDice() {
+    nextSeed_ = host_.NewDiceSeed(id_);
+    diceCommit_ = nextSeed_ ? FairDice::Commit(*nextSeed_) : std::string();
+    if (!nextSeed_) Log::Error("table " + id_ + ": no dice seed yet");
+}
+
+void Table::AddDiceStart(JObject& to) const {
+    to.Add("game", gameNumber_);
+    to.Add("diceCommit", diceCommit_);
+    JArrayPtr seeds = JArray::New();
+    for (const auto& s : clientSeeds_) seeds->Add(s);
+    to.Add("clientSeeds", JTokenPtr(seeds));
+}
+
+int Table::DrawFace(int seat, int cheat, int64_t* roll) {
+    int64_t number = int64_t(rolls_.size()) + 1;
+    int face = drawer_ ? drawer_->Face(number, FairDice::Faces(cheat)) : 0;
+    rolls_.push_back({number, seat, seats_[size_t(seat)].who.account, cheat, face});
+    if (roll) *roll = number;
+    return face;
+}
+
+JObjectPtr Table::RollParam(const DiceRollRow& roll) const {
+    JObjectPtr p = JObject::New();
+    p->Add("dice", roll.face);
+    p->Add("roll", roll.roll);
+    p->Add("index", roll.seat);
+    if (roll.cheat != FairDice::NoCheat) p->Add("cheat", roll.cheat);
+    return p;
+}
+
+JObjectPtr Table::RevealParam() const {
+    if (!drawer_) return nullptr;
+    JObjectPtr p = JObject::New();
+    p->Add("game", gameNumber_);
+    p->Add("diceSeed", diceSeed_);
+    return p;
 }
 
 void Table::BeginTurn(int player) {
@@ -367,15 +433,13 @@ void Table::RobotAct() {
     if (cur < 0 || cur >= SeatCount() || !seats_[size_t(cur)].RobotControlled()) return;
     const Rules::RulesPlayer& p = game_.Players[size_t(cur)];
     if (p.State == GameState::Start) {
-        int dice = Rules::RollDice(DiceTable(Defines::NormalDices), TimeSources::Random());
+        int dice = DrawFace(cur, FairDice::NoCheat, nullptr);
         Rules::RollOutcome roll = Rules::Roll(game_, dice);
         if (!roll.Accepted()) {
             Log::Error("table " + id_ + ": robot roll refused");
             return;
         }
-        JObjectPtr param = JObject::New();
-        param->Add("dice", dice);
-        PushAll(Pushes::GameOnRobotDice, param);
+        PushAll(Pushes::GameOnRobotDice, RollParam(rolls_.back()));
         AfterRoll(roll);
         return;
     }
@@ -396,6 +460,10 @@ void Table::RobotAct() {
 }
 
 void Table::AfterRoll(const Rules::RollOutcome& roll) {
+    if (roll.kind == Rules::RollKind::Won) {  // a table whose player already stands home
+        Finish(roll.player);
+        return;
+    }
     if (roll.TurnPassed()) {
         PassTurn();
         return;
@@ -429,7 +497,7 @@ void Table::PassTurn() {
     BeginTurn(next);
 }
 
-TableError Table::Dice(int64_t account, int dice, bool useCheat, int64_t* diamonds) {
+TableError Table::Dice(int64_t account, int cheat, DiceAnswer* answer) {
     if (phase_ != Phase::Playing) return Err::NoGame;
     int seat = SeatOf(account);
     if (seat < 0) return Err::NotAtTable;
@@ -437,7 +505,7 @@ TableError Table::Dice(int64_t account, int dice, bool useCheat, int64_t* diamon
         return Err::NotYourTurn;
     Seat& s = seats_[size_t(seat)];
     if (s.robotPlaying) return Err::RobotPlaying;
-    if (!Rules::IsValidDice(dice)) return Err::BadDice;
+    bool useCheat = FairDice::IsCheat(cheat);
     if (useCheat) {
         if (s.cheatTimes >= Defines::AllCheatTimes) return Err::CheatLimit;
         Balance after;
@@ -449,17 +517,20 @@ TableError Table::Dice(int64_t account, int dice, bool useCheat, int64_t* diamon
         ++s.cheatTimes;
         host_.BalanceChanged(account, after);
     }
-    Rules::RollOutcome roll = Rules::Roll(game_, dice);
+    int64_t number = 0;
+    int face = DrawFace(seat, useCheat ? cheat : FairDice::NoCheat, &number);
+    Rules::RollOutcome roll = Rules::Roll(game_, face);
     if (!roll.Accepted()) return Err::BadDice;
     ++s.rolls;
-    if (diamonds) {
+    if (answer) {
         auto a = host_.Store().Load(account);
-        *diamonds = a ? a->diamond : 0;
+        answer->diamonds = a ? a->diamond : 0;
+        answer->face = face;
+        answer->roll = number;
+        answer->cheat = useCheat ? cheat : FairDice::NoCheat;
     }
-    JObjectPtr param = JObject::New();
-    param->Add("dice", dice);
-    // The roller has played its own roll already.
-    PushAll(Pushes::GameOnDice, param, seat);
+    // The roller learns its face from the answer.
+    PushAll(Pushes::GameOnDice, RollParam(rolls_.back()), seat);
     pendingAfterRoll_ = roll;
     return std::nullopt;
 }
@@ -698,6 +769,7 @@ TableError Table::Rematch(int64_t account, JObjectPtr* desk) {
         s.joinedAt = Now();
     }
     seats_[0].accepted = true;
+    PrepareDice();
     PushAll(Pushes::DeskOnRematch, nullptr, 0);
     idleTimer_.Set(Now() + host_.Config().friendRoomIdle, [this] { CloseTable(true); });
     *desk = DeskJson(0);
@@ -725,11 +797,18 @@ void Table::Finish(int winner) {
     turnOpen_ = false;
     turnTimer_.Cancel();
     robotTimer_.Cancel();
+    // The game is over, so the seed is no secret any more: everyone can check every face now.
     if (winner >= 0) {
         JObjectPtr p = JObject::New();
         p->Add("winner", winner);
+        if (drawer_) p->Add("diceSeed", diceSeed_);
         PushAll(Pushes::GameOnFinish, p);
+    } else {
+        // Nobody won (the last people left, or the turn order broke): whoever is still here is told the
+        // table is gone, with the seed.
+        PushAll(Pushes::DeskOnDeskDelete, RevealParam());
     }
+    DiceGame dice{gameNumber_, id_, diceCommit_, diceSeed_, clientSeeds_, rolls_};
     int64_t winnerAccount = winner >= 0 ? seats_[size_t(winner)].who.account : 0;
     std::vector<SeatOutcome> outcomes;
     for (int i = 0; i < SeatCount(); ++i) {
@@ -737,8 +816,9 @@ void Table::Finish(int winner) {
         if (!s.paid) continue;
         outcomes.push_back({s.who.account, i == winner, s.left, s.captures});
     }
-    bool settled =
-        host_.Store().FinishGame(gameNumber_, winnerAccount, pot_, SeatCount(), outcomes, Defines::WinExp);
+    bool settled = host_.Store().FinishGame(gameNumber_, winnerAccount, pot_, SeatCount(), outcomes, Defines::WinExp,
+                                            drawer_ ? &dice : nullptr);
+    drawer_.reset();
     if (settled && winnerAccount > 0) {
         if (auto a = host_.Store().Load(winnerAccount)) {
             host_.BalanceChanged(winnerAccount, {a->coin, a->diamond});
@@ -748,7 +828,8 @@ void Table::Finish(int winner) {
     Log::Info("table finished id=" + id_ + " game=" + std::to_string(gameNumber_) + " mode=" +
               std::to_string(int(mode_)) + " bet=" + std::to_string(bet_) + " seats=" + std::to_string(SeatCount()) +
               " winner=" + std::to_string(winner) + " account=" + std::to_string(winnerAccount) +
-              " pot=" + std::to_string(winnerAccount > 0 ? pot_ : 0) + (settled ? "" : " settle=failed"));
+              " pot=" + std::to_string(winnerAccount > 0 ? pot_ : 0) + " rolls=" + std::to_string(rolls_.size()) +
+              (settled ? "" : " settle=failed"));
     // Everyone not present any more leaves the table now.
     for (int i = SeatCount() - 1; i >= 0; --i) {
         Seat& s = seats_[size_t(i)];
@@ -759,7 +840,7 @@ void Table::Finish(int winner) {
             if (release) host_.SeatReleased(*this, account);
         }
     }
-    if (!IsFriendRoom() || HumanCount() == 0) {
+    if (!IsFriendRoom() || HumanCount() == 0 || winner < 0) {
         CloseTable(false);
         return;
     }
@@ -776,7 +857,8 @@ void Table::CloseTable(bool tellSeats) {
     turnTimer_.Cancel();
     robotTimer_.Cancel();
     idleTimer_.Cancel();
-    if (tellSeats) PushAll(Pushes::DeskOnDeskDelete, nullptr);
+    // A game cut short reveals its seed too: no roll will be drawn from it any more.
+    if (tellSeats) PushAll(Pushes::DeskOnDeskDelete, phase_ == Phase::Playing ? RevealParam() : nullptr);
     std::vector<int64_t> release;
     for (const auto& s : seats_)
         if (!s.IsRobot() && !s.left) release.push_back(s.who.account);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "foundation/json/Json.h"
 #include "game/rules/GameEnums.h"
 #include "game/rules/Rules.h"
+#include "online/fair/FairDice.h"
 #include "server/core/ServerTexts.h"
 #include "server/core/Storage.h"
 #include "server/core/TimerQueue.h"
@@ -43,6 +46,16 @@ public:
     virtual void TableClosed(Table& table) = 0;
     virtual void BalanceChanged(int64_t account, const Balance& balance) = 0;
     virtual void ExpChanged(int64_t account, int64_t exp) = 0;
+    // The secret dice seed of the next game at `table`; nothing when no secure seed can be had.
+    virtual std::optional<FairDice::Seed> NewDiceSeed(const std::string& table) = 0;
+};
+
+// What "Game.Dice" gives back besides the refusal: the roller's diamonds, and the face the server drew.
+struct DiceAnswer {
+    int64_t diamonds = 0;
+    int face = 0;
+    int64_t roll = 0;
+    int cheat = FairDice::NoCheat;
 };
 
 // An error key (Err::...) or nothing on success.
@@ -77,8 +90,12 @@ public:
     const Rules::RulesState& Game() const { return game_; }
     int64_t GameNumber() const { return gameNumber_; }
 
-    // Seats a person (the host first in a friend room); -1 when full or not waiting. Tells the others.
-    int Sit(const SeatProfile& who);
+    // Seats a person (the host first in a friend room) with the dice seed its client contributes
+    // (lowercase hex, or empty); -1 when full or not waiting. Tells the others.
+    int Sit(const SeatProfile& who, std::string clientSeed = {});
+    // A new client seed for the seat's next game. One sent after the desk record showed the
+    // commitment cannot have been known when the server's seed was chosen.
+    void SetClientSeed(int64_t account, std::string clientSeed);
     // The desk record as the seat `forSeat` sees it.
     JObjectPtr DeskJson(int forSeat) const;
 
@@ -93,10 +110,12 @@ public:
     // The player's client has rebuilt the table: the robot hands the seat back.
     JObjectPtr Resume(int64_t account);
 
-    // "Game.Dice": on success *diamonds holds the new diamond total. Dice, PieceMove and Resume leave
-    // their consequences (turn passing, robots, missed pushes) to Settle, which the server calls once it
-    // has answered, so the answer always reaches the client before what follows from it.
-    TableError Dice(int64_t account, int dice, bool useCheat, int64_t* diamonds);
+    // "Game.Dice": the server draws the face, from the cheat table `cheat` (0..3, charged) or the normal
+    // die (FairDice::NoCheat); on success *answer holds the new diamond total and the face. Dice,
+    // PieceMove and Resume leave their consequences (turn passing, robots, missed pushes) to Settle,
+    // which the server calls once it has answered, so the answer always reaches the client before
+    // what follows from it.
+    TableError Dice(int64_t account, int cheat, DiceAnswer* answer);
     TableError PieceMove(int64_t account, int piece, int dice);
     void Settle();
     TableError StopRobot(int64_t account);
@@ -108,6 +127,11 @@ public:
 
     // Counts for logs and statistics.
     int HumanCount() const;
+    // The next or current game's dice: the commitment (shown from the moment the round opens), the
+    // client seeds by seat and every roll so far.
+    const std::string& DiceCommit() const { return diceCommit_; }
+    std::span<const std::string> ClientSeeds() const { return clientSeeds_; }
+    std::span<const DiceRollRow> Rolls() const { return rolls_; }
 
 private:
     struct Seat {
@@ -124,6 +148,7 @@ private:
         int chatAllowance = 0;
         double lastChat = 0;
         double joinedAt = 0;
+        std::string clientSeed;
         bool IsRobot() const { return who.account == 0; }
         bool RobotControlled() const { return IsRobot() || robotPlaying; }
     };
@@ -140,6 +165,13 @@ private:
     bool CanStart() const;
     void StartGame();
     void BeginTurn(int player);
+    // The next face for the seat from the table in force, recorded; *roll gets its number.
+    int DrawFace(int seat, int cheat, int64_t* roll);
+    JObjectPtr RollParam(const DiceRollRow& roll) const;
+    // Picks the secret seed of the next game; its commitment goes out with every desk record.
+    void PrepareDice();
+    void AddDiceStart(JObject& to) const;
+    JObjectPtr RevealParam() const;
     void AfterRoll(const Rules::RollOutcome& roll);
     void AfterMove(const Rules::MoveResult& move);
     void PassTurn();
@@ -173,6 +205,13 @@ private:
     std::optional<Rules::RollOutcome> pendingAfterRoll_;
     std::optional<Rules::MoveResult> pendingAfterMove_;
     int pendingLeftReplay_ = -1;
+    // The next or current game's dice: the seed is chosen when the round opens, before any client seed
+    // that follows the commitment; the drawer holds it while the game runs.
+    std::optional<FairDice::Seed> nextSeed_;
+    std::unique_ptr<FairDice::Drawer> drawer_;
+    std::string diceCommit_, diceSeed_;
+    std::vector<std::string> clientSeeds_;
+    std::vector<DiceRollRow> rolls_;
     TimerSlot waitTimer_;    // robot fill of a ranked table
     TimerSlot readyTimer_;   // removal of seated people who never get ready
     TimerSlot turnTimer_;    // the current human's turn time

@@ -23,11 +23,12 @@ std::string Push(std::string_view action, const JObjectPtr& param) {
     return o->ToString();
 }
 
-std::string Ok(int32_t id, const JTokenPtr& result) {
+std::string Ok(int32_t id, const JTokenPtr& result, const JObjectPtr& extra) {
     JObjectPtr o = JObject::New();
     o->Add(MsgKey::Kind, MsgKind::Resp);
     o->Add(MsgKey::ID, id);
     if (result) o->Add(MsgKey::Param, result);
+    if (extra) o->Add(MsgKey::Extra, JTokenPtr(extra));
     return o->ToString();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/PlatformHost.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
 #include "app/shell/StartUp.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+std::string Usage() { return ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir()) + ludo::PlatformHost::Usage(); }
 
 // The game's own start options ("--ai N", "--local N", "--color C", "--autoplay") are read by the game;
 // what is left is ours.
@@ -82,6 +85,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         return 1;
     }
     SdlOptions so;
+    so.safeInsets = options.safeArea;
     // --size wins; else the place the window was left at, else a size fitted to the display. A capture
     // is always the asked (or the phone's) size, so it looks the same on every machine.
     so.width = options.width;
@@ -156,9 +160,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         } else {
             MonotonicClock& clock = TimeSources::Clock();
+            PlatformHost platform(&engine);
+            double last = clock.Now();
             while (!engine.ShouldQuit()) {
                 double start = clock.Now();
                 engine.Tick();
+                platform.Frame(start - last);
+                last = start;
                 // Keep to about 60 frames a second when the renderer does not wait for the display.
                 double spent = clock.Now() - start;
                 if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
@@ -176,18 +184,22 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
 int main(int argc, char** argv) {
     ludo::Result<ludo::QuickStartOptions> quickParsed = ludo::ParseQuickStartArgs(argc, argv);
     if (!quickParsed) {
-        std::cerr << "ludo: " << quickParsed.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cerr << "ludo: " << quickParsed.Error() << "\n" << Usage();
         return 2;
     }
     ludo::QuickStartOptions quick = *quickParsed;
     std::vector<std::string> args = WithoutQuickStart(std::vector<std::string>(argv + 1, argv + argc));
+    if (ludo::Result<> taken = ludo::PlatformHost::TakeArgs(args); !taken) {
+        std::cerr << "ludo: " << taken.Error() << "\n" << Usage();
+        return 2;
+    }
     auto options = ludo::AppOptions::Parse(args);
     if (!options) {
-        std::cerr << "ludo: " << options.Error() << "\n" << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cerr << "ludo: " << options.Error() << "\n" << Usage();
         return 2;
     }
     if (options->help) {
-        std::cout << ludo::AppOptions::Usage(ludo::PlayerPrefs::DataDir());
+        std::cout << Usage();
         return 0;
     }
     return Run(*options, quick);

@@ -19,6 +19,12 @@ struct ScreenInfo {
     Rect safeArea{0, 0, 1080, 1920};  // pixels, origin bottom-left (y up), like the layout
 };
 
+// Bands at the screen's edges kept out of the safe area (a notch, rounded corners, a home bar).
+struct ScreenInsets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    constexpr bool operator==(const ScreenInsets&) const = default;
+};
+
 // ---------------------------------------------------------------- input events (backend -> engine)
 
 enum class Key { None, Back, Enter, Backspace, Delete, Left, Right, Home, End, Tab };

@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutComponent.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"

@@ -3,7 +3,26 @@
 #include <cmath>
 #include <map>
 
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/HorizontalLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/TweenAnimation.h"
+#include "engine/ui/VerticalLayout.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

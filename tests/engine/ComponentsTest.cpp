@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayout.h"
 
 namespace ludo {
 namespace {
@@ -120,6 +128,10 @@ TEST_F(Components, ChatBubbleFitsShortTextAndWrapsLongText) {
     // Stacked from the top, left-aligned by their pivot.
     EXPECT_GT(shortOne->LocalPosition().y, longOne->LocalPosition().y);
     EXPECT_NEAR(shortOne->LocalPosition().x, -300, 1e-3);
+    // Wider line spacing makes a taller bubble.
+    shortOne->GetComponent<Text>()->lineSpacing = 1.5f;
+    d.Step(1);
+    EXPECT_NEAR(shortOne->Size().y, 36 * 1.5f, 1e-3);
 }
 
 TEST_F(Components, GridFillsRowsAndGrowsItsContent) {
@@ -295,6 +307,26 @@ TEST_F(Components, SpriteAnimationSwitchesStatesAndFaultsOnUnknownOnes) {
     }
     EXPECT_EQ(anim->StateIndex("Low"), 0u);
     EXPECT_EQ(anim->StateIndex("Missing"), anim->States().size());
+}
+
+TEST_F(Components, SpriteAnimationFollowsItsStatesEditedWhilePlaying) {
+    Node* n = e.CreateNode("Die");
+    n->AddComponent<Image>();
+    auto* anim = n->AddComponent<SpriteAnimation>();
+    anim->EditStates().push_back({"Roll", "Sprites/diceValues", {"1", "2", "3"}, 10, true});
+    anim->Play("Roll");
+    d.RunFor(0.25);
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:3");
+    // Fewer frames: it loops over the ones left.
+    anim->EditStates()[0].frames = {"5", "6"};
+    d.RunFor(0.3);
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:6");
+    // The state gone: it stops, the last frame shown stays.
+    anim->EditStates().clear();
+    d.RunFor(0.2);
+    EXPECT_FALSE(anim->IsPlaying());
+    EXPECT_EQ(anim->CurrentState(), "");
+    EXPECT_EQ(*d.SpriteOf("Die"), "Sprites/diceValues:6");
 }
 
 TEST_F(Components, SpritesSetAgainAfterOtherChangesAndOnAReplacedImage) {

@@ -4,8 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/VerticalLayout.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

@@ -4,8 +4,12 @@
 #include <string>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

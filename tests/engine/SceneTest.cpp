@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

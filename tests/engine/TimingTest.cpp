@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

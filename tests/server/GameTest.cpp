@@ -28,31 +28,25 @@ struct TwoPlayerGame {
 
 TEST(ServerGameTest, RollsAndMovesAreCheckedAgainstTheTurn) {
     Harness h;
+    h.RigDice({6});
     TwoPlayerGame g(h);
-    struct Case {
-        TestClient* who;
-        int dice;
-        std::string_view err;
-    };
-    for (const Case& c : std::vector<Case>{{g.second, 3, Err::NotYourTurn},
-                                           {g.first, 0, Err::BadDice},
-                                           {g.first, 7, Err::BadDice},
-                                           {g.first, -1, Err::BadDice}}) {
-        JObjectPtr r = c.who->Dice(c.dice);
-        EXPECT_EQ(TestClient::Error(r), h.texts.Error(c.err)) << c.dice;
-    }
-    EXPECT_EQ(TestClient::Error(g.first->Req(Actions::GameDice, JToken::Parse(R"({"dice":2.5})")->AsObject())),
-              h.texts.Error(Err::BadDice));
+    EXPECT_EQ(TestClient::Error(g.second->Dice(3)), h.texts.Error(Err::NotYourTurn));
     EXPECT_EQ(TestClient::Error(g.first->Move(0, 6)), h.texts.Error(Err::NotYourTurn)) << "no roll yet";
 
     g.second->ClearPushes();
-    JObjectPtr roll = g.first->Dice(6);
+    // The client names a 1; the server's face is what counts.
+    JObjectPtr roll = g.first->Dice(1);
     ASSERT_TRUE(TestClient::Ok(roll));
     EXPECT_EQ(roll["P"]->AsInt(), 10) << "the answer is the diamond total";
+    EXPECT_EQ(roll["EX"]["dice"]->AsInt(), 6);
+    EXPECT_EQ(roll["EX"]["roll"]->AsInt(), 1);
+    EXPECT_FALSE(roll["EX"]->AsObject()->ContainsKey("cheat"));
     auto dice = g.second->Pushes(Pushes::GameOnDice);
     ASSERT_EQ(dice.size(), 1u);
     EXPECT_EQ(dice[0]["P"]["dice"]->AsInt(), 6);
-    EXPECT_TRUE(g.first->Pushes(Pushes::GameOnDice).empty()) << "the roller played its roll itself";
+    EXPECT_EQ(dice[0]["P"]["roll"]->AsInt(), 1);
+    EXPECT_EQ(dice[0]["P"]["index"]->AsInt(), g.table->SeatOf(g.first->Account()));
+    EXPECT_TRUE(g.first->Pushes(Pushes::GameOnDice).empty()) << "the roller learns its face from the answer";
     EXPECT_EQ(TestClient::Error(g.first->Dice(6)), h.texts.Error(Err::NotYourTurn)) << "one roll per turn";
 
     for (auto [piece, d] : std::vector<std::pair<int, int>>{{4, 6}, {-1, 6}, {0, 5}})
@@ -73,6 +67,7 @@ TEST(ServerGameTest, RollsAndMovesAreCheckedAgainstTheTurn) {
 
 TEST(ServerGameTest, ARollNobodyCanUseEndsTheTurn) {
     Harness h;
+    h.RigDice({3});
     TwoPlayerGame g(h);
     g.first->ClearPushes();
     ASSERT_TRUE(TestClient::Ok(g.first->Dice(3)));
@@ -84,6 +79,7 @@ TEST(ServerGameTest, ARollNobodyCanUseEndsTheTurn) {
 
 TEST(ServerGameTest, ThreeSixesPassTheTurn) {
     Harness h;
+    h.RigDice({6, 6, 6});
     TwoPlayerGame g(h);
     ASSERT_TRUE(TestClient::Ok(g.first->Dice(6)));
     ASSERT_TRUE(TestClient::Ok(g.first->Move(0, 6)));
@@ -104,7 +100,7 @@ TEST(ServerGameTest, CheatsCostDoublingDiamondsUpToFiveAGame) {
     TwoPlayerGame g(h);
     TestClient* p = g.first;
     int64_t expected = 40;
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < 6;) {
         // Make it p's turn again whenever the other one holds it.
         while (g.table->Game().CurPlayerIndex != g.table->SeatOf(p->Account())) {
             TestClient* o = p == &g.a ? &g.b : &g.a;
@@ -121,9 +117,12 @@ TEST(ServerGameTest, CheatsCostDoublingDiamondsUpToFiveAGame) {
             continue;
         }
         JObjectPtr r = p->Dice(1, true);
-        if (n < 5) {
+        if (n++ < 5) {
             ASSERT_TRUE(TestClient::Ok(r)) << n << r->ToString();
-            expected -= int64_t(1) << n;
+            expected -= int64_t(1) << (n - 1);
+            int face = r["EX"]["dice"]->AsInt();
+            EXPECT_EQ(face % 2, 0) << "an even cheat gives " << face;
+            EXPECT_EQ(r["EX"]["cheat"]->AsInt(), 0);
             EXPECT_EQ(r["P"]->AsInt(), expected);
         } else {
             EXPECT_EQ(TestClient::Error(r), h.texts.Error(Err::CheatLimit));

@@ -74,6 +74,22 @@ struct Harness {
         ASSERT_TRUE(storage) << error;
     }
 
+    // The next tables' first rolls show these faces from the normal die, for seats bringing these client
+    // seeds: each gets a secret seed found by trying seeds until the draw gives them. The scheme itself
+    // is unchanged, so every face still verifies against the revealed seed.
+    void RigDice(std::vector<int> faces, std::vector<std::string> seeds = {"", ""}) {
+        server->SetDiceSeedSource([faces, seeds](const std::string& table) {
+            FairDice::Seed s{};
+            for (uint64_t n = 1;; ++n) {
+                for (size_t i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(n >> (8 * i));
+                FairDice::Drawer draw(s, table, seeds);
+                size_t k = 0;
+                while (k < faces.size() && draw.Face(int64_t(k + 1), FairDice::Faces(FairDice::NoCheat)) == faces[k]) ++k;
+                if (k == faces.size()) return std::optional<FairDice::Seed>(s);
+            }
+        });
+    }
+
     // Moves both clocks and runs what became due.
     void Advance(double seconds) {
         clock.Advance(seconds);
@@ -200,10 +216,12 @@ public:
         p->Add("ready", true);
         return Req(Actions::DeskChangeReady, p);
     }
+    // `dice` is the face a client would name; the server draws its own. A cheat asks for even faces.
     JObjectPtr Dice(int dice, bool cheat = false) {
         JObjectPtr p = JObject::New();
         p->Add("dice", dice);
         p->Add("useCheat", cheat);
+        if (cheat) p->Add("cheat", 0);
         return Req(Actions::GameDice, p);
     }
     JObjectPtr Move(int piece, int dice) {

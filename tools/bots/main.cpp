@@ -518,14 +518,12 @@ private:
         if (stage_ != Stage::Playing || robotForMe_ || game_.CurPlayerIndex != mySeat_) return;
         const auto& me = game_.Players[size_t(mySeat_)];
         if (me.State == GameState::Start) {
-            int dice = Rules::RollDice(DiceTable(Defines::NormalDices), w_.random);
-            auto roll = Rules::Roll(game_, dice);
-            if (!roll.Accepted()) return Desync("own roll");
+            // The server draws the face; the bot plays it when the answer brings it.
             JObjectPtr p = P();
-            p->Add("dice", dice);
+            p->Add("dice", Rules::RollDice(DiceTable(Defines::NormalDices), w_.random));
             p->Add("useCheat", false);
             actionPending_ = true;
-            Req(Actions::GameDice, p, &Bot::OnActed);
+            Req(Actions::GameDice, p, &Bot::OnRolled);
         } else if (me.State == GameState::MyTurn) {
             int dice = me.CurDice;
             auto best = Rules::GetBestPiece(game_, mySeat_, dice);
@@ -538,6 +536,21 @@ private:
             actionPending_ = true;
             Req(Actions::GamePieceMove, p, &Bot::OnActed);
         }
+    }
+
+    void OnRolled(const JObjectPtr& r) {
+        if (!r->ContainsKey(MsgKey::Error)) {
+            JTokenPtr face = r->Get("EX.dice");
+            if (!face || !face->IsNumber()) {
+                actionPending_ = false;
+                return Desync("roll without a face");
+            }
+            if (!Rules::Roll(game_, face->AsInt()).Accepted()) {
+                actionPending_ = false;
+                return Desync("own roll");
+            }
+        }
+        OnActed(r);
     }
 
     void OnActed(const JObjectPtr& r) {

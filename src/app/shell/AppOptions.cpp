@@ -24,12 +24,31 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
+// "L,T,R,B": four whole numbers of screen points, none negative.
+bool ParseInsets(const std::string& text, ScreenInsets& out) {
+    int values[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = text.find(',', start);
+        if ((i < 3) != (comma != std::string::npos)) return false;
+        double v = 0;
+        if (!ParseNumber(text.substr(start, i < 3 ? comma - start : std::string::npos), v)) return false;
+        if (v < 0 || v > 16384 || v != std::floor(v)) return false;
+        values[i] = static_cast<int>(v);
+        start = comma + 1;
+    }
+    out = {values[0], values[1], values[2], values[3]};
+    return true;
+}
+
 }  // namespace
 
 std::string AppOptions::Usage(const std::string& dataDir) {
     return "Usage: ludo [options]\n"
            "  --size WxH              window size in screen points (default: the size the window was left at,\n"
            "                          at first 85% of the screen's height in the phone's shape)\n"
+           "  --safe-area L,T,R,B     act as a phone whose safe area leaves out that many screen points at the\n"
+           "                          left, top, right and bottom edges (a notch, a home bar)\n"
            "  --data DIR              folder for settings, caches and the log (default " + dataDir + ")\n"
            "  --screenshot FILE.png   save a frame as PNG and exit (works without a display)\n"
            "  --after SECONDS         how long the program runs before that frame (default 1)\n"
@@ -64,6 +83,9 @@ Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--after") {
             if (!value(v) || !ParseNumber(v, o.after) || o.after < 0 || o.after > 3600)
                 return fail("--after needs a number of seconds between 0 and 3600");
+        } else if (a == "--safe-area") {
+            if (!value(v) || !ParseInsets(v, o.safeArea))
+                return fail("--safe-area needs four whole numbers of points L,T,R,B, for example 0,44,0,34");
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WxH, for example 540x960");
         } else if (a == "--verbose" || a == "-v") {
@@ -80,6 +102,10 @@ Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
             return fail("unknown argument: " + a);
         }
     }
+    // Checked once every option is read (--size may come after --safe-area); a window of the
+    // remembered size, or one resized later, gets an empty safe area rather than a negative one.
+    if (o.width > 0 && (o.safeArea.left + o.safeArea.right >= o.width || o.safeArea.top + o.safeArea.bottom >= o.height))
+        return fail("--safe-area leaves no screen: the insets must be smaller than the window");
     return o;
 }
 

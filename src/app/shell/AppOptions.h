@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Backend.h"
 #include "foundation/core/Result.h"
 
 #include <string>
@@ -12,6 +13,7 @@ struct AppOptions {
     double after = 1;        // --after SECONDS of the program's own clock before that frame
     int width = 0;           // --size WxH; 0: the remembered window, else one fitted to the display
     int height = 0;
+    ScreenInsets safeArea;   // --safe-area L,T,R,B: screen points kept out of the safe area (a notch)
     std::string dataDir;     // --data DIR: user data (settings, caches)
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors

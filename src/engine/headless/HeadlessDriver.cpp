@@ -2,7 +2,12 @@
 
 #include <cmath>
 
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace ludo {
 
@@ -184,7 +189,7 @@ std::optional<float> HeadlessDriver::FillOf(std::string_view path) const {
     Node* n = Find(path);
     auto* img = n ? n->GetComponent<Image>() : nullptr;
     if (!img) return std::nullopt;
-    return img->fillAmount;
+    return img->FillAmount();
 }
 
 std::optional<Color> HeadlessDriver::ColorOf(std::string_view path) const {

@@ -294,7 +294,12 @@ ScreenInfo SdlBackend::GetScreen() const {
     int display = SDL_GetWindowDisplayIndex(window_);
     if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) ddpi = 96.f * ratio;
     s.dpi = ddpi;
-    s.safeArea = Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    const ScreenInsets& in = options_.safeInsets;
+    // A window made smaller than the insets keeps an empty safe area at their corner, not a negative one.
+    float left = std::min(in.left * ratio, static_cast<float>(s.width));
+    float bottom = std::min(in.bottom * ratio, static_cast<float>(s.height));
+    s.safeArea = Rect{left, bottom, std::max(0.f, s.width - left - in.right * ratio),
+                      std::max(0.f, s.height - bottom - in.top * ratio)};
     return s;
 }
 

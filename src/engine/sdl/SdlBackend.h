@@ -35,6 +35,8 @@ struct SdlOptions {
     bool hidden = false;
     bool audio = true;
     std::string fontDir;  // folder with the packaged fonts; empty: <assets>/Fonts
+    // A phone's safe area on the desktop: screen points at each edge the safe area leaves out.
+    ScreenInsets safeInsets;
 };
 
 // A window's place on the desktop, in screen points.

@@ -35,6 +35,11 @@ void ClientConfig::Set(const JObjectPtr& data) {
     Log = d["Log"]->OptBool(false);
     ShowFPS = d["ShowFPS"]->OptBool(false);
     DefaultShareURL = d["DefaultShareURL"]->OptString("");
+    GameServerURL = d["GameServerURL"]->OptString(GameServerURL);
+    ServiceURL = d["ServiceURL"]->OptString(ServiceURL);
+    AccountURL = d["AccountURL"]->OptString(AccountURL);
+    AdsURL = d["AdsURL"]->OptString(AdsURL);
+    ServiceAppID = d["ServiceAppID"]->OptString(ServiceAppID);
     // One subscription per configuration, dropped again when it goes away.
     if (!unsubscribe_ && Centre().SubscribeConfig)
         unsubscribe_ = Centre().SubscribeConfig([this](const JObjectPtr& config) { OnConfigInited(config); });

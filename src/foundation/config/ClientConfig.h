@@ -47,6 +47,13 @@ public:
     JObjectPtr ServerConfig = JObject::New();
     // The share link used when the server names none; build file key "DefaultShareURL".
     std::string DefaultShareURL;
+    // Service addresses, build file keys of the same names; the desktop command line may override them.
+    std::string GameServerURL = "ws://127.0.0.1:10020/";
+    std::string ServiceURL = "http://127.0.0.1:10030";
+    std::string AccountURL = "http://127.0.0.1:10030";
+    std::string AdsURL = "http://127.0.0.1:10030";
+    // The application's id on the service platform: 32 uppercase hexadecimal characters.
+    std::string ServiceAppID = "4C55444F000000000000000000000001";
 
     ClientConfig() = default;
     ~ClientConfig() override;

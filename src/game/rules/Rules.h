@@ -22,7 +22,7 @@
 //
 //      auto table = *Rules::NewGame(4, /*firstPlayer*/ 0);
 //      Rules::StartGame(table);
-//      auto roll = Rules::Roll(table, dice);                 // refused: not accepted()
+//      auto roll = Rules::Roll(table, dice);                 // refused: not Accepted()
 //      if (roll.kind == Rules::RollKind::Choose) {
 //          auto move = Rules::Move(table, piece);            // Game.OnMovePiece {index, piece, sq = move.sq}
 //          // move.won -> Game.OnFinish; move.extraTurn -> Game.OnTurnStart for the same player;

@@ -56,6 +56,10 @@ inline constexpr std::string_view UserLuckyTurnFree = "User.LuckyTurnFree";
 inline constexpr std::string_view UserLuckyTurn = "User.LuckyTurn";
 inline constexpr std::string_view UserGetUserInfo = "User.GetUserInfo";
 inline constexpr std::string_view UserEditInfo = "User.EditInfo";
+// Beyond the catalogue: the player's own dice at finished online tables, and the dice record of a
+// finished game ("game" number), for checking it.
+inline constexpr std::string_view UserDiceStats = "User.DiceStats";
+inline constexpr std::string_view DeskDiceRecord = "Desk.DiceRecord";
 
 // Every client action above, in catalogue order.
 std::span<const std::string_view> All();

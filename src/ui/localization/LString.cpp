@@ -4,9 +4,9 @@
 
 namespace ludo {
 
-const std::array<std::string_view, 279>& LString::All() {
+const std::array<std::string_view, LString::Count>& LString::All() {
 #define LUDO_LSTRING_ENTRY(k) LString::k,
-    static constexpr std::array<std::string_view, 279> keys = {LUDO_LSTRING_KEYS(LUDO_LSTRING_ENTRY)};
+    static constexpr std::array<std::string_view, Count> keys = {LUDO_LSTRING_KEYS(LUDO_LSTRING_ENTRY)};
 #undef LUDO_LSTRING_ENTRY
     return keys;
 }

@@ -278,9 +278,6 @@ class LResources;
     X(ComputerEnterDialog_Color_Text) \
     X(OnlineEnterDialog_Title_Text) \
     X(Game_Board_SkipGuide) \
-    X(ComputerEnterDialog_BtnStart_Text) \
-    X(LocalEnterDialog_Count_Text) \
-    X(LocalEnterDialog_BtnStart_Text) \
     X(SignDialog_Days_Day1) \
     X(SignDialog_Days_Day2) \
     X(SignDialog_Days_Day3) \
@@ -288,15 +285,32 @@ class LResources;
     X(SignDialog_Days_Day5) \
     X(SignDialog_Days_Day6) \
     X(SignDialog_Days_Day7) \
-    X(SignDialog_BtnSign1_Text)
+    X(SignDialog_BtnSign1_Text) \
+    X(DESKTOP_AD_TITLE) \
+    X(DESKTOP_AD_BODY) \
+    X(DESKTOP_AD_REWARD_IN) \
+    X(DESKTOP_AD_ENDS_IN) \
+    X(DESKTOP_CLOSE) \
+    X(DESKTOP_PAY_TITLE) \
+    X(DESKTOP_PAY_NOTE) \
+    X(DESKTOP_PAY_ITEM) \
+    X(DESKTOP_CONFIRM) \
+    X(DESKTOP_CANCEL) \
+    X(DESKTOP_BANNER) \
+    X(ComputerEnterDialog_BtnStart_Text) \
+    X(LocalEnterDialog_Count_Text) \
+    X(LocalEnterDialog_BtnStart_Text)
 
 struct LString {
+#define LUDO_LSTRING_ONE(k) +1
+    static constexpr size_t Count = 0 LUDO_LSTRING_KEYS(LUDO_LSTRING_ONE);
+#undef LUDO_LSTRING_ONE
 #define LUDO_LSTRING_CONSTANT(k) static constexpr std::string_view k = #k;
     LUDO_LSTRING_KEYS(LUDO_LSTRING_CONSTANT)
 #undef LUDO_LSTRING_CONSTANT
 
     // Every key, in declaration order.
-    static const std::array<std::string_view, 279>& All();
+    static const std::array<std::string_view, Count>& All();
 
     // The tables "ZuvoText", "ScriptText" and "UITemplateText" of the current language, loaded in
     // that order into LocalizedDict (a later table's key replaces an earlier one's).

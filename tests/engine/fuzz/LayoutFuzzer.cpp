@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/LudoRes.h"
 #include "game/Piece.h"
 #include "game/PlayerUI.h"
-#include "ui/ShellFixture.h"
+#include "ui/FirstStartFixture.h"
 #include "ui/guide/GuideScript.h"
 #include "ui/guide/GuideTip.h"
 #include "ui/guide/SkipGuide.h"
@@ -19,7 +19,7 @@
 namespace ludo::testing {
 namespace {
 
-class GuideTest : public ShellFixture {
+class GuideTest : public FirstStartFixture {
 protected:
     Ludo& Game() {
         Ludo* l = Ludo::Ins();

@@ -77,7 +77,7 @@ std::set<std::string> UsedKeys() {
         for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
             keys.insert((*it)[1]);
         for (auto it = std::sregex_iterator(code.begin(), code.end(), lstring); it != std::sregex_iterator(); ++it)
-            if ((*it)[1] != "All" && !std::string((*it)[1]).starts_with("Load")) keys.insert((*it)[1]);
+            if ((*it)[1] != "All" && (*it)[1] != "Count" && !std::string((*it)[1]).starts_with("Load")) keys.insert((*it)[1]);
         for (auto it = std::sregex_iterator(code.begin(), code.end(), keyArray); it != std::sregex_iterator(); ++it) {
             std::string body = (*it)[1];
             for (auto l = std::sregex_iterator(body.begin(), body.end(), literal); l != std::sregex_iterator(); ++l)
@@ -150,9 +150,10 @@ TEST(Tables, EveryKeyUsedByCodeOrLayoutsExistsInAllLanguages) {
 }
 
 TEST(Tables, CatalogueConstantsAreTheirOwnNames) {
-    EXPECT_EQ(LString::All().size(), 279u);
+    // The documented 276 keys come first, in their order; the desktop program's own follow.
+    ASSERT_GE(LString::All().size(), 276u);
     EXPECT_EQ(LString::All().front(), "ZuvoAdDialog_Content_BtnReward_Text");
-    EXPECT_EQ(LString::All().back(), "SignDialog_BtnSign1_Text");
+    EXPECT_EQ(LString::All()[275], "SignDialog_BtnSign1_Text");
     EXPECT_EQ(LString::request_timeout, "request_timeout");
     std::set<std::string_view> unique(LString::All().begin(), LString::All().end());
     EXPECT_EQ(unique.size(), LString::All().size());

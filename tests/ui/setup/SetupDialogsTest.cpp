@@ -10,7 +10,7 @@
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/LudoPlayer.h"
 #include "game/rules/Defines.h"
-#include "ui/ShellFixture.h"
+#include "ui/FirstStartFixture.h"
 #include "ui/dialogs/CommonTip.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
@@ -24,7 +24,7 @@
 namespace ludo::testing {
 namespace {
 
-class SetupDialogsTest : public ShellFixture {
+class SetupDialogsTest : public FirstStartFixture {
 protected:
     void SetUp() override {
         PlayerPrefsAES::SetBool(Defines::GameGuide, true);

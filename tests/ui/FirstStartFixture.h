@@ -20,18 +20,18 @@
 
 namespace ludo::testing {
 
-class ShellFixture : public ::testing::Test {
+class FirstStartFixture : public ::testing::Test {
 protected:
     TempDir dir;
     LogCapture log;
     HeadlessDriver driver;
 
-    ShellFixture() {
+    FirstStartFixture() {
         PlayerPrefs::SetDataDir(dir / "data");
         RegisterUiBehaviours();
         GuideModule::Register();
     }
-    ~ShellFixture() override {
+    ~FirstStartFixture() override {
         Node& root = driver.GetEngine().Root();
         for (size_t i = 0; i < root.ChildCount(); ++i) root.Child(i)->Destroy();
         driver.Step();

@@ -1,0 +1,79 @@
+#pragma once
+// The service platform's records in one SQLite file (WAL): sessions and their logs, analytics event
+// batches, pay orders and redeem codes. Every write that belongs together is one transaction.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ludo::services {
+
+struct SessionOpen {
+    std::string sid, udid, appId, pkgType, pkgVersion, info;
+    int64_t started = 0;
+};
+struct LogRecord {
+    std::string sid, type, uid, name, body;
+    int64_t time = 0;
+};
+struct StatRecord {
+    std::string name, params;
+    int64_t time = 0;
+};
+struct OrderRecord {
+    std::string orderId, appId, udid, uid, payType;
+    int64_t productId = 0;
+    int64_t count = 1;
+};
+struct PaidOrder {
+    int64_t productId = 0;
+    int64_t count = 0;
+};
+
+class ServiceStore {
+public:
+    // Opens or creates the file (":memory:" for a throwaway one); throws std::runtime_error when it cannot.
+    explicit ServiceStore(const std::string& path);
+    ~ServiceStore();
+    ServiceStore(const ServiceStore&) = delete;
+    ServiceStore& operator=(const ServiceStore&) = delete;
+
+    // One upload of session logs; a session already known keeps its first record.
+    void AddReport(const std::vector<SessionOpen>& opens, const std::vector<LogRecord>& logs);
+    // False for a session never opened.
+    bool TouchSession(const std::string& sid, int64_t now);
+
+    // A batch id seen before adds nothing and returns false, so a retried upload counts once.
+    bool AddStatBatch(const std::string& batch, const std::string& udid, const std::string& appId,
+                      const std::vector<StatRecord>& events);
+
+    void CreateOrder(const OrderRecord& order, int64_t now);
+    enum class PayResult { Paid, AlreadyPaid, Unknown };
+    PayResult PayOrder(const std::string& orderId, int64_t now);
+    // The paid orders of this device and account not delivered yet, marked delivered in the same
+    // transaction: each is handed out once.
+    std::vector<PaidOrder> TakePaidOrders(const std::string& appId, const std::string& udid, const std::string& uid);
+
+    // Whether this device and account ever paid for the product (for restoring a lasting purchase).
+    bool HasPaid(const std::string& appId, const std::string& udid, const std::string& uid, int64_t productId);
+
+    void AddCode(const std::string& code, int64_t coins, int64_t diamonds);
+    struct CodeUse {
+        enum { Granted, Unknown, Used } outcome;
+        int64_t coins = 0;
+        int64_t diamonds = 0;
+    };
+    CodeUse UseCode(const std::string& code, const std::string& account, int64_t now);
+
+    // Recent sessions and logs, log counts by type, event counts by name, orders by state.
+    void Report(std::ostream& out, int recentSessions = 20);
+
+private:
+    void Exec(const char* sql);
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace ludo::services

@@ -1,0 +1,10 @@
+#include "engine/ui/Button.h"
+
+namespace ludo {
+
+void Button::Click() {
+    if (!IsInteractable()) return;
+    onClick_.Emit();
+}
+
+}  // namespace ludo
