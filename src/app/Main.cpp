@@ -127,9 +127,9 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         }
         // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
-        bool menuFailed = false;
-        int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
         if (!options.sample) {
+            bool menuFailed = false;
+            int menuLoaded = engine.SceneLoaded().Add([&](const std::string&, bool ok) { menuFailed = !ok; });
             StartMenu(engine, quick);
             engine.Tick();
             engine.SceneLoaded().Remove(menuLoaded);

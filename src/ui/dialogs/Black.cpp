@@ -38,6 +38,12 @@ void Black::FadeIn(double duration, std::function<void()> onDone) {
 
 bool Black::IsFading() { return Slot().IsAlive() && Slot().Get()->ActiveSelf(); }
 
+void Black::OnDestroy() {
+    // The fade's steps name this node: they must not outlive it.
+    if (se_) se_->Kill();
+    se_ = nullptr;
+}
+
 void Black::Configure(Props& props) {
     Cover = props.Get<CanvasGroup>("Cover");
     if (!Cover) props.Fail("Black needs Cover (a CanvasGroup)");
@@ -60,8 +66,8 @@ void Black::Play(double duration, bool raise, std::function<void()> onFadeOut, s
         Cover->alpha = 1;
     }
     s->Append(tw.Fade(Cover, 0, duration)->SetEase(Ease::Linear));
-    s->AppendCallback([n, done = std::move(onDone)] {
-        n->SetActive(false);
+    s->AppendCallback([ref = NodeRef(n), done = std::move(onDone)] {
+        if (Node* self = ref.Get()) self->SetActive(false);
         if (done) done();
     });
     se_ = s;

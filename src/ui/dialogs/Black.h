@@ -26,6 +26,9 @@ public:
 
     void Configure(Props& props) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     void Play(double duration, bool raise, std::function<void()> onFadeOut, std::function<void()> onDone);
     TweenPtr se_;

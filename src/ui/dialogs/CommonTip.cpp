@@ -28,6 +28,12 @@ void CommonTip::Show(const std::string& text) {
     tip->Play(text);
 }
 
+void CommonTip::OnDestroy() {
+    // The sequence's last step names this node: it must not outlive it.
+    if (se) se->Kill();
+    se = nullptr;
+}
+
 void CommonTip::Configure(Props& props) {
     Content = props.Get<Text>("Content");
     CanvasGroup = props.Get<class CanvasGroup>("CanvasGroup");
@@ -46,7 +52,9 @@ void CommonTip::Play(const std::string& text) {
     s->Append(tw.Fade(CanvasGroup, 1, FadeInSeconds)->SetEase(Ease::Linear));
     s->AppendInterval(HoldSeconds);
     s->Append(tw.Fade(CanvasGroup, 0, FadeOutSeconds)->SetEase(Ease::Linear));
-    s->AppendCallback([n] { n->SetActive(false); });
+    s->AppendCallback([ref = NodeRef(n)] {
+        if (Node* self = ref.Get()) self->SetActive(false);
+    });
     se = s;
 }
 

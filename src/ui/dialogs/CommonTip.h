@@ -29,6 +29,9 @@ public:
 
     void Configure(Props& props) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     void Play(const std::string& text);
 };

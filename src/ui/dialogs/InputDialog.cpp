@@ -54,7 +54,6 @@ void InputDialog::Configure(Props& props) {
 }
 
 void InputDialog::Awake() {
-    if (txtPlaceholder) placeholderText_ = txtPlaceholder->GetText();
     btnOk->AddListener([this] { OnButtonClick(); });
     btnClose->AddListener([this] { OnCloseClick(); });
     if (btnShare)
@@ -67,7 +66,12 @@ void InputDialog::OnUIShowArgs(std::string title, std::string content, std::stri
                                std::string bottom, std::string btn, UIAction onClick, UIInputAction onInput) {
     txtTitle->SetText(title);
     ShowLine(txtTop, top);
-    if (txtPlaceholder) txtPlaceholder->SetText(tip.empty() ? placeholderText_ : tip);
+    if (txtPlaceholder) {
+        // The template's own text (localised by now) comes back whenever no tip is given.
+        if (!placeholderKept_) placeholderText_ = txtPlaceholder->GetText();
+        placeholderKept_ = true;
+        txtPlaceholder->SetText(tip.empty() ? placeholderText_ : tip);
+    }
     inputField->SetText(content);
     ShowLine(txtBottom, bottom);
     txtButton->SetText(btn);

@@ -69,6 +69,7 @@ protected:
 
 private:
     std::string placeholderText_;  // the template's own, shown when no tip is given
+    bool placeholderKept_ = false;
     UIAction share_;
 };
 

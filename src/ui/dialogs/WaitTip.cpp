@@ -26,6 +26,12 @@ void WaitTip::Hide() {
 
 bool WaitTip::IsShowing() { return Indicator().IsAlive() && Indicator().Get()->ActiveSelf(); }
 
+void WaitTip::OnDestroy() {
+    delay_.Cancel();
+    if (fade_) fade_->Kill();
+    fade_ = nullptr;
+}
+
 void WaitTip::Configure(Props& props) {
     Visible = props.Get<CanvasGroup>("Visible");
     if (!Visible) props.Fail("WaitTip needs Visible (a CanvasGroup)");

@@ -26,6 +26,9 @@ public:
 
     void Configure(Props& props) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     void Begin();
     void End();

@@ -7,6 +7,7 @@
 #include "foundation/log/Log.h"
 #include "game/GameInfo.h"
 #include "game/GameServices.h"
+#include "ui/audio/AudioManager.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/WaitTip.h"
 #include "ui/guide/GuideModule.h"
@@ -48,6 +49,12 @@ void ModMenu::Start() {
     LString::Load_UITemplateText(*res_);
     engine.SetTextLookup(&TextLookupOfTables());
     GameServices::Set(&ShellGameServices::Ins());
+    // Sound comes with the first scene and stays for the whole run.
+    if (!AudioManager::Ins()) {
+        Result<AudioManager*> audio = AudioManager::Create(engine);
+        if (audio) (*audio)->PlayRandomMusic();
+        else Log::Error("no sound: " + audio.Error());
+    }
 
     Client::SetRestartHooks({nullptr, [&engine] { engine.LoadScene("Menu"); }});
     pauseListener_ = engine.PauseChanged().Add([](bool pause) {

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
+#include "ui/audio/AudioManager.h"
+#include "ui/audio/AudioPlayer.h"
 #include "ui/dialogs/CommonTip.h"
 #include "ui/guide/GuideModule.h"
 #include "ui/localization/LocalizedUtil.h"
@@ -20,6 +22,13 @@ std::string ShellGameServices::Localize(std::string_view key, std::string_view a
 }
 
 void ShellGameServices::ShowTip(const std::string& text) { CommonTip::Show(text); }
+
+bool ShellGameServices::PlaySfx(std::string_view clipPath) {
+    AudioManager* audio = AudioManager::Ins();
+    if (!audio || !audio->SfxPlayer) return false;
+    audio->SfxPlayer->Play(clipPath);
+    return true;
+}
 
 void ShellGameServices::ShowGameOver(int winIndex) {
     Log::Info("Player " + std::to_string(winIndex) + " wins");

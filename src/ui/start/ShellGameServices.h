@@ -4,7 +4,8 @@
 
 namespace ludo {
 
-// What the running game gets from the shell: texts from the language tables, notices as toasts, the tutorial, and
+// What the running game gets from the shell: texts from the language tables, notices as toasts,
+// effects on the sound's effects player, the tutorial, and
 // (until the game-over dialog exists) a new game a moment after a win.
 class ShellGameServices : public GameServices {
 public:
@@ -13,6 +14,7 @@ public:
 
     std::string Localize(std::string_view key, std::string_view arg0) override;
     void ShowTip(const std::string& text) override;
+    bool PlaySfx(std::string_view clipPath) override;
     void ShowGameOver(int winIndex) override;
     bool IsGuiding() override;
     int GuideStep() override;

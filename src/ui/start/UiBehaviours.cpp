@@ -4,11 +4,13 @@
 
 #include "engine/Layout.h"
 #include "game/ScreenBuilder.h"
+#include "ui/audio/AudioManager.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/dialogs/CommonTip.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/WaitTip.h"
+#include "ui/fit/ScreenFit.h"
 #include "ui/guide/GuideTip.h"
 #include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedTextLookup.h"
@@ -36,6 +38,8 @@ void Register(const char* name) {
 void RegisterUiBehaviours() {
     RegisterLocalizationBehaviours();
     ScreenBuilder::RegisterBehaviours();
+    RegisterAudioBehaviours();
+    RegisterScreenFit();
     GameBoard::RegisterTemplate();
     if (IsBehaviourRegistered("ModMenu")) return;
     Register<ModMenu>("ModMenu");

@@ -3,7 +3,7 @@
 namespace ludo {
 
 // Makes the screens library's components known to layout files by name ("ModMenu", "CommonDialog",
-// "MenuBackBtn", ...), with the localisation components, and gives the game's board template its
+// "MenuBackBtn", ...), with the localisation, sound and screen-fitting components, and gives the game's board template its
 // screen. Call once before the scene "Menu" is loaded (idempotent).
 void RegisterUiBehaviours();
 

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "app/shell/AppOptions.h"
+#include "app/shell/StartUp.h"
+#include "foundation/core/TempDir.h"
+#include "foundation/prefs/PlayerPrefs.h"
+#include "foundation/prefs/PlayerPrefsAES.h"
+#include "ui/localization/Localization.h"
 
 namespace ludo {
 namespace {
@@ -59,6 +64,41 @@ TEST(AppOptions, ReadsEveryOptionAndRefusesNonsense) {
     EXPECT_FALSE(AppOptions::Parse({})->sample);
     EXPECT_FALSE(AppOptions::Parse({})->verbose);
     EXPECT_TRUE(AppOptions::Parse({"--verbose"})->verbose);
+}
+
+TEST(AppOptions, TheInterfaceLanguageIsOneOfTheShippedThree) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string lang;
+    };
+    const Case cases[] = {
+        {{}, true, ""},
+        {{"--lang", "zh"}, true, "zh"},
+        {{"--lang", "zht"}, true, "zht"},
+        {{"--lang", "en"}, true, "en"},
+        {{"--lang", "fr"}, false, ""},  // a language the game does not ship
+        {{"--lang", "ZH"}, false, ""},
+        {{"--lang"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto o = AppOptions::Parse(c.args);
+        ASSERT_EQ(o.Ok(), c.ok) << (c.args.empty() ? "" : c.args.back());
+        if (c.ok) {
+            EXPECT_EQ(o->lang, c.lang);
+        }
+    }
+}
+
+TEST(AppOptions, TheLanguageGivenIsStoredAsTheSettingsWouldAndStartsTheClientInIt) {
+    testing::TempDir dir;
+    PlayerPrefs::SetDataDir(dir / "data");
+    ASSERT_TRUE(StoreLanguage("zht"));
+    EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zht");
+    EXPECT_EQ(Localization::StartupLanguage(), LanguageEnum::zht);
+    EXPECT_FALSE(StoreLanguage("klingon"));
+    EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zht");
+    PlayerPrefs::SetDataDir("");
 }
 
 TEST(AppOptions, HelpSaysWhereTheLogIs) {

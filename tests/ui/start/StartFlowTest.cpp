@@ -1,0 +1,189 @@
+// The program's start as a player meets it: the start screen in the stored language, the board on
+// the stack, Escape asking before leaving, the language switch, and pause and resume reaching the
+// client host.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/host/BaseModule.h"
+#include "game/Ludo.h"
+#include "game/LudoRes.h"
+#include "game/PlayerUI.h"
+#include "ui/support/ShellFixture.h"
+#include "ui/dialogs/CommonTip.h"
+#include "ui/localization/Localization.h"
+
+namespace ludo {
+namespace {
+
+using StartUp = testing::ShellFixture;
+
+constexpr const char* kConfirmTitle = "CommonDialog/Frame/Title/Text";
+constexpr const char* kConfirmText = "CommonDialog/Frame/Content";
+constexpr const char* kConfirmButton = "CommonDialog/Frame/Buttons/BtnConfirm";
+constexpr const char* kCancelButton = "CommonDialog/Frame/Buttons/BtnCancel";
+
+TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStartScreen) {
+    struct Case {
+        const char* lang;
+        const char* title;     // GAME_LUDO
+        const char* computer;  // GAME_COMPUTER, the button and the board's mode badge
+        const char* leave;     // UI_GAMEBOARD_1
+        const char* sure;      // UI_GAMEBOARD_2
+        const char* ok;        // UI_BETCOINDIALOG_3
+    };
+    const Case cases[] = {
+        {"zh", "飞行棋", "人机对战", "退出游戏", "确定要退出本局游戏吗？", "确定"},
+        {"zht", "飛行棋", "電腦對戰", "離開遊戲", "確定要離開這局遊戲嗎？", "確定"},
+        {"en", "Ludo", "vs Computer", "Leave Game", "Are you sure you want to leave this game?", "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Start(c.lang);
+        EXPECT_EQ(TextAt("StartScreen/Title/Text"), c.title);
+        EXPECT_EQ(TextAt("StartScreen/Buttons/BtnComputer/Text"), c.computer);
+
+        ASSERT_TRUE(Tap("StartScreen/Buttons/BtnComputer"));
+        ASSERT_NE(GameBoard::Ins, nullptr);
+        EXPECT_FALSE(Shown("StartScreen"));
+        EXPECT_EQ(TextAt("GameBoard/Mode/Label"), c.computer);
+        EXPECT_EQ(Groups(), 2u);
+
+        d.PressBack();
+        EXPECT_EQ(TextAt(kConfirmTitle), c.leave);
+        EXPECT_EQ(TextAt(kConfirmText), c.sure);
+        EXPECT_EQ(TextAt(kConfirmButton + std::string("/Text")), c.ok);
+        EXPECT_TRUE(Shown("GameBoard")) << "the board stays visible under the question";
+
+        ASSERT_TRUE(Tap(kConfirmButton));
+        d.Step();
+        EXPECT_TRUE(Shown("StartScreen/Buttons/BtnComputer"));
+        EXPECT_FALSE(Shown("GameBoard"));
+        EXPECT_EQ(GameBoard::Ins, nullptr);
+        EXPECT_EQ(Groups(), 1u);
+        EXPECT_FALSE(d.GetEngine().ShouldQuit());
+    }
+}
+
+TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
+    Start();
+    Tap("StartScreen/Buttons/BtnLocal");
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
+    d.PressBack();
+    ASSERT_TRUE(Shown(kConfirmTitle));
+    // A second Escape closes the question (the dialog has no back button of its own), not the board.
+    d.PressBack();
+    EXPECT_FALSE(Shown(kConfirmTitle));
+    EXPECT_TRUE(Shown("GameBoard"));
+    // Cancel keeps the game.
+    d.PressBack();
+    ASSERT_TRUE(Tap(kCancelButton));
+    EXPECT_TRUE(Shown("GameBoard"));
+    EXPECT_EQ(Groups(), 2u);
+    // On the start screen the back key leaves the program.
+    d.PressBack();
+    Tap(kConfirmButton);
+    d.Step();
+    EXPECT_FALSE(d.GetEngine().ShouldQuit());
+    d.PressBack();
+    EXPECT_TRUE(d.GetEngine().ShouldQuit());
+}
+
+// A module that only starts.
+class NoModule : public BaseModule {
+public:
+    void Init(Callback cb) override { cb(); }
+};
+
+TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
+    // Hosts are counted by their modules: a new host may well get the freed one's address.
+    int hosts = 0;
+    Client::SetModuleFactory(ModuleSlot::Native, [&hosts] {
+        ++hosts;
+        return std::make_unique<NoModule>();
+    });
+    Start("en");
+    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "English");
+    ASSERT_EQ(hosts, 1);
+    ASSERT_TRUE(Tap("StartScreen/Language/BtnLanguage"));
+    d.RunFor(1.0);
+    EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zh");
+    EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
+    EXPECT_NE(Client::Ins, nullptr);
+    EXPECT_EQ(hosts, 2);
+    EXPECT_EQ(TextAt("StartScreen/Title/Text"), "飞行棋");
+    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "简体中文");
+    EXPECT_EQ(Groups(), 1u);
+}
+
+TEST_F(StartUp, ABackButtonClosesTheTopGroupWhenTappedAndOnTheBackKey) {
+    Start();
+    UITemplatePtr t = MakeUITemplate("UI/WithBack", R"({"name": "WithBack", "children": [{"name": "Close", "size": [200, 200],
+        "components": [{"type": "Image"}, {"type": "Button"}, {"type": "MenuBackBtn", "destroy": false}]}]})");
+    ModMenu::Ins->Overlay({t});
+    ASSERT_EQ(Groups(), 2u);
+    d.PressBack();
+    EXPECT_EQ(Groups(), 1u);
+    // Its "destroy": false keeps the instance for the next opening.
+    EXPECT_EQ(ModMenu::Ins->ListOf(t)->Despawned().size(), 1u);
+    ModMenu::Ins->Overlay({t});
+    ASSERT_TRUE(Tap("WithBack/Close"));
+    EXPECT_EQ(Groups(), 1u);
+    EXPECT_FALSE(d.GetEngine().ShouldQuit());
+}
+
+// Counts what the host forwards to its modules.
+class PauseProbe : public BaseModule {
+public:
+    static inline std::vector<bool>* heard = nullptr;
+    void Init(Callback cb) override { cb(); }
+    void OnApplicationPause(bool pause) override {
+        if (heard) heard->push_back(pause);
+    }
+};
+
+TEST_F(StartUp, PauseAndResumeOfTheWindowReachTheClient) {
+    std::vector<bool> heard;
+    PauseProbe::heard = &heard;
+    Client::SetModuleFactory(ModuleSlot::Analytcs, [] { return std::make_unique<PauseProbe>(); });
+    Start();
+    ASSERT_TRUE(Client::IsInited());
+    d.LoseFocus();
+    d.GainFocus();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    PauseProbe::heard = nullptr;
+}
+
+TEST_F(StartUp, AGameAskedForOnTheCommandLineOpensOnceOverTheFirstScreen) {
+    ModMenu::SetStartAction([] { StartScreen::StartLocalGame(); });
+    Start();
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
+    EXPECT_EQ(Groups(), 2u);
+    // A restart of the client shows the start screen only.
+    Client::Ins->RestartGame();
+    d.Step(3);
+    EXPECT_EQ(GameBoard::Ins, nullptr);
+    EXPECT_TRUE(Shown("StartScreen"));
+}
+
+TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
+    Start("zht");
+    Tap("StartScreen/Buttons/BtnComputer");
+    ASSERT_NE(Ludo::Ins(), nullptr);
+    // The player-left notice, through the services the game calls.
+    GameServices& s = GameServices::Current();
+    s.ShowTip(s.Localize("PLAYER_LEAVE", "Ann"));
+    EXPECT_EQ(TextAt("CommonTip/Content"), "Ann 離開了遊戲");
+    // A quick phrase in a player's bubble.
+    PlayerUI* panel = Ludo::Ins()->Res->PlayerUIs[0];
+    ASSERT_NE(panel, nullptr);
+    panel->ShowFastChat(1, 3);
+    ASSERT_NE(panel->txtWord, nullptr);
+    EXPECT_EQ(panel->txtWord->GetText(), "手氣真好！");
+}
+
+}  // namespace
+}  // namespace ludo
