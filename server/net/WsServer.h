@@ -11,7 +11,9 @@ namespace ludo {
 // game logic included, so nothing is locked.
 class WsServer : public Transport {
 public:
-    explicit WsServer(const ServerConfig& config);
+    // With stopOnSignals, SIGINT and SIGTERM stop the server from now on. A program that serves on a
+    // thread of its own beside other work leaves the signals to that work.
+    explicit WsServer(const ServerConfig& config, bool stopOnSignals = true);
     ~WsServer() override;
     WsServer(const WsServer&) = delete;
     WsServer& operator=(const WsServer&) = delete;
@@ -22,7 +24,7 @@ public:
     bool Listen(std::string& error);
     int Port() const;
     void Attach(GameServer& core);
-    // Serves until SIGINT/SIGTERM or Stop().
+    // Serves until Stop() (or a signal, see the constructor).
     void Run();
     // May be called from any thread.
     void Stop();
