@@ -1,12 +1,13 @@
 #pragma once
-// The program's first scene on the headless engine: the start screen, the client host with the
-// tutorial module, and a settings folder of the test's own.
+// The program's first scene on the headless engine: the main menu, the client host with the
+// tutorial and player modules, and a settings folder of the test's own.
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/core/TempDir.h"
+#include "economy/player/PlayerModule.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/PlayerPrefs.h"
@@ -15,6 +16,7 @@
 #include "ui/guide/GuideModule.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/ModMenu.h"
+#include "ui/menu/MainBoard.h"
 #include "ui/start/StartScreen.h"
 #include "ui/start/UiBehaviours.h"
 
@@ -30,6 +32,7 @@ protected:
         PlayerPrefs::SetDataDir(dir / "data");
         RegisterUiBehaviours();
         GuideModule::Register();
+        Client::SetModuleFactory(ModuleSlot::Player, [] { return std::make_unique<PlayerModule>(); });
     }
     ~FirstStartFixture() override {
         Node& root = driver.GetEngine().Root();
@@ -41,19 +44,22 @@ protected:
         GameServices::Set(nullptr);
         Ludo::Info = nullptr;
         PlayerPrefs::SetDataDir("");
+        MainBoard::Group.reset();
+        StartScreen::Group.reset();
+        GameBoard::Group.reset();
     }
 
     // Loads the start scene and runs until its first screen is up.
     void Start() {
         driver.GetEngine().LoadScene("Menu");
-        ASSERT_TRUE(driver.RunUntil([] { return StartScreen::Ins != nullptr; }, 2)) << log.All();
+        ASSERT_TRUE(driver.RunUntil([] { return MainBoard::Ins != nullptr; }, 2)) << log.All();
         driver.Step();
     }
     // As the program's next start: the scene again, a new host.
     void Restart() {
         Client::Ins->RestartGame();
         driver.Step(3);
-        ASSERT_TRUE(driver.RunUntil([] { return StartScreen::Ins != nullptr; }, 2)) << log.All();
+        ASSERT_TRUE(driver.RunUntil([] { return MainBoard::Ins != nullptr; }, 2)) << log.All();
         driver.Step();
     }
 

@@ -51,7 +51,7 @@ public:
     void StartGameGuide(Ludo& game);
     // Runs the next step: called by the start and by every answered tip.
     void NextGuide();
-    // Leaves the tutorial game for the first screen and stores the flag.
+    // Leaves the tutorial game for the menu and stores the flag.
     void SkipGuide();
 
 private:

@@ -2,7 +2,7 @@
 
 #include "foundation/log/Log.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MainBoard.h"
 
 namespace ludo {
 
@@ -11,7 +11,7 @@ void ReturnToMenu() {
         Log::Error("no screen stack to return to the menu on");
         return;
     }
-    ModMenu::Ins->BackTo(StartScreen::Group, true);
+    ModMenu::Ins->BackTo(MainBoard::Group, true);
 }
 
 }  // namespace ludo

@@ -5,19 +5,16 @@
 #include "engine/Engine.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
-#include "game/GameInfo.h"
 #include "game/GameServices.h"
 #include "ui/audio/AudioManager.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/WaitTip.h"
-#include "ui/guide/GuideModule.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedDict.h"
 #include "ui/localization/LocalizedTextLookup.h"
 #include "ui/localization/Localization.h"
-#include "ui/start/GameBoard.h"
+#include "ui/menu/MainBoard.h"
 #include "ui/start/ShellGameServices.h"
-#include "ui/start/StartScreen.h"
 
 namespace ludo {
 namespace {
@@ -75,14 +72,13 @@ void ModMenu::Start() {
 }
 
 void ModMenu::ShowFirstScreen() {
-    StartScreen::Show();
-    if (auto action = std::move(StartAction())) {
-        StartAction() = nullptr;
-        action();
-        return;
-    }
-    // A first start plays the tutorial game before anything else.
-    if (GuideModule* guide = GuideModule::Ins(); guide && !guide->IsEnd) GameBoard::Show(GameInfo::LoadAI(2, 0), nullptr);
+    auto action = std::move(StartAction());
+    StartAction() = nullptr;
+    // A game asked for on the command line takes the tutorial's place.
+    MainBoard::HoldTutorial = static_cast<bool>(action);
+    MainBoard::Show();
+    MainBoard::HoldTutorial = false;
+    if (action) action();
 }
 
 void ModMenu::Update() {

@@ -14,6 +14,9 @@
 #include "ui/guide/GuideTip.h"
 #include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedTextLookup.h"
+#include "ui/menu/MainBGManager.h"
+#include "ui/menu/MainBoard.h"
+#include "ui/menu/MoneyUI.h"
 #include "ui/setup/ChooseRollDialog.h"
 #include "ui/setup/ComputerEnterDialog.h"
 #include "ui/setup/LocalEnterDialog.h"
@@ -54,6 +57,9 @@ void RegisterUiBehaviours() {
     Register<StartScreen>("StartScreen");
     Register<GuideTip>("GuideTip");
     Register<SkipGuide>("SkipGuide");
+    Register<MainBoard>("MainBoard");
+    Register<MoneyUI>("MoneyUI");
+    Register<MainBGManager>("MainBGManager");
     Register<ComputerEnterDialog>("ComputerEnterDialog");
     Register<LocalEnterDialog>("LocalEnterDialog");
     Register<LocalEnterItem>("LocalEnterItem");

@@ -156,11 +156,11 @@ TEST_F(GuideTest, AFirstStartPlaysTheWholeScriptedGameWithTheTapsTheTipsAskFor) 
     EXPECT_TRUE(log.Contains("Player 0 wins")) << "the game-over follows with the local player as winner";
 
     Restart();
-    EXPECT_EQ(GameBoard::Ins, nullptr) << "a second start goes straight to the first screen";
+    EXPECT_EQ(GameBoard::Ins, nullptr) << "a second start goes straight to the menu";
     EXPECT_TRUE(Guide().IsEnd);
 }
 
-TEST_F(GuideTest, SkippingReturnsToTheFirstScreenStoresTheFlagAndLeavesNormalGames) {
+TEST_F(GuideTest, SkippingReturnsToTheMenuStoresTheFlagAndLeavesNormalGames) {
     Start();
     ASSERT_TRUE(WaitForTip(0.5));
     Answer();  // the 4
@@ -168,7 +168,7 @@ TEST_F(GuideTest, SkippingReturnsToTheFirstScreenStoresTheFlagAndLeavesNormalGam
     TapNode(ludo::SkipGuide::Ins()->GetNode());
     driver.Step(2);
     EXPECT_EQ(GameBoard::Ins, nullptr);
-    EXPECT_NE(StartScreen::Ins, nullptr);
+    EXPECT_NE(MainBoard::Ins, nullptr);
     EXPECT_TRUE(Guide().IsEnd);
     EXPECT_FALSE(Guide().IsGuiding);
     EXPECT_TRUE(Stored());
@@ -203,7 +203,7 @@ TEST_F(GuideTest, LeavingTheTutorialGameByItsExitEndsTheScriptWithoutTheFlag) {
     Start();
     ASSERT_TRUE(WaitForTip(0.5));
     // What the board's exit does once confirmed.
-    ModMenu::Ins->BackTo(StartScreen::Group, true);
+    ModMenu::Ins->BackTo(MainBoard::Group, true);
     driver.Step(3);
     EXPECT_EQ(GameBoard::Ins, nullptr);
     EXPECT_FALSE(Guide().IsGuiding);

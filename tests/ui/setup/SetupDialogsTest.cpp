@@ -188,7 +188,7 @@ TEST_F(SetupDialogsTest, RemovalNeverLeavesFewerThanTwoPlayers) {
             bool selected = std::find(c.select.begin(), c.select.end(), i) != c.select.end();
             EXPECT_EQ(Game().Players[static_cast<size_t>(i)]->IsRemoved, c.accepted && selected) << "player " << i;
         }
-        ModMenu::Ins->BackTo(StartScreen::Group, true);
+        ModMenu::Ins->BackTo(MainBoard::Group, true);
         driver.Step();
     }
 }
@@ -270,7 +270,7 @@ TEST_F(SetupDialogsTest, HandOfGodRollsThePickedValueOnlyWhenItsConditionsHold) 
             EXPECT_EQ(game.HandOfGodTimes, c.usesLeft);
             EXPECT_TRUE(rolls.empty());
         }
-        ModMenu::Ins->BackTo(StartScreen::Group, true);
+        ModMenu::Ins->BackTo(MainBoard::Group, true);
         driver.Step();
     }
 }

@@ -24,7 +24,7 @@ constexpr const char* kConfirmText = "CommonDialog/Frame/Content";
 constexpr const char* kConfirmButton = "CommonDialog/Frame/Buttons/BtnConfirm";
 constexpr const char* kCancelButton = "CommonDialog/Frame/Buttons/BtnCancel";
 
-TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStartScreen) {
+TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheMenu) {
     struct Case {
         const char* lang;
         const char* title;     // GAME_LUDO
@@ -41,12 +41,12 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         Start(c.lang);
-        EXPECT_EQ(TextAt("StartScreen/Title/Text"), c.title);
-        EXPECT_EQ(TextAt("StartScreen/Buttons/BtnComputer/Text"), c.computer);
+        EXPECT_EQ(TextAt("MainBoard/Title/Text"), c.title);
+        EXPECT_EQ(TextAt("MainBoard/Modes/BtnAI/Text"), c.computer);
 
-        ASSERT_TRUE(Tap("StartScreen/Buttons/BtnComputer"));
+        ASSERT_TRUE(PlayComputer());
         ASSERT_NE(GameBoard::Ins, nullptr);
-        EXPECT_FALSE(Shown("StartScreen"));
+        EXPECT_FALSE(Shown("MainBoard"));
         EXPECT_EQ(TextAt("GameBoard/Mode/Label"), c.computer);
         EXPECT_EQ(Groups(), 2u);
 
@@ -58,7 +58,7 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
 
         ASSERT_TRUE(Tap(kConfirmButton));
         d.Step();
-        EXPECT_TRUE(Shown("StartScreen/Buttons/BtnComputer"));
+        EXPECT_TRUE(Shown("MainBoard/Modes/BtnAI"));
         EXPECT_FALSE(Shown("GameBoard"));
         EXPECT_EQ(GameBoard::Ins, nullptr);
         EXPECT_EQ(Groups(), 1u);
@@ -68,7 +68,7 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
 
 TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
     Start();
-    Tap("StartScreen/Buttons/BtnLocal");
+    PlayLocal();
     ASSERT_NE(GameBoard::Ins, nullptr);
     EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
     d.PressBack();
@@ -82,7 +82,7 @@ TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
     ASSERT_TRUE(Tap(kCancelButton));
     EXPECT_TRUE(Shown("GameBoard"));
     EXPECT_EQ(Groups(), 2u);
-    // On the start screen the back key leaves the program.
+    // On the menu the back key leaves the program.
     d.PressBack();
     Tap(kConfirmButton);
     d.Step();
@@ -105,16 +105,16 @@ TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
         return std::make_unique<NoModule>();
     });
     Start("en");
-    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "English");
     ASSERT_EQ(hosts, 1);
-    ASSERT_TRUE(Tap("StartScreen/Language/BtnLanguage"));
+    // Until the settings screen exists its button switches the language.
+    ASSERT_TRUE(Tap("MainBoard/Entries/BtnSetting"));
     d.RunFor(1.0);
     EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zh");
     EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
     EXPECT_NE(Client::Ins, nullptr);
     EXPECT_EQ(hosts, 2);
-    EXPECT_EQ(TextAt("StartScreen/Title/Text"), "飞行棋");
-    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "简体中文");
+    EXPECT_EQ(TextAt("MainBoard/Title/Text"), "飞行棋");
+    EXPECT_EQ(TextAt("MainBoard/Modes/BtnAI/Text"), "人机对战");
     EXPECT_EQ(Groups(), 1u);
 }
 
@@ -162,16 +162,16 @@ TEST_F(StartUp, AGameAskedForOnTheCommandLineOpensOnceOverTheFirstScreen) {
     ASSERT_NE(GameBoard::Ins, nullptr);
     EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
     EXPECT_EQ(Groups(), 2u);
-    // A restart of the client shows the start screen only.
+    // A restart of the client shows the menu only.
     Client::Ins->RestartGame();
     d.Step(3);
     EXPECT_EQ(GameBoard::Ins, nullptr);
-    EXPECT_TRUE(Shown("StartScreen"));
+    EXPECT_TRUE(Shown("MainBoard"));
 }
 
 TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
     Start("zht");
-    Tap("StartScreen/Buttons/BtnComputer");
+    PlayComputer();
     ASSERT_NE(Ludo::Ins(), nullptr);
     // The player-left notice, through the services the game calls.
     GameServices& s = GameServices::Current();
