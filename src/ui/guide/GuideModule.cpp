@@ -62,10 +62,12 @@ Node* TargetOf(Ludo& game, GuideTarget target) {
     }
 }
 
-// The script plays one known game: two players, the local player against the computer.
+// The script plays one known game: two players, the local player (tapping, not autoplayed)
+// against the computer.
 bool IsScriptGame(const Ludo& game) {
     const GameInfo* info = game.ShownGame();
-    return info && info->Mode == GameMode::LocalAi && game.Players.size() == 2 && info->MyIndex == 0;
+    return info && info->Mode == GameMode::LocalAi && game.Players.size() == 2 && info->MyIndex == 0 &&
+           !game.Players[0]->IsRobot;
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ void MainBGManager::Configure(Props& props) {
     if (!flower || !word) props.Fail("MainBGManager needs flower and word");
 }
 
-void MainBGManager::onMainBoardCover() {
+void MainBGManager::onMainBoardCover() {  // NOLINT(readability-identifier-naming)
     flower->color = Color{1, 1, 1, 0.58f};
     word->color = Color{1, 1, 1, 0.58f};
     for (Node* n : hide) n->SetActive(false);
 }
 
-void MainBGManager::onMainBoardResume() {
+void MainBGManager::onMainBoardResume() {  // NOLINT(readability-identifier-naming)
     flower->color = Color::White();
     word->color = Color::White();
     for (Node* n : hide) n->SetActive(true);

@@ -17,8 +17,9 @@ public:
     Image* word = nullptr;
     std::vector<Node*> hide;
 
-    void onMainBoardCover();
-    void onMainBoardResume();
+    // Named as the layouts of the menu know them.
+    void onMainBoardCover();   // NOLINT(readability-identifier-naming)
+    void onMainBoardResume();  // NOLINT(readability-identifier-naming)
 
     void Configure(Props& props) override;
 };
