@@ -20,8 +20,8 @@ std::unique_ptr<Storage> OpenDb(const testing::TempDir& dir, bool full) {
     Storage::Options o;
     o.path = dir / "bench.db";
     o.fullSync = full;
-    std::string error;
-    return Storage::Open(o, error);
+    auto opened = Storage::Open(o);
+    return opened ? std::move(opened).Value() : nullptr;
 }
 
 // One balance change with its ledger row: one transaction.
@@ -75,9 +75,8 @@ void BM_GameMessages(benchmark::State& state) {
     config.fullSync = false;
     auto db = OpenDb(dir, false);
     ServerTexts texts;
-    std::string error;
-    if (!texts.Load(std::string(LUDO_SOURCE_DIR) + "/server/assets/server-texts.json", error)) {
-        state.SkipWithError(error.c_str());
+    if (auto loaded = texts.Load(std::string(LUDO_SOURCE_DIR) + "/server/assets/server-texts.json"); !loaded) {
+        state.SkipWithError(loaded.Error().c_str());
         return;
     }
     NullNet net;

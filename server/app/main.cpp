@@ -51,9 +51,8 @@ int main(int argc, char** argv) {
         break;
     }
     ServerConfig config;
-    std::string error;
-    if (!config.Parse(args, error)) {
-        std::cerr << error << "\n" << ServerConfig::Usage();
+    if (auto parsed = config.Parse(args); !parsed) {
+        std::cerr << parsed.Error() << "\n" << ServerConfig::Usage();
         return 2;
     }
     if (config.db.empty()) config.db = ServerConfig::DefaultDbPath();
@@ -63,8 +62,8 @@ int main(int argc, char** argv) {
 
     if (!config.assets.empty()) PackageAssets::SetRoot(config.assets);
     ServerTexts texts;
-    if (!texts.Load(PackageAssets::Path("server/server-texts.json"), error)) {
-        std::cerr << error << "\n";
+    if (auto loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded) {
+        std::cerr << loaded.Error() << "\n";
         return 1;
     }
 
@@ -74,11 +73,12 @@ int main(int argc, char** argv) {
     so.startCoins = config.startCoins;
     so.startDiamonds = config.startDiamonds;
     so.sessionSeconds = int64_t(config.sessionDays * 86400);
-    auto storage = Storage::Open(so, error);
-    if (!storage) {
-        std::cerr << "cannot open database " << config.db << ": " << error << "\n";
+    auto opened = Storage::Open(so);
+    if (!opened) {
+        std::cerr << "cannot open database " << config.db << ": " << opened.Error() << "\n";
         return 1;
     }
+    std::unique_ptr<Storage> storage = std::move(opened).Value();
     if (!diceRecord.empty()) {
         // Only reads: the stakes of games still running belong to the server that runs them.
         int64_t game = 0;
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     if (storage->UnbalancedAccounts() != 0) Log::Error("accounts whose balance differs from their ledger exist");
 
     WsServer net(config);
-    if (!net.Listen(error)) {
-        std::cerr << error << "\n";
+    if (auto listening = net.Listen(); !listening) {
+        std::cerr << listening.Error() << "\n";
         return 1;
     }
     GameServer core(config, *storage, texts, net);

@@ -108,27 +108,20 @@ const std::map<std::string, Setter>& Keys() {
 
 }  // namespace
 
-bool ServerConfig::Set(const std::string& key, const std::string& value, std::string& error) {
+Result<> ServerConfig::Set(const std::string& key, const std::string& value) {
     auto it = Keys().find(key);
-    if (it == Keys().end()) {
-        error = "unknown setting: " + key;
-        return false;
-    }
+    if (it == Keys().end()) return Fail("unknown setting: " + key);
     if (!it->second(*this, value)) {
         // A secret is not repeated in the message, which may end up in a terminal log.
-        error = key == "account-secret" ? "bad value for account-secret: it needs at least 16 characters"
-                                        : "bad value for " + key + ": " + value;
-        return false;
+        return Fail(key == "account-secret" ? "bad value for account-secret: it needs at least 16 characters"
+                                            : "bad value for " + key + ": " + value);
     }
-    return true;
+    return {};
 }
 
-bool ServerConfig::LoadFile(const std::string& path, std::string& error) {
+Result<> ServerConfig::LoadFile(const std::string& path) {
     std::ifstream in(path);
-    if (!in) {
-        error = "cannot read config file: " + path;
-        return false;
-    }
+    if (!in) return Fail("cannot read config file: " + path);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -136,31 +129,20 @@ bool ServerConfig::LoadFile(const std::string& path, std::string& error) {
         std::string t = Trim(line);
         if (t.empty() || t[0] == '#') continue;
         size_t eq = t.find('=');
-        if (eq == std::string::npos) {
-            error = path + ":" + std::to_string(n) + ": expected key=value";
-            return false;
-        }
+        if (eq == std::string::npos) return Fail(path + ":" + std::to_string(n) + ": expected key=value");
         std::string key = Trim(t.substr(0, eq));
-        if (key == "config") {
-            error = path + ":" + std::to_string(n) + ": config files do not nest";
-            return false;
-        }
-        if (!Set(key, Trim(t.substr(eq + 1)), error)) {
-            error = path + ":" + std::to_string(n) + ": " + error;
-            return false;
-        }
+        if (key == "config") return Fail(path + ":" + std::to_string(n) + ": config files do not nest");
+        if (auto set = Set(key, Trim(t.substr(eq + 1))); !set)
+            return Fail(path + ":" + std::to_string(n) + ": " + set.Error());
     }
-    return true;
+    return {};
 }
 
-bool ServerConfig::Parse(const std::vector<std::string>& args, std::string& error) {
+Result<> ServerConfig::Parse(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || a.size() < 3) {
-            error = "unexpected argument: " + a;
-            return false;
-        }
+        if (a.rfind("--", 0) != 0 || a.size() < 3) return Fail("unexpected argument: " + a);
         std::string key = a.substr(2), value;
         size_t eq = key.find('=');
         if (eq != std::string::npos) {
@@ -169,25 +151,23 @@ bool ServerConfig::Parse(const std::vector<std::string>& args, std::string& erro
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            error = "missing value for --" + key;
-            return false;
+            return Fail("missing value for --" + key);
         }
         pairs.emplace_back(key, value);
     }
     // The file first, so the command line overrides it.
-    for (auto& [k, v] : pairs)
-        if (k == "config" && !LoadFile(v, error)) return false;
-    for (auto& [k, v] : pairs)
-        if (k != "config" && !Set(k, v, error)) return false;
-    if (dropAfter <= probeAfter) {
-        error = "drop-after must be longer than probe-after";
-        return false;
+    for (auto& [k, v] : pairs) {
+        if (k != "config") continue;
+        if (auto loaded = LoadFile(v); !loaded) return loaded;
     }
-    if (accountProvider.empty() != accountSecret.empty()) {
-        error = "account-provider and account-secret go together";
-        return false;
+    for (auto& [k, v] : pairs) {
+        if (k == "config") continue;
+        if (auto set = Set(k, v); !set) return set;
     }
-    return true;
+    if (dropAfter <= probeAfter) return Fail("drop-after must be longer than probe-after");
+    if (accountProvider.empty() != accountSecret.empty())
+        return Fail("account-provider and account-secret go together");
+    return {};
 }
 
 std::string ServerConfig::DefaultDbPath() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/Result.h"
+
 namespace ludo {
 
 // Every setting of the game server. Set from a config file of key=value lines and from the command line
@@ -44,10 +46,10 @@ struct ServerConfig {
     double joinFailWindow = 600;      // seconds
     int friendForfeitRolls = 10;      // rolls a friend-room player must have made to forfeit the stake by leaving
 
-    // Reads argv (without argv[0]); false with a message for unknown keys or bad values.
-    bool Parse(const std::vector<std::string>& args, std::string& error);
-    bool Set(const std::string& key, const std::string& value, std::string& error);
-    bool LoadFile(const std::string& path, std::string& error);
+    // Reads argv (without argv[0]); fails with a message for unknown keys or bad values.
+    Result<> Parse(const std::vector<std::string>& args);
+    Result<> Set(const std::string& key, const std::string& value);
+    Result<> LoadFile(const std::string& path);
     static std::string Usage();
     // $XDG_DATA_HOME/ludo-server/ludo.db, or ~/.local/share/ludo-server/ludo.db.
     static std::string DefaultDbPath();

@@ -27,32 +27,23 @@ std::string Fill(const std::string& pattern, int64_t id) {
 
 }  // namespace
 
-bool ServerTexts::Load(const std::string& path, std::string& error) {
+Result<> ServerTexts::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
+    if (!in) return Fail("cannot read " + path);
     std::stringstream ss;
     ss << in.rdbuf();
-    if (!LoadText(ss.str(), error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    if (auto loaded = LoadText(ss.str()); !loaded) return Fail(path + ": " + loaded.Error());
+    return {};
 }
 
-bool ServerTexts::LoadText(std::string_view json, std::string& error) {
+Result<> ServerTexts::LoadText(std::string_view json) {
     try {
         JObjectPtr root = JToken::Parse(json)->AsObject();
         JObjectPtr errors = root->Get("errors")->AsObject();
         errors_.clear();
         for (auto key : kErrorKeys) {
             auto text = errors->Get(key)->GetString();
-            if (!text || text->empty()) {
-                error = "missing error text " + std::string(key);
-                return false;
-            }
+            if (!text || text->empty()) return Fail("missing error text " + std::string(key));
             errors_.emplace(std::string(key), *text);
         }
         killElsewhere_ = root->Get("kill")->AsObject()->Get("Elsewhere")->AsString();
@@ -73,14 +64,12 @@ bool ServerTexts::LoadText(std::string_view json, std::string& error) {
         if (robotNames_.empty() || robotAvatars_.empty() || robotCountries_ < 1 || emojiCount_ < 0 ||
             avatarCount_ < 1 || countryCount_ < 1 || nameMaxChars_ < 1 ||
             killElsewhere_.empty() || guestName_.empty() || accountName_.empty()) {
-            error = "incomplete robot or name settings";
-            return false;
+            return Fail("incomplete robot or name settings");
         }
     } catch (const JsonException& e) {
-        error = e.what();
-        return false;
+        return Fail(e.what());
     }
-    return true;
+    return {};
 }
 
 const std::string& ServerTexts::Error(std::string_view key) const {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/core/Result.h"
+
 namespace ludo {
 
 class RandomSource;
@@ -54,9 +56,9 @@ struct RobotProfile {
 // packaged files.
 class ServerTexts {
 public:
-    // False with a reason when the file is missing, malformed or lacks a text the server uses.
-    bool Load(const std::string& path, std::string& error);
-    bool LoadText(std::string_view json, std::string& error);
+    // Fails, saying why, when the file is missing, malformed or lacks a text the server uses.
+    Result<> Load(const std::string& path);
+    Result<> LoadText(std::string_view json);
 
     // The text of an error key (the key itself if the file lacks it, which Load refuses).
     const std::string& Error(std::string_view key) const;

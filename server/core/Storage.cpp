@@ -218,20 +218,18 @@ Storage::~Storage() {
     if (db_) sqlite3_close(db_);
 }
 
-std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& error) {
+Result<std::unique_ptr<Storage>> Storage::Open(const Options& options) {
     std::unique_ptr<Storage> s(new Storage());
     s->options_ = options;
     if (sqlite3_open_v2(options.path.c_str(), &s->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        error = s->db_ ? sqlite3_errmsg(s->db_) : "cannot open database";
-        return nullptr;
+        return Fail(s->db_ ? sqlite3_errmsg(s->db_) : "cannot open database");
     }
     sqlite3_busy_timeout(s->db_, 5000);
     std::string sync = options.fullSync ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;";
     if (!s->Exec("PRAGMA journal_mode=WAL;") || !s->Exec(sync.c_str()) || !s->Exec("PRAGMA foreign_keys=ON;") ||
         !s->Exec(kSchema) || !s->Migrate()) {
-        error = sqlite3_errmsg(s->db_);
-        return nullptr;
+        return Fail(sqlite3_errmsg(s->db_));
     }
     auto& t = *s->st_;
     const std::string cols = kAccountColumns;
@@ -289,10 +287,7 @@ std::unique_ptr<Storage> Storage::Open(const Options& options, std::string& erro
               t.diceCounts.Prepare(s->db_,
                                    "SELECT cheat, face, COUNT(*) FROM dice_rolls WHERE account=? "
                                    "GROUP BY cheat, face ORDER BY cheat, face");
-    if (!ok) {
-        error = sqlite3_errmsg(s->db_);
-        return nullptr;
-    }
+    if (!ok) return Fail(sqlite3_errmsg(s->db_));
     return s;
 }
 
@@ -435,22 +430,22 @@ bool Storage::SetTokenHash(int64_t account, const TokenHash& tokenHash) {
            sqlite3_changes(db_) == 1;
 }
 
-Storage::Result Storage::Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
+Storage::Outcome Storage::Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
                                 Balance* after) {
-    if (!Begin()) return Result::Failed;
+    if (!Begin()) return Outcome::Failed;
     if (!AddBalance(account, coinDelta, diamondDelta)) {
         Rollback();
-        return Load(account) ? Result::Insufficient : Result::NoAccount;
+        return Load(account) ? Outcome::Insufficient : Outcome::NoAccount;
     }
     if (!WriteLedger(account, coinDelta, diamondDelta, reason, 0) || !Commit()) {
         Rollback();
-        return Result::Failed;
+        return Outcome::Failed;
     }
     if (after) {
         auto a = Load(account);
         if (a) *after = {a->coin, a->diamond};
     }
-    return Result::Ok;
+    return Outcome::Ok;
 }
 
 int64_t Storage::StartGame(int mode, int64_t bet, int seats, std::span<const int64_t> payers, int64_t* poor) {

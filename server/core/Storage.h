@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/core/Result.h"
+
 struct sqlite3;
 
 namespace ludo {
@@ -109,10 +111,10 @@ public:
         int64_t country = 0;
     };
 
-    enum class Result { Ok, Insufficient, NoAccount, Failed };
+    enum class Outcome { Ok, Insufficient, NoAccount, Failed };
 
-    // Opens (creating when needed) the database; nullptr with a reason on failure.
-    static std::unique_ptr<Storage> Open(const Options& options, std::string& error);
+    // Opens (creating when needed) the database, or says why it cannot.
+    static Result<std::unique_ptr<Storage>> Open(const Options& options);
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -131,7 +133,7 @@ public:
 
     // One signed change of coins and diamonds with its ledger row; refused (Insufficient) when a balance
     // would go below zero.
-    Result Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
+    Outcome Change(int64_t account, int64_t coinDelta, int64_t diamondDelta, std::string_view reason,
                   Balance* after = nullptr);
 
     // Takes the stake from every listed account and holds it for the game, all or nothing. Returns the new

@@ -510,8 +510,8 @@ TableError Table::Dice(int64_t account, int cheat, DiceAnswer* answer) {
         if (s.cheatTimes >= Defines::AllCheatTimes) return Err::CheatLimit;
         Balance after;
         switch (host_.Store().Change(account, 0, -Rules::CheatCost(s.cheatTimes), "cheat", &after)) {
-            case Storage::Result::Ok: break;
-            case Storage::Result::Insufficient: return Err::DiamondPoor;
+            case Storage::Outcome::Ok: break;
+            case Storage::Outcome::Insufficient: return Err::DiamondPoor;
             default: return Err::ServerBusy;
         }
         ++s.cheatTimes;

@@ -327,7 +327,7 @@ WsServer::~WsServer() {
     impl_->sessions.clear();
 }
 
-bool WsServer::Listen(std::string& error) {
+Result<> WsServer::Listen() {
     int limit = RaiseOpenFileLimit();
     int room = limit == INT_MAX ? INT_MAX : std::max(1, limit - ReservedDescriptors);
     if (impl_->maxConnections > room) {
@@ -337,21 +337,17 @@ bool WsServer::Listen(std::string& error) {
     }
     beast::error_code ec;
     auto address = asio::ip::make_address(impl_->config.bind, ec);
-    if (ec) {
-        error = "bad bind address " + impl_->config.bind;
-        return false;
-    }
+    if (ec) return Fail("bad bind address " + impl_->config.bind);
     tcp::endpoint ep(address, uint16_t(impl_->config.port));
     auto& a = impl_->acceptor;
     a.open(ep.protocol(), ec);
     if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) a.bind(ep, ec);
     if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = "cannot listen on " + impl_->config.bind + ":" + std::to_string(impl_->config.port) + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (ec)
+        return Fail("cannot listen on " + impl_->config.bind + ":" + std::to_string(impl_->config.port) + ": " +
+                    ec.message());
+    return {};
 }
 
 int WsServer::Port() const {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/core/Result.h"
 #include "server/core/GameServer.h"
 
 namespace ludo {
@@ -18,10 +19,10 @@ public:
     WsServer(const WsServer&) = delete;
     WsServer& operator=(const WsServer&) = delete;
 
-    // Binds and listens; false with a reason. Port() then tells the port (useful with port 0).
+    // Binds and listens, or says why it cannot. Port() then tells the port (useful with port 0).
     // First raises the soft open-file limit to the hard one and keeps max-connections within what it
     // leaves room for (saying so in the log), so connections never starve the server of descriptors.
-    bool Listen(std::string& error);
+    Result<> Listen();
     int Port() const;
     void Attach(GameServer& core);
     // Serves until Stop() (or a signal, see the constructor).

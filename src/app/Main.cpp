@@ -12,6 +12,7 @@
 #include "app/online/EmbeddedServer.h"
 #include "app/online/OnlineModules.h"
 #include "app/platform/PlatformHost.h"
+#include "app/script/SdlScript.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
 #include "app/shell/StartUp.h"
@@ -75,15 +76,26 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         }
     }
     bool capture = !options.screenshot.empty();
-    // A capture runs on a clock of its own that moves one frame per tick, so "--after 1" shows the
-    // same moment on a fast machine and a slow one, and never waits for real time to pass.
+    std::optional<Script> script;
+    if (!options.script.empty()) {
+        Result<Script> loaded = Script::Load(options.script);
+        if (!loaded) {
+            std::cerr << "ludo: " << loaded.Error() << "\n";
+            return 1;
+        }
+        script = std::move(*loaded);
+    }
+    // A capture, and a script nobody watches, run on a clock of their own that moves one frame per
+    // tick, so "--after 1" shows the same moment on a fast machine and a slow one, and never waits
+    // for real time to pass.
+    bool offscreen = capture || (script && ScriptRunsOffscreen());
     ManualClock captureClock(0);
-    if (capture) TimeSources::SetClock(&captureClock);
+    if (offscreen) TimeSources::SetClock(&captureClock);
 
     // Without a display SDL draws offscreen: fine for a capture, but a game nobody can see would just
     // run forever.
     bool displayChosen = SDL_getenv("SDL_VIDEODRIVER") && *SDL_getenv("SDL_VIDEODRIVER");
-    if (!capture && !displayChosen && SdlBackend::PrepareVideoDriver() == "offscreen") {
+    if (!offscreen && !displayChosen && SdlBackend::PrepareVideoDriver() == "offscreen") {
         std::cerr << "ludo: no display (DISPLAY / WAYLAND_DISPLAY are not set); use --screenshot FILE to render a frame\n";
         return 1;
     }
@@ -97,19 +109,20 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     // is always the asked (or the phone's) size, so it looks the same on every machine.
     so.width = options.width;
     so.height = options.height;
-    std::optional<WindowPlace> remembered = options.width > 0 || capture ? std::nullopt : WindowMemory::Load();
+    bool fixedSize = capture || script;  // taps at points land where the script's author saw them
+    std::optional<WindowPlace> remembered = options.width > 0 || fixedSize ? std::nullopt : WindowMemory::Load();
     if (remembered) {
         so.positioned = true;
         so.x = remembered->x;
         so.y = remembered->y;
         so.width = remembered->width;
         so.height = remembered->height;
-    } else if (capture && options.width <= 0) {
+    } else if (fixedSize && options.width <= 0) {
         so.width = 540;
         so.height = 960;
     }
-    so.hidden = capture;
-    so.software = capture;  // the same pixels everywhere, and no GPU needed
+    so.hidden = offscreen;
+    so.software = offscreen;  // the same pixels everywhere, and no GPU needed
     int status = 0;
     {
         SdlBackend backend(so);
@@ -169,17 +182,25 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             MonotonicClock& clock = TimeSources::Clock();
             PlatformHost platform(&engine);
             double last = clock.Now();
-            while (!engine.ShouldQuit()) {
+            auto frame = [&] {
                 double start = clock.Now();
                 engine.Tick();
                 platform.Frame(start - last);
                 if (Client::Ins) Client::Ins->Update();  // the modules' frame: the game server session
                 last = start;
-                // Keep to about 60 frames a second when the renderer does not wait for the display.
-                double spent = clock.Now() - start;
-                if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+            };
+            if (script) {
+                status = RunScriptOnSdl(*script, engine, offscreen ? &captureClock : nullptr, frame, std::cerr);
+            } else {
+                while (!engine.ShouldQuit()) {
+                    double start = clock.Now();
+                    frame();
+                    // Keep to about 60 frames a second when the renderer does not wait for the display.
+                    double spent = clock.Now() - start;
+                    if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+                }
+                if (auto place = backend.Place()) WindowMemory::Save(*place);
             }
-            if (auto place = backend.Place()) WindowMemory::Save(*place);
         }
         screen.reset();
     }

@@ -73,6 +73,8 @@ TEST(ServerChaosTest, RandomTrafficKeepsEveryInvariant) {
     EXPECT_EQ(h.storage->UnbalancedAccounts(), 0);
     // The traffic reached real games, not only refusals.
     EXPECT_TRUE(quiet.Contains("table finished"));
+    // A leaver's stake stays held until its game settles, so let every game play out first.
+    for (int i = 0; i < 3600; ++i) h.Advance(1);
     for (auto& c : clients) {
         // Held stakes belong to a running game only.
         const Table* t = h.server->TableOf(c->Account());

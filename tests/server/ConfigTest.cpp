@@ -10,8 +10,8 @@ TEST(ServerConfigTest, CommandLineOverridesTheFile) {
     testing::TempDir dir;
     testing::WriteFile(dir / "s.conf", "# comment\nport = 4000\nrobot-wait=3\n\nturn-seconds = 20\n");
     ServerConfig c;
-    std::string error;
-    ASSERT_TRUE(c.Parse({"--config", dir / "s.conf", "--port=0", "--robot-think-ms", "0"}, error)) << error;
+    auto parsed = c.Parse({"--config", dir / "s.conf", "--port=0", "--robot-think-ms", "0"});
+    ASSERT_TRUE(parsed) << parsed.Error();
     EXPECT_EQ(c.port, 0);
     EXPECT_EQ(c.robotWait, 3);
     EXPECT_EQ(c.turnSeconds, 20);
@@ -42,8 +42,9 @@ TEST(ServerConfigTest, RefusesWhatItCannotUse) {
     };
     for (const auto& c : cases) {
         ServerConfig cfg;
-        std::string error;
-        EXPECT_FALSE(cfg.Parse(c.args, error)) << c.args[0];
+        auto parsed = cfg.Parse(c.args);
+        EXPECT_FALSE(parsed) << c.args[0];
+        const std::string& error = parsed.Error();
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         // A refused secret is not echoed back.
         EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;

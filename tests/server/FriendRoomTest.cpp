@@ -66,7 +66,7 @@ TEST(ServerFriendRoomTest, JoinFailuresCarryTheActionTheClientShows) {
     JObjectPtr wrongKind = g.Req(Actions::DeskJoinPrivate, Param("id", JToken::Parse("[1]")));
     EXPECT_EQ(wrongKind["EX"]["action"]->OptString(), "joinDeskNull");
     // Spend coins so the stake is out of reach.
-    ASSERT_EQ(h.storage->Change(g.Account(), -100, 0, "test"), Storage::Result::Ok);
+    ASSERT_EQ(h.storage->Change(g.Account(), -100, 0, "test"), Storage::Outcome::Ok);
     TestClient g2(h, "device-" + std::to_string(g.Conn()));
     g2.LoginGuest();  // logs in again to refresh the balance
     JObjectPtr poor = g2.Req(Actions::DeskJoinPrivate, Param("id", JToken::Create(room.id)));

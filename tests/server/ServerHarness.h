@@ -32,9 +32,16 @@ struct Harness {
     explicit Harness(ServerConfig c = TestConfig()) : scope(&clock, &unix, &random), config(std::move(c)) {
         config.db = dir / "ludo.db";
         OpenStorage();
-        std::string error;
-        EXPECT_TRUE(texts.Load(ServerTextsPath(), error)) << error;
+        auto loaded = texts.Load(ServerTextsPath());
+        EXPECT_TRUE(loaded) << loaded.Error();
         server = std::make_unique<GameServer>(config, *storage, texts, net);
+        // Secret seeds counted up instead of drawn, so every run of a test plays the same faces.
+        server->SetDiceSeedSource([n = uint64_t{0}](const std::string&) mutable {
+            FairDice::Seed s{};
+            ++n;
+            for (size_t i = 0; i < 8; ++i) s[i] = static_cast<unsigned char>(n >> (8 * i));
+            return std::optional<FairDice::Seed>(s);
+        });
     }
     ~Harness() {
         server.reset();
@@ -69,9 +76,9 @@ struct Harness {
         o.startCoins = config.startCoins;
         o.startDiamonds = config.startDiamonds;
         o.sessionSeconds = int64_t(config.sessionDays * 86400);
-        std::string error;
-        storage = Storage::Open(o, error);
-        ASSERT_TRUE(storage) << error;
+        auto opened = Storage::Open(o);
+        ASSERT_TRUE(opened) << opened.Error();
+        storage = std::move(opened).Value();
     }
 
     // The next tables' first rolls show these faces from the normal die, for seats bringing these client

@@ -20,9 +20,9 @@ protected:
         o.fullSync = false;
         o.startCoins = 1000;
         o.startDiamonds = 10;
-        std::string error;
-        db = Storage::Open(o, error);
-        ASSERT_TRUE(db) << error;
+        auto opened = Storage::Open(o);
+        ASSERT_TRUE(opened) << opened.Error();
+        db = std::move(opened).Value();
     }
     int64_t NewAccount(const std::string& udid) {
         auto a = db->Login("guest", udid, {"G", int64_t{1}, 0}, SessionToken::Hash(SessionToken::New()));
@@ -99,19 +99,19 @@ TEST(SessionTokenTest, RandomBelowStaysInRangeAndReachesEveryValue) {
 TEST_F(StorageTest, ChangesNeverGoBelowZero) {
     int64_t id = NewAccount("dev-3");
     Balance b;
-    EXPECT_EQ(db->Change(id, -400, -3, "spend", &b), Storage::Result::Ok);
+    EXPECT_EQ(db->Change(id, -400, -3, "spend", &b), Storage::Outcome::Ok);
     EXPECT_EQ(b.coin, 600);
     EXPECT_EQ(b.diamond, 7);
-    EXPECT_EQ(db->Change(id, 0, -8, "cheat"), Storage::Result::Insufficient);
-    EXPECT_EQ(db->Change(id, -601, 0, "spend"), Storage::Result::Insufficient);
-    EXPECT_EQ(db->Change(999, 1, 0, "spend"), Storage::Result::NoAccount);
+    EXPECT_EQ(db->Change(id, 0, -8, "cheat"), Storage::Outcome::Insufficient);
+    EXPECT_EQ(db->Change(id, -601, 0, "spend"), Storage::Outcome::Insufficient);
+    EXPECT_EQ(db->Change(999, 1, 0, "spend"), Storage::Outcome::NoAccount);
     EXPECT_EQ(db->Load(id)->coin, 600);
     EXPECT_EQ(db->UnbalancedAccounts(), 0);
 }
 
 TEST_F(StorageTest, StakesAreAllOrNothingAndThePotGoesToTheWinner) {
     int64_t a = NewAccount("a"), b = NewAccount("b"), poor = NewAccount("p");
-    ASSERT_EQ(db->Change(poor, -900, 0, "spend"), Storage::Result::Ok);
+    ASSERT_EQ(db->Change(poor, -900, 0, "spend"), Storage::Outcome::Ok);
     int64_t who = 0;
     std::vector<int64_t> three = {a, b, poor};
     EXPECT_EQ(db->StartGame(0, 250, 3, three, &who), 0);

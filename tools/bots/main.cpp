@@ -803,12 +803,12 @@ int main(int argc, char** argv) {
     if (!o.db.empty()) {
         Storage::Options so;
         so.path = o.db;
-        std::string error;
-        db = Storage::Open(so, error);
-        if (!db) {
-            std::cerr << "cannot open " << o.db << ": " << error << "\n";
+        auto opened = Storage::Open(so);
+        if (!opened) {
+            std::cerr << "cannot open " << o.db << ": " << opened.Error() << "\n";
             all.Error("db");
         } else {
+            db = std::move(opened).Value();
             drift += db->UnbalancedAccounts();
         }
     }

@@ -1,14 +1,14 @@
 #pragma once
-#include "foundation/core/Result.h"
 // One "/api" call as it arrives: an urlencoded form with the action "A" and its JSON text "P".
 //
-//     std::string error;
-//     auto req = ParseApiForm("A=Client.Alive&P=%7B%7D", error);   // req->A == "Client.Alive"
-//     auto bad = ParseApiForm("A=alive", error);                   // nothing; error says why
+//     auto req = ParseApiForm("A=Client.Alive&P=%7B%7D");   // req->A == "Client.Alive"
+//     auto bad = ParseApiForm("A=alive");                   // failed; bad.Error() says why
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "foundation/core/Result.h"
 
 namespace ludo::services {
 

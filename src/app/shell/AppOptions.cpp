@@ -57,6 +57,8 @@ std::string AppOptions::Usage(const std::string& dataDir) {
            "  --ai N | --local N      open a game against the computer / pass-and-play at once (2 to 4 players)\n"
            "  --color C               the local player's colour in that game (0 red, 1 green, 2 yellow, 3 blue)\n"
            "  --autoplay              the local seats play by themselves\n"
+           "  --script FILE           run driven by the commands in FILE (tap, key, type, wait, until, expect,\n"
+           "                          shot, dump, quit; see the README); fast and unseen without a display\n"
            "  --lang en|zh|zht        interface language: English, Simplified or Traditional Chinese (kept for\n"
            "                          later starts, as the settings' language switch does)\n"
            "  --sample                the engine's sample screen instead of the game\n"
@@ -94,6 +96,9 @@ Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
             if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WxH, for example 540x960");
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file");
+            o.script = v;
         } else if (a == "--lang") {
             if (!value(v) || (v != "en" && v != "zh" && v != "zht")) return fail("--lang needs en, zh or zht");
             o.lang = v;

@@ -119,7 +119,7 @@ Ludo* GuideModule::Game() const {
 }
 
 void GuideModule::StartGameGuide(Ludo& game) {
-    if (IsEnd || IsGuiding) return;
+    if (IsEnd || IsGuiding || Held) return;
     if (!IsScriptGame(game)) {
         Log::Info("新手引导只在与电脑的双人游戏中进行");
         return;

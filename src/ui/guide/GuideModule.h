@@ -25,6 +25,8 @@ public:
     int Step = -1;           // the script position, -1 before the first tip
     bool IsEnd = false;      // finished or skipped
     bool IsGuiding = false;  // the tutorial game is running
+    // Not this run: the program was started into a game of the command line's choice.
+    bool Held = false;
 
     // Switches every tap on the screen off while the script waits (a blocker over the tip layer).
     class InputSwitch {

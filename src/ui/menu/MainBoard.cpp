@@ -48,6 +48,10 @@ bool GuideFinished() {
     GuideModule* g = GuideModule::Ins();
     return !g || g->IsEnd;
 }
+bool GuideHeld() {
+    GuideModule* g = GuideModule::Ins();
+    return g && g->Held;
+}
 
 }  // namespace
 
@@ -130,7 +134,7 @@ void MainBoard::OnUIShow(const UIArgs& args) {
         CheckAds();
     }
     Refresh();
-    if (!GuideFinished() && !HoldTutorial) GameBoard::Show(GameInfo::LoadAI(2, 0), nullptr);
+    if (!GuideFinished() && !GuideHeld()) GameBoard::Show(GameInfo::LoadAI(2, 0), nullptr);
     ClientConfig* config = Config();
     goLike->SetActive(config && config->SupportFeedback);
 }

@@ -23,8 +23,6 @@ class MainBoard : public SingleUiBehaviour<MainBoard> {
 public:
     static constexpr const char* UIName = "UI/MainBoard";
     static inline UIGroupPtr Group;
-    // Set while the first screen opens for a game asked for on the command line: no tutorial then.
-    static inline bool HoldTutorial = false;
 
     Button* btnAD = nullptr;
     Text* txtADTime = nullptr;  // its parent is the countdown badge

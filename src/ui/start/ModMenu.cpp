@@ -9,6 +9,7 @@
 #include "ui/audio/AudioManager.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/WaitTip.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedDict.h"
 #include "ui/localization/LocalizedTextLookup.h"
@@ -74,10 +75,9 @@ void ModMenu::Start() {
 void ModMenu::ShowFirstScreen() {
     auto action = std::move(StartAction());
     StartAction() = nullptr;
-    // A game asked for on the command line takes the tutorial's place.
-    MainBoard::HoldTutorial = static_cast<bool>(action);
+    // A game asked for on the command line takes the tutorial's place for this run.
+    if (GuideModule* guide = GuideModule::Ins(); guide && action) guide->Held = true;
     MainBoard::Show();
-    MainBoard::HoldTutorial = false;
     if (action) action();
 }
 

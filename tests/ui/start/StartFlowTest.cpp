@@ -3,12 +3,15 @@
 // client host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "foundation/host/BaseModule.h"
+#include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
+#include "game/Piece.h"
 #include "game/PlayerUI.h"
 #include "ui/support/ShellFixture.h"
 #include "ui/dialogs/CommonTip.h"
@@ -91,28 +94,17 @@ TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
     EXPECT_TRUE(d.GetEngine().ShouldQuit());
 }
 
-// A module that only starts.
-class NoModule : public BaseModule {
-public:
-    void Init(Callback cb) override { cb(); }
-};
-
 TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
-    // Hosts are counted by their modules: a new host may well get the freed one's address.
-    int hosts = 0;
-    Client::SetModuleFactory(ModuleSlot::Native, [&hosts] {
-        ++hosts;
-        return std::make_unique<NoModule>();
-    });
     Start("en");
-    ASSERT_EQ(hosts, 1);
+    LogCapture log;
     // Until the settings screen exists its button switches the language.
     ASSERT_TRUE(Tap("MainBoard/Entries/BtnSetting"));
     d.RunFor(1.0);
     EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zh");
     EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
-    EXPECT_NE(Client::Ins, nullptr);
-    EXPECT_EQ(hosts, 2);
+    // A new host started once more.
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(), [](const LogCapture::Line& l) { return l.text == "客户端开始初始化"; }), 1);
+    EXPECT_TRUE(Client::IsInited());
     EXPECT_EQ(TextAt("MainBoard/Title/Text"), "飞行棋");
     EXPECT_EQ(TextAt("MainBoard/Modes/BtnAI/Text"), "人机对战");
     EXPECT_EQ(Groups(), 1u);
@@ -167,6 +159,25 @@ TEST_F(StartUp, AGameAskedForOnTheCommandLineOpensOnceOverTheFirstScreen) {
     d.Step(3);
     EXPECT_EQ(GameBoard::Ins, nullptr);
     EXPECT_TRUE(Shown("MainBoard"));
+}
+
+TEST_F(StartUp, ABoardTakenBackFromThePoolStartsAFreshGame) {
+    Start();
+    StartScreen::StartComputerGame();
+    Node* board = GameBoard::Ins->GetNode();
+    ASSERT_EQ(Ludo::Ins()->AllPieces.size(), 8u);
+    ModMenu::Ins->Back(false);
+    d.Step();
+    StartScreen::Options().aiPlayers = 4;
+    StartScreen::StartComputerGame();
+    StartScreen::Options().aiPlayers = 2;
+    d.Step();
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    EXPECT_EQ(GameBoard::Ins->GetNode(), board);
+    EXPECT_EQ(Ludo::Ins()->AllPieces.size(), 16u);
+    std::vector<Piece*> pieces;
+    board->GetComponentsInChildren<Piece>(pieces);
+    EXPECT_EQ(pieces.size(), 16u) << "the last game's pieces are gone";
 }
 
 TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
