@@ -18,6 +18,7 @@
 #include "ui/guide/GuideTip.h"
 #include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedUtil.h"
+#include "ui/menu/MenuEntries.h"
 #include "ui/menu/MenuReturn.h"
 #include "ui/stack/ModTip.h"
 
@@ -126,6 +127,7 @@ void GuideModule::StartGameGuide(Ludo& game) {
     }
     Stat("进入新手引导");
     IsGuiding = true;
+    MenuEntries::Current().HideBanner();
     Step = -1;
     game_ = NodeRef(game.GetNode());
     engine_ = game.GetEngine();
