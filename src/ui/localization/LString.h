@@ -299,7 +299,15 @@ class LResources;
     X(DESKTOP_BANNER) \
     X(ComputerEnterDialog_BtnStart_Text) \
     X(LocalEnterDialog_Count_Text) \
-    X(LocalEnterDialog_BtnStart_Text)
+    X(LocalEnterDialog_BtnStart_Text) \
+    X(PROFILE_LEVEL) \
+    X(PROFILE_DICE_ROLLS) \
+    X(PROFILE_DICE_FACE) \
+    X(PROFILE_DICE_FAIR) \
+    X(PROFILE_DICE_UNFAIR) \
+    X(PROFILE_DICE_FEW) \
+    X(UserInfoDialog_Content_BtnDice_Text) \
+    X(UserInfoDialog_Dice_Title_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1
