@@ -84,7 +84,7 @@ void AvatarManager::Store(const std::string& url, const std::string& file, bool 
 
 void AvatarManager::GetAvatar(const JTokenPtr& urlOrNum, std::function<void(const AvatarPicture&)> onDone, bool keep) {
     if (urlOrNum && urlOrNum->IsNumber()) {
-        if (onDone) onDone(BuiltIn(urlOrNum->AsInt()));
+        if (onDone) onDone(BuiltIn(urlOrNum->OptInt(0)));
         return;
     }
     if (!urlOrNum || !urlOrNum->IsString()) {

@@ -91,7 +91,7 @@ void UserEditDialog::Awake() {
 
 int UserEditDialog::RecordAvatar() const {
     // A linked picture has no cell: the editor starts with none marked and keeps the link unless one is picked.
-    return info && info->Avatar && info->Avatar->IsNumber() ? info->Avatar->AsInt() : 0;
+    return info && info->Avatar && info->Avatar->IsNumber() ? info->Avatar->OptInt(0) : 0;
 }
 
 void UserEditDialog::OnUIShowArgs(std::shared_ptr<FullPlayerInfo> record) {
@@ -167,7 +167,7 @@ void UserEditDialog::OnSaveClick() {
                     Stat("改昵称");
                     me.Name = name;
                 }
-                if (!(me.Avatar && me.Avatar->IsNumber() && me.Avatar->AsInt() == avatar)) {
+                if (!(me.Avatar && me.Avatar->IsNumber() && me.Avatar->OptInt(0) == avatar)) {
                     Stat("改头像");
                     me.Avatar = JInt::New(avatar);
                 }
