@@ -179,7 +179,10 @@ void UserEditDialog::OnSaveClick() {
             }
         }
         if (MainBoard::Ins) MainBoard::Ins->Refresh();
-        if (self.IsAlive() && ModMenu::Ins) ModMenu::Ins->Back(true);
+        // Closed by the player while the answer was on its way: nothing of the stack is closed for it.
+        bool stillOpen = self.IsAlive() && self->ActiveInHierarchy() && UserEditDialog::Ins &&
+                         UserEditDialog::Ins->GetNode() == self.Get();
+        if (stillOpen && ModMenu::Ins) ModMenu::Ins->Back(true);
     });
 }
 
