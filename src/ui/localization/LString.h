@@ -215,6 +215,9 @@ class LResources;
     X(OnlineGameOverDialog_Title_Text) \
     X(OnlineGameOverDialog_OnRematch_BtnAccept_Text) \
     X(OnlineGameOverDialog_OnRematch_BtnRefuse_Text) \
+    X(OnlineGameOverDialog_Win_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
     X(OnlineRuleDialog_Title_Text) \
     X(OnlineRuleDialog_Content_Pages_Page1_Text) \
     X(OnlineRuleDialog_Content_Pages_Page1_Item1_Text) \
@@ -224,6 +227,7 @@ class LResources;
     X(OnlineRuleDialog_Content_Pages_Page2_Item1_2_Text_1) \
     X(OnlineRuleDialog_Content_Pages_Page2_Item1_3_Text_1) \
     X(RematchDialog_Title_Text) \
+    X(RematchDialog_BtnStart_Text) \
     X(RemoveLocalDialog_Title_Text) \
     X(RemoveLocalDialog_Content_Text) \
     X(RemoveLocalDialog_BtnSave_Text) \
