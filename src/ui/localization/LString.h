@@ -76,10 +76,6 @@ class LResources;
     X(UI_MAINBOARD_4) \
     X(UI_ONLINEGAMEOVERDIALOG) \
     X(UI_ONLINEGAMEOVERDIALOG_1) \
-    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD) \
-    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD_SEED) \
-    X(UI_ONLINEGAMEOVERDIALOG_DICE_OK) \
-    X(UI_ONLINEGAMEOVERDIALOG_EXPIRES) \
     X(UI_ONLINERULEDIALOG) \
     X(UI_ONLINERULEDIALOG_1) \
     X(UI_REMATCHDIALOG) \
@@ -215,9 +211,6 @@ class LResources;
     X(OnlineGameOverDialog_Title_Text) \
     X(OnlineGameOverDialog_OnRematch_BtnAccept_Text) \
     X(OnlineGameOverDialog_OnRematch_BtnRefuse_Text) \
-    X(OnlineGameOverDialog_Win_Text) \
-    X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
-    X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
     X(OnlineRuleDialog_Title_Text) \
     X(OnlineRuleDialog_Content_Pages_Page1_Text) \
     X(OnlineRuleDialog_Content_Pages_Page1_Item1_Text) \
@@ -227,7 +220,6 @@ class LResources;
     X(OnlineRuleDialog_Content_Pages_Page2_Item1_2_Text_1) \
     X(OnlineRuleDialog_Content_Pages_Page2_Item1_3_Text_1) \
     X(RematchDialog_Title_Text) \
-    X(RematchDialog_BtnStart_Text) \
     X(RemoveLocalDialog_Title_Text) \
     X(RemoveLocalDialog_Content_Text) \
     X(RemoveLocalDialog_BtnSave_Text) \
@@ -304,7 +296,15 @@ class LResources;
     X(DESKTOP_PAY_ITEM) \
     X(DESKTOP_CONFIRM) \
     X(DESKTOP_CANCEL) \
-    X(DESKTOP_BANNER)
+    X(DESKTOP_BANNER) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD_SEED) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_OK) \
+    X(UI_ONLINEGAMEOVERDIALOG_EXPIRES) \
+    X(OnlineGameOverDialog_Win_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
+    X(RematchDialog_BtnStart_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1
