@@ -297,6 +297,9 @@ class LResources;
     X(DESKTOP_CONFIRM) \
     X(DESKTOP_CANCEL) \
     X(DESKTOP_BANNER) \
+    X(ComputerEnterDialog_BtnStart_Text) \
+    X(LocalEnterDialog_Count_Text) \
+    X(LocalEnterDialog_BtnStart_Text) \
     X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD) \
     X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD_SEED) \
     X(UI_ONLINEGAMEOVERDIALOG_DICE_OK) \
