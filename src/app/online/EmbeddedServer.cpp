@@ -110,24 +110,24 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(ServerConfig config, std::
 void EmbeddedServer::Serve(Starting& starting) {
     // Everything of the server is made, used and destroyed on this thread; `starting` belongs to the
     // waiting thread and is not touched after Report.
-    std::string error;
     std::error_code ec;
     auto folder = std::filesystem::path(config_.db).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     ServerTexts texts;
-    if (!texts.Load(PackageAssets::Path("server/server-texts.json"), error)) return starting.Report(error, 0);
+    if (Result<> loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded) return starting.Report(loaded.Error(), 0);
     Storage::Options so;
     so.path = config_.db;
     so.fullSync = config_.fullSync;
     so.startCoins = config_.startCoins;
     so.startDiamonds = config_.startDiamonds;
     so.sessionSeconds = int64_t(config_.sessionDays * 86400);
-    auto storage = Storage::Open(so, error);
-    if (!storage) return starting.Report("cannot open database " + config_.db + ": " + error, 0);
+    Result<std::unique_ptr<Storage>> opened = Storage::Open(so);
+    if (!opened) return starting.Report("cannot open database " + config_.db + ": " + opened.Error(), 0);
+    std::unique_ptr<Storage> storage = std::move(*opened);
     int refunded = storage->RefundUnfinishedGames();
     if (refunded > 0) Log::Info("[Server] refunded stakes of unfinished games: " + std::to_string(refunded));
     WsServer net(config_, /*stopOnSignals=*/false);
-    if (!net.Listen(error)) return starting.Report(error, 0);
+    if (Result<> listening = net.Listen(); !listening) return starting.Report(listening.Error(), 0);
     GameServer core(config_, *storage, texts, net);
     net.Attach(core);
     {
