@@ -60,12 +60,12 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string&
     // Every guest of this server comes from this machine or its network: a cap per address would
     // only lock out the player's own new profiles.
     config.guestAccountsPerHour = 0;
-    std::string error;
-    auto server = Start(config, &error);
-    if (!server) {
-        Log::Error("[Server] 内置游戏服务器未能启动: " + error);
+    auto started = Start(config);
+    if (!started) {
+        Log::Error("[Server] 内置游戏服务器未能启动: " + started.Error());
         return nullptr;
     }
+    std::unique_ptr<EmbeddedServer> server = std::move(started).Value();
     Log::Info("[Server] 内置游戏服务器已启动, 端口 " + std::to_string(server->Port()) + ", 数据库 " + config.db);
     return server;
 }
@@ -89,7 +89,7 @@ struct EmbeddedServer::Starting {
     }
 };
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(ServerConfig config, std::string* error) {
+Result<std::unique_ptr<EmbeddedServer>> EmbeddedServer::Start(ServerConfig config) {
     std::unique_ptr<EmbeddedServer> server(new EmbeddedServer());
     server->config_ = std::move(config);
     Starting starting;
@@ -100,8 +100,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(ServerConfig config, std::
     if (starting.port == 0) {
         lock.unlock();
         server->thread_.join();
-        if (error) *error = starting.error;
-        return nullptr;
+        return Fail(starting.error);
     }
     server->port_ = starting.port;
     return server;
@@ -114,20 +113,21 @@ void EmbeddedServer::Serve(Starting& starting) {
     auto folder = std::filesystem::path(config_.db).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     ServerTexts texts;
-    if (Result<> loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded) return starting.Report(loaded.Error(), 0);
+    if (auto loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded)
+        return starting.Report(loaded.Error(), 0);
     Storage::Options so;
     so.path = config_.db;
     so.fullSync = config_.fullSync;
     so.startCoins = config_.startCoins;
     so.startDiamonds = config_.startDiamonds;
     so.sessionSeconds = int64_t(config_.sessionDays * 86400);
-    Result<std::unique_ptr<Storage>> opened = Storage::Open(so);
+    auto opened = Storage::Open(so);
     if (!opened) return starting.Report("cannot open database " + config_.db + ": " + opened.Error(), 0);
-    std::unique_ptr<Storage> storage = std::move(*opened);
+    std::unique_ptr<Storage> storage = std::move(opened).Value();
     int refunded = storage->RefundUnfinishedGames();
     if (refunded > 0) Log::Info("[Server] refunded stakes of unfinished games: " + std::to_string(refunded));
     WsServer net(config_, /*stopOnSignals=*/false);
-    if (Result<> listening = net.Listen(); !listening) return starting.Report(listening.Error(), 0);
+    if (auto listening = net.Listen(); !listening) return starting.Report(listening.Error(), 0);
     GameServer core(config_, *storage, texts, net);
     net.Attach(core);
     {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/core/Result.h"
 #include "server/core/ServerConfig.h"
 
 namespace ludo {
@@ -27,8 +28,8 @@ public:
     // `localDefault` is the shipped address unless a test names another.
     static std::unique_ptr<EmbeddedServer> StartIfNeeded(const std::string& url, const std::string& dataDir,
                                                          const std::string& localDefault = DefaultURL());
-    // Starts with exactly these settings; nothing, with the reason in *error, when it cannot serve.
-    static std::unique_ptr<EmbeddedServer> Start(ServerConfig config, std::string* error);
+    // Starts with exactly these settings; a failure saying why when it cannot serve.
+    static Result<std::unique_ptr<EmbeddedServer>> Start(ServerConfig config);
 
     static std::string DefaultURL();
     // Whether `url` names the local default address: this machine (by address or as "localhost"), the

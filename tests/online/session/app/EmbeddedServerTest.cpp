@@ -129,9 +129,9 @@ TEST_F(EmbeddedServerTest, RobotsFillARankedTable) {
     config.db = EmbeddedServer::DatabasePath(dir.Path());
     config.robotWait = 0.2;
     config.robotThinkMs = 0;
-    std::string error;
-    auto server = EmbeddedServer::Start(config, &error);
-    ASSERT_TRUE(server) << error;
+    auto made = EmbeddedServer::Start(config);
+    ASSERT_TRUE(made) << made.Error();
+    std::unique_ptr<EmbeddedServer> server = std::move(made).Value();
     app.Start(UrlOf(server->Port()));
     ASSERT_TRUE(app.Pump([&] { return app.net->IsLogin(); }));
     int started = 0;
@@ -153,9 +153,9 @@ TEST_F(EmbeddedServerTest, AnUnusableDatabaseIsReportedNotServed) {
     config.port = 0;
     config.db = dir / "file-not-folder/ludo.db";
     testing::WriteFile(dir / "file-not-folder", "x");
-    std::string error;
-    EXPECT_FALSE(EmbeddedServer::Start(config, &error));
-    EXPECT_FALSE(error.empty());
+    auto started = EmbeddedServer::Start(config);
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.Error().find("cannot open database"), std::string::npos) << started.Error();
 }
 
 }  // namespace
