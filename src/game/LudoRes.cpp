@@ -111,6 +111,7 @@ const std::vector<Node*>& LudoRes::GetPieces(int index) const {
 }
 
 void LudoRes::SetCheatShow(bool isShow) {
+    cheatShown_ = isShow;
     if (!tweenPosition) return;
     if (isShow)
         tweenPosition->PlayForward();
