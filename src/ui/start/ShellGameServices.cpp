@@ -12,6 +12,7 @@
 namespace ludo {
 
 ShellGameServices& ShellGameServices::Ins() {
+    if (override_) return *override_;
     static ShellGameServices services;
     return services;
 }
