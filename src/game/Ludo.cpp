@@ -438,12 +438,14 @@ int ReadDice(const GameReq& req) {
 void Ludo::OnDice(const GameReq& req) {
     int dice = ReadDice(req);
     if (dice == 0 || !IsValidPlayer(CurPlayerIndex)) return;
+    EvtServerRoll.Emit(req.Param["index"]->OptInt(CurPlayerIndex), req.Param);
     CurPlayer().Dice(dice);
 }
 
 void Ludo::OnRobotDice(const GameReq& req) {
     int dice = ReadDice(req);
     if (dice == 0 || !IsValidPlayer(CurPlayerIndex)) return;
+    EvtServerRoll.Emit(req.Param["index"]->OptInt(CurPlayerIndex), req.Param);
     CurPlayer().RobotDice(dice);
 }
 
