@@ -18,7 +18,7 @@
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 namespace {
@@ -65,7 +65,7 @@ public:
     void ShowCoinOffer() override { CommonTip::Show(LocalizedUtil::T("UI_MONEYUI_4")); }
 
     void BackToMenu() override {
-        if (ModMenu::Ins) ModMenu::Ins->BackTo(StartScreen::Group, true);
+        ReturnToMenu();
     }
     void BackToBoard() override {
         if (ModMenu::Ins) ModMenu::Ins->BackTo(GameBoard::Group, true);
