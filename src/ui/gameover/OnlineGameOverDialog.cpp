@@ -114,7 +114,8 @@ void OnlineGameOverDialog::ShowDiceVerdict(const DiceVerdict& verdict) {
 }
 
 void OnlineGameOverDialog::OnRematch(const DeskPlayerInfo& host) {
-    int bet = Ludo::Info && Ludo::Info->DeskInfo ? Ludo::Info->DeskInfo->bet : 0;
+    // The room's stake; a record rebuilt without its desk keeps the stake it was joined with.
+    int bet = !Ludo::Info ? 0 : Ludo::Info->DeskInfo ? Ludo::Info->DeskInfo->bet : Ludo::Info->MyBet;
     flow_.OnRematch(host.Name, bet);
     txtMatch->SetText(flow_.txtMatch);
     if (imgMatchAvatar) Services().SetAvatar(imgMatchAvatar->GetNode(), host);

@@ -9,7 +9,11 @@
 #include "ui/gameover/GameOverFixture.h"
 #include "ui/gameover/OnlineGameOverDialog.h"
 #include "ui/gameover/OnlineRuleDialog.h"
+#include "ui/board/OnlineBoard.h"
+#include "ui/board/ShellTableScreens.h"
 #include "ui/gameover/RematchDialog.h"
+#include "ui/gameover/TableDialogs.h"
+#include "ui/start/ShellGameServices.h"
 #include "ui/support/ShellFixture.h"
 
 namespace ludo {
@@ -157,6 +161,53 @@ TEST_F(EndOnStack, TheOnlineRulesTurnBetweenTheirTwoPages) {
     EXPECT_TRUE(Tap("OnlineRuleDialog/Frame/BtnLeft"));
     d.Step(30);
     EXPECT_EQ(rules->txtTitle->GetText(), "Ranked Rules");
+}
+
+}  // namespace
+}  // namespace ludo
+
+namespace ludo {
+namespace {
+
+class Installed : public EndOnStack {
+protected:
+    void SetUp() override {
+        EndOnStack::SetUp();
+        OnlineBoard::Install();
+        InstallTableDialogs();
+    }
+    void TearDown() override {
+        ShellGameServices::Use(nullptr);
+        GameBoard::MakeTable = nullptr;
+        EndOnStack::TearDown();
+    }
+};
+
+TEST_F(Installed, TheGamesEndOpensTheDialogAndTheBoardsRematchPushReachesIt) {
+    Game(GameMode::OnlineFriend, 1, 50, 2);
+    ShellGameServices::Ins().ShowGameOver(0);
+    d.Step(3);
+    ASSERT_NE(OnlineGameOverDialog::Ins, nullptr) << d.Dump();
+    EXPECT_EQ(s.events, Strings{"好友_失败"});
+    ShellTableScreens& screens = ShellTableScreens::Ins();
+    ASSERT_TRUE(screens.gameOverOpen());
+    screens.onRematch(Ludo::Info->GetDeskPlayer(0));
+    d.Step();
+    EXPECT_TRUE(Shown("OnlineGameOverDialog/Frame/OnRematch"));
+    EXPECT_EQ(Text("OnRematch/Text"), "Host wants a rematch. Stake: 50");
+    EXPECT_FALSE(screens.rematchOpen());
+}
+
+TEST_F(Installed, TheLobbyHearsTheBoardsStatusChanges) {
+    Game(GameMode::OnlineFriend, 0, 50, 2);
+    RematchDialog::Show();
+    d.Step(2);
+    ShellTableScreens& screens = ShellTableScreens::Ins();
+    ASSERT_TRUE(screens.rematchOpen());
+    screens.refreshRematch();
+    screens.setRematchStatus(101, RematchItem::Ready);
+    EXPECT_TRUE(Shown("Items/Item2/Okay"));
+    EXPECT_TRUE(RematchDialog::Ins->btnStart->interactable);
 }
 
 }  // namespace
