@@ -38,6 +38,8 @@ GameInfoPtr FriendRecordOf(const DeskInfo& desk) {
 
 GameOverResult GameOverFlow::Open(const GameInfoPtr& info, const std::vector<GameOverSeat>& seats, int winIndex) {
     info_ = info;
+    // Each game's invitation gets its whole 29 s, also on a dialog reused from an earlier game.
+    showTime = 30;
     invitationShown = false;
     invitation_.Cancel();
     s_.SetValid();

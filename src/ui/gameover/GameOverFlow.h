@@ -45,7 +45,7 @@ public:
     TaskHandle StartInvitationClock(Scheduler& tasks, Node* owner, std::function<void()> onTick);
 
     bool invitationShown = false;
-    int32_t showTime = 30;  // set once per screen object, as the invitation count goes on from it
+    int32_t showTime = 30;  // the invitation's count; 30 again for every game
     std::string txtMatch, txtMatchTip;
 
 private:

@@ -76,10 +76,9 @@ void OnlineGameOverDialog::OnUIShowArgs(int winIndex, DiceVerdict verdict) {
         return;
     }
     GameOverResult r = flow_.Open(info, SeatsOfTheGame(*info), winIndex);
-    if (!flow_.CanRestart()) {
-        btnRestart->interactable = false;
-        if (auto* img = btnRestart->GetNode()->GetComponent<Image>()) img->grey = true;
-    }
+    // Set on every showing: a reused dialog may show a guest's game after a host's, or the reverse.
+    btnRestart->interactable = flow_.CanRestart();
+    if (auto* img = btnRestart->GetNode()->GetComponent<Image>()) img->grey = !flow_.CanRestart();
     GameOverServices& s = Services();
     for (size_t i = 0; i < goItems.size(); ++i) {
         bool shown = i < r.rows.size();

@@ -427,3 +427,21 @@ TEST(MinutesSeconds, WritesMinutesAndSeconds) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+TEST_F(Invitation, ALaterGamesInvitationGetsItsWhole29Seconds) {
+    flow.Open(Game(GameMode::OnlineFriend, 1, 50, 2), {{0, 1}, {1, 2}}, 0);
+    flow.OnRematch("Host", 50);
+    flow.StartInvitationClock(d.GetEngine().Tasks(), Owner(), nullptr);
+    d.StepSeconds(20.5);
+    flow.OnRematchClick(false, 50);
+    flow.Open(Game(GameMode::OnlineFriend, 1, 50, 2), {{0, 1}, {1, 2}}, 1);
+    flow.OnRematch("Host", 50);
+    flow.StartInvitationClock(d.GetEngine().Tasks(), Owner(), nullptr);
+    EXPECT_EQ(flow.txtMatchTip, "Expires in: 00:29");
+}
+
+}  // namespace
+}  // namespace ludo
