@@ -44,6 +44,7 @@ void ChatDialog::Awake() {
 }
 
 void ChatDialog::OnDestroy() {
+    alive_.reset();
     SingleUiBehaviour<ChatDialog>::OnDestroy();
     if (existing_ == this) existing_ = nullptr;
 }
@@ -131,10 +132,12 @@ void ChatDialog::SendMsg() {
     p->Add("msg", text);
     GameMode mode = board_->Mode();
     ChatBoard* board = board_;
-    board_->Req("Desk.SendChat", p, [this, board, mode](bool ok) {
+    std::weak_ptr<bool> alive = alive_;
+    board_->Req("Desk.SendChat", p, [this, alive, board, mode](bool ok) {
         if (!ok) return;  // the text stays for another try
         board->Event(mode == GameMode::OnlinePvp ? "联机_发送聊天" : "好友_发送聊天");
-        if (Ins == this) inputField->SetText("");
+        // The answer may come after the stack has let the dialog go.
+        if (!alive.expired()) inputField->SetText("");
     });
 }
 

@@ -8,6 +8,7 @@
 //
 // Closing hides the dialog and keeps its bubbles for the next opening of the same game.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ protected:
 private:
     void FitBubble(Node* bubble);
     ChatBoard* board_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static inline ChatDialog* existing_ = nullptr;
 };
 

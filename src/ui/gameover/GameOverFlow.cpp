@@ -30,6 +30,22 @@ int MySeat(const DeskInfo& desk) { return desk.myPlayer ? desk.myPlayer->Index :
 
 }  // namespace
 
+// The table of a friend-room rematch or accepted invitation: the old record lets its players go, a
+// new one is made from the desk and its board opened. Static: by now the stack has returned to the
+// menu and the dialog that asked is gone.
+GameInfoPtr GameOverFlow::EnterFriendTable(GameOverServices& s, const GameInfoPtr& old, const RPCResp& resp) {
+    DeskInfoPtr desk = DeskOf(resp);
+    if (!desk) return nullptr;
+    if (old) {
+        old->Players.clear();
+        old->DeskPlayers.clear();
+    }
+    GameInfoPtr game = FriendRecordOf(*desk);
+    game->DeskInfo = desk;
+    s.OpenBoard(game, desk);
+    return game;
+}
+
 GameInfoPtr FriendRecordOf(const DeskInfo& desk) {
     GameInfoPtr game = GameInfo::LoadFriend(MySeat(desk), 0, desk.bet);
     AddPlayers(*game, desk, 0);
@@ -71,19 +87,6 @@ void GameOverFlow::OnClickLobby() {
     s_.BackToMenu();
 }
 
-GameInfoPtr GameOverFlow::EnterFriendTable(const RPCResp& resp) {
-    DeskInfoPtr desk = DeskOf(resp);
-    if (!desk) return nullptr;
-    if (info_) {
-        info_->Players.clear();
-        info_->DeskPlayers.clear();
-    }
-    GameInfoPtr game = FriendRecordOf(*desk);
-    game->DeskInfo = desk;
-    s_.OpenBoard(game, desk);
-    return game;
-}
-
 void GameOverFlow::OnRestartClick() {
     if (!info_) return;
     GameOverServices& s = s_;
@@ -91,10 +94,12 @@ void GameOverFlow::OnRestartClick() {
         case GameMode::OnlineFriend: {
             if (!CanRestart()) return;
             s.Event(GameOverResult::RestartEvent(info_->Mode));
-            s.Req("Desk.Rematch", JObject::New(), true, [this, &s](const RPCResp& resp) {
+            // The answers below run after the dialog is gone: they hold no pointer to it.
+            GameInfoPtr old = info_;
+            s.Req("Desk.Rematch", JObject::New(), true, [old, &s](const RPCResp& resp) {
                 s.BackToMenu();
                 if (!resp.Success()) return;
-                if (EnterFriendTable(resp)) s.ShowRematchLobby();
+                if (EnterFriendTable(s, old, resp)) s.ShowRematchLobby();
             });
             return;
         }
@@ -157,14 +162,17 @@ void GameOverFlow::OnRematchClick(bool isAccept, int tableBet) {
     }
     JObjectPtr p = JObject::New();
     p->Add("ready", true);
-    s.Req("Desk.Accept", p, true, [this, &s](const RPCResp& resp) {
+    // The count stops while the answer is awaited, so it cannot leave the room under an accept.
+    invitation_.Cancel();
+    invitationShown = false;
+    GameInfoPtr old = info_;
+    s.Req("Desk.Accept", p, true, [old, &s](const RPCResp& resp) {
         if (!resp.Success()) {
             s.Req("Desk.Leave", JObject::New(), true, nullptr);
             return;
         }
-        invitation_.Cancel();
         s.BackToMenu();
-        if (EnterFriendTable(resp)) s.ShowMatching();
+        if (EnterFriendTable(s, old, resp)) s.ShowMatching();
     });
 }
 

@@ -49,8 +49,7 @@ public:
     std::string txtMatch, txtMatchTip;
 
 private:
-    // The table of a friend-room rematch or accepted invitation: a new record, the board opened.
-    GameInfoPtr EnterFriendTable(const RPCResp& resp);
+    static GameInfoPtr EnterFriendTable(GameOverServices& s, const GameInfoPtr& old, const RPCResp& resp);
     void LeaveQuietly();
 
     GameOverServices& s_;

@@ -445,3 +445,41 @@ TEST_F(Invitation, ALaterGamesInvitationGetsItsWhole29Seconds) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+// The stack's return to the menu destroys the game-over dialog, and its flow with it, before the
+// answer's work is done.
+class MenuDestroysTheDialog : public RecordingServices {
+public:
+    std::unique_ptr<GameOverFlow> flow;
+    void BackToMenu() override {
+        RecordingServices::BackToMenu();
+        flow.reset();
+    }
+};
+
+TEST(GameOverFlow, AnswersCompleteAfterTheDialogIsGone) {
+    const char* desk = R"({"id":"7","state":0,"mode":2,"bet":50,"nowIndex":0,"myPlayer":{"id":12,"index":1},)"
+                       R"("players":[{"id":11,"index":0},{"id":12,"index":1}]})";
+    for (bool accept : {false, true}) {
+        MenuDestroysTheDialog s;
+        s.Answer("Desk.Rematch", desk);
+        s.Answer("Desk.Accept", desk);
+        s.flow = std::make_unique<GameOverFlow>(s);
+        s.flow->Open(Game(GameMode::OnlineFriend, accept ? 1 : 0, 50, 2), {{0, 1}, {1, 2}}, 0);
+        if (accept) {
+            s.flow->OnRematch("Host", 50);
+            s.flow->OnRematchClick(true, 50);
+        } else {
+            s.flow->OnRestartClick();
+        }
+        EXPECT_EQ(s.flow, nullptr);
+        EXPECT_EQ(s.boards.size(), 1u) << (accept ? "accept" : "rematch");
+        EXPECT_EQ(s.screens.back(), accept ? "matching" : "rematch lobby");
+    }
+}
+
+}  // namespace
+}  // namespace ludo
