@@ -168,7 +168,7 @@ std::vector<PaidOrder> ServiceStore::PaidOrders(const std::string& appId, const 
                                                 const std::string& uid) {
     std::vector<PaidOrder> out;
     Stmt q(db_, "SELECT order_id, product_id, count FROM orders WHERE state = 'paid' AND app_id = ? AND udid = ? "
-                "AND uid = ? ORDER BY paid, order_id");
+                "AND uid = ? ORDER BY paid, order_id LIMIT 100");
     q.Bind(1, appId).Bind(2, udid).Bind(3, uid);
     while (q.Step()) out.push_back({q.Text(0), q.Int(1), q.Int(2)});
     return out;

@@ -55,7 +55,7 @@ public:
     enum class PayResult { Paid, AlreadyPaid, Unknown };
     PayResult PayOrder(const std::string& orderId, int64_t now);
     // The paid orders of this device and account that the client has not acknowledged yet, oldest
-    // payment first: an answer lost on its way hands them out again.
+    // payment first, at most 100 (the rest on a later query): an answer lost on its way hands them out again.
     std::vector<PaidOrder> PaidOrders(const std::string& appId, const std::string& udid, const std::string& uid);
     // The client applied these orders' goods: they are delivered and not handed out again. Ids that are
     // not paid orders of this device and account are passed over. Returns how many changed.
