@@ -107,4 +107,9 @@ std::string RewardGrant::NewSecret() {
     return Hex(bytes, sizeof bytes);
 }
 
+const std::string& RewardGrant::ProcessSecret() {
+    static const std::string secret = NewSecret();
+    return secret;
+}
+
 }  // namespace ludo

@@ -41,6 +41,9 @@ struct RewardGrant {
     static bool IsId(std::string_view id);
     // 32 random bytes from OpenSSL's generator as 64 hex digits; empty when the generator fails.
     static std::string NewSecret();
+    // One secret for the whole process, made on first use: for a program that runs both servers inside
+    // itself and hands each the same one. Empty when the generator failed (grants are then refused).
+    static const std::string& ProcessSecret();
 };
 
 }  // namespace ludo
