@@ -48,7 +48,7 @@ std::string EmbeddedServer::DatabasePath(const std::string& dataDir) {
 }
 
 std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string& url, const std::string& dataDir,
-                                                              const std::string& localDefault) {
+                                                              bool lan, const std::string& localDefault) {
     if (!IsLocalDefault(url, localDefault)) return nullptr;
     ServerConfig config;
     config.port = int(ParseWsUrl(url)->Port);
@@ -57,9 +57,11 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string&
         return nullptr;
     }
     config.db = DatabasePath(dataDir);
-    // Every guest of this server comes from this machine or its network: a cap per address would
-    // only lock out the player's own new profiles.
-    config.guestAccountsPerHour = 0;
+    // A player's game server is not a public one: others reach it only when the player opens it.
+    config.bind = lan ? "0.0.0.0" : "127.0.0.1";
+    // On loopback every guest is this machine's own profile: a cap per address would only lock the
+    // player out. Opened to the network, each machine keeps the usual cap.
+    if (!lan) config.guestAccountsPerHour = 0;
     auto started = Start(config);
     if (!started) {
         Log::Error("[Server] 内置游戏服务器未能启动: " + started.Error());

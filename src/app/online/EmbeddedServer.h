@@ -25,8 +25,10 @@ public:
     // The server for `url` when it must be this program's: the address is the local default and no
     // server answers there. Nothing when someone else serves it, or when it could not start (the
     // reason is logged; the session then reports the game server unreachable as usual).
-    // `localDefault` is the shipped address unless a test names another.
+    // It listens on loopback only unless `lan` opens it to the network. `localDefault` is the shipped
+    // address unless a test names another.
     static std::unique_ptr<EmbeddedServer> StartIfNeeded(const std::string& url, const std::string& dataDir,
+                                                         bool lan = false,
                                                          const std::string& localDefault = DefaultURL());
     // Starts with exactly these settings; a failure saying why when it cannot serve.
     static Result<std::unique_ptr<EmbeddedServer>> Start(ServerConfig config);

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string dataDir;     // --data DIR: user data (settings, caches)
     std::string server;      // --server URL: the game server; empty: this machine's (see EmbeddedServer)
     std::string script;      // --script FILE: run the program driven by the commands in FILE
+    bool lan = false;        // --lan: this machine's own game server also takes players from the network
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     std::string lang;        // --lang en|zh|zht: the interface language, stored for later starts too

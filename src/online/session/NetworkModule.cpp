@@ -119,7 +119,13 @@ void NetworkModule::Req(std::string action, JObjectPtr param, bool block, OnRPCR
     auto req = RPCReq::Make(-1, std::move(action), std::move(param));
     RPCResp resp(req, Screens().Text(connected ? "MOD_NETWORK_START_3" : "MOD_NETWORK_START_4"), nullptr);
     if (block) HideWait();
-    if (onDone) onDone(resp);
+    if (!onDone) return;
+    // As for an answer from the server: a callback's fault is logged, not passed to the caller.
+    try {
+        onDone(resp);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("RPC回调发生异常 ") + e.what());
+    }
 }
 
 void NetworkModule::StoreTableChoice(int colorIndex, int bet) {

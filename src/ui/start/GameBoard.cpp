@@ -16,7 +16,7 @@
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 
@@ -148,7 +148,7 @@ void GameBoard::ExitGame() {
         Ludo* l = Ludo::Ins();
         if (l && l->IsGamePlaying && Ludo::Info)
             (Ludo::Info->Mode == GameMode::LocalPvp ? StatEvent::本地_中途离开 : StatEvent::单机_中途离开).Trigger();
-        if (ModMenu::Ins) ModMenu::Ins->BackTo(StartScreen::Group, true);
+        ReturnToMenu();
     }, nullptr);
 }
 

@@ -87,6 +87,10 @@ TEST_F(ScriptedServerTest, ALoginAnswerWithoutATokenStillConnectsButLogsNobodyIn
     std::optional<RPCResp> r;
     app.net->Req("Desk.Join", JObject::New(), false, [&](const RPCResp& x) { r = x; });
     EXPECT_EQ(r->Error.value_or(""), "<MOD_NETWORK_START_3>");
+    // A callback that fails is logged, as it would be for an answer from the server.
+    EXPECT_NO_THROW(app.net->Req("Desk.Join", JObject::New(), true, [](const RPCResp&) { throw std::runtime_error("boom"); }));
+    EXPECT_TRUE(log.ContainsError("boom"));
+    EXPECT_EQ(app.screens.waitsShown, app.screens.waitsHidden);
 }
 
 TEST_F(ScriptedServerTest, AnUnreadableLoginAnswerChangesNothing) {

@@ -71,7 +71,7 @@ TEST_F(EmbeddedServerTest, NotStartedWhenAServerAlreadyListensOrTheAddressIsAnot
     ServerProcess other(dir / "other.db", {}, dir / "other.log");
     ASSERT_GT(other.Port(), 0);
     EXPECT_TRUE(EmbeddedServer::SomeoneListens(other.Port()));
-    EXPECT_FALSE(EmbeddedServer::StartIfNeeded(UrlOf(other.Port()), dir.Path(), UrlOf(other.Port())));
+    EXPECT_FALSE(EmbeddedServer::StartIfNeeded(UrlOf(other.Port()), dir.Path(), false, UrlOf(other.Port())));
     EXPECT_FALSE(EmbeddedServer::StartIfNeeded("ws://192.0.2.1:10020/", dir.Path()));
     EXPECT_FALSE(std::filesystem::exists(EmbeddedServer::DatabasePath(dir.Path())));
 
@@ -83,13 +83,13 @@ TEST_F(EmbeddedServerTest, NotStartedWhenAServerAlreadyListensOrTheAddressIsAnot
 TEST_F(EmbeddedServerTest, StartedWhenNothingListensAndStoppedWithTheProgram) {
     int port = FreePort();
     ASSERT_FALSE(EmbeddedServer::SomeoneListens(port));
-    auto server = EmbeddedServer::StartIfNeeded(UrlOf(port), dir.Path(), UrlOf(port));
+    auto server = EmbeddedServer::StartIfNeeded(UrlOf(port), dir.Path(), false, UrlOf(port));
     ASSERT_TRUE(server);
     EXPECT_EQ(server->Port(), port);
     EXPECT_TRUE(EmbeddedServer::SomeoneListens(port));
     EXPECT_TRUE(std::filesystem::exists(EmbeddedServer::DatabasePath(dir.Path())));
     // A second program on this machine finds it and starts none of its own.
-    EXPECT_FALSE(EmbeddedServer::StartIfNeeded(UrlOf(port), dir / "second", UrlOf(port)));
+    EXPECT_FALSE(EmbeddedServer::StartIfNeeded(UrlOf(port), dir / "second", false, UrlOf(port)));
 
     app.Start(UrlOf(port));
     ASSERT_TRUE(app.Pump([&] { return app.net->IsLogin(); }));
