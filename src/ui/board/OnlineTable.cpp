@@ -24,6 +24,13 @@ void SetText(Text* t, const std::string& s) {
     if (t) t->SetText(s);
 }
 
+// A text from code replaces the template's key for good (a later first show would bring it back).
+void SetFixedText(Text* t, const std::string& s) {
+    if (!t) return;
+    t->SetKey("");
+    t->SetText(s);
+}
+
 void SetActive(Node* n, bool on) {
     if (n) n->SetActive(on);
 }
@@ -121,8 +128,8 @@ void OnlineTable::OnFrame(bool loggedInAndConnected) {
     if (loggedInAndConnected) return;
     Ludo* l = Controller();
     if (!l || !l->Res) return;
-    SetText(l->Res->txtMatch, std::string(Reconnecting));
     SetActive(l->Res->goMatching, true);
+    SetFixedText(l->Res->txtMatch, std::string(Reconnecting));
     if (l->Res->txtJoinCounts) SetActive(l->Res->txtJoinCounts->GetNode(), false);
     matchingShown_ = true;
 }
@@ -280,7 +287,8 @@ void OnlineTable::OnRobotStart(const RPCReqPtr& req) {
         return;
     }
     Ludo* l = Controller();
-    if (PlayerUI* ui = PanelAt(l, game_->Players[static_cast<size_t>(index)]->MyPosIndex)) {
+    // Panel i is player i's, wherever it stands.
+    if (PlayerUI* ui = PanelAt(l, index)) {
         SetActive(ui->goBot, true);
         if (l && index == l->CurPlayerIndex) ui->StartTimer();
     }
@@ -298,7 +306,7 @@ void OnlineTable::OnPlayerStopRobot(const RPCReqPtr& req) {
         Log::Error("Desk.OnPlayerStopRobot: no player " + std::to_string(index));
         return;
     }
-    if (PlayerUI* ui = PanelAt(l, l->Players[static_cast<size_t>(index)]->MyPosIndex)) SetActive(ui->goBot, false);
+    if (PlayerUI* ui = PanelAt(l, index)) SetActive(ui->goBot, false);
     Log::Info(std::to_string(index) + " 玩家 移除 机器人托管");
 }
 
@@ -311,8 +319,7 @@ void OnlineTable::OnChatMsg(const RPCReqPtr& req) {
     if (a.showRedPoint && l && l->Res) l->Res->ShowChatRedPoint(true);
     if (a.addToDialog) screens_.ChatMsgAdded(a.msg);
     if (a.showFastChat && a.msg->Index >= 0 && static_cast<size_t>(a.msg->Index) < game_->Players.size())
-        if (PlayerUI* ui = PanelAt(l, game_->Players[static_cast<size_t>(a.msg->Index)]->MyPosIndex))
-            ui->ShowFastChat(a.msg->Type, a.fastIndex);
+        if (PlayerUI* ui = PanelAt(l, a.msg->Index)) ui->ShowFastChat(a.msg->Type, a.fastIndex);
 }
 
 // ---------------------------------------------------------------- buttons

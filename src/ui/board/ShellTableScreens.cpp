@@ -7,8 +7,7 @@
 #include "ui/dialogs/CommonTip.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/localization/LocalizedUtil.h"
-#include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 
@@ -29,8 +28,7 @@ std::string ShellTableScreens::Text(std::string_view key, std::string_view arg0)
 }
 
 void ShellTableScreens::BackToMainMenu() {
-    // The first screen stands for the main menu until the menu exists.
-    if (ModMenu::Ins && StartScreen::Group) ModMenu::Ins->BackTo(StartScreen::Group, true);
+    ReturnToMenu();
 }
 
 void ShellTableScreens::Event(std::string_view name) {
