@@ -68,9 +68,14 @@ int RaiseOpenFileLimit() {
 }  // namespace
 
 struct WsServer::Impl {
-    explicit Impl(const ServerConfig& c)
-        : config(c), maxConnections(c.maxConnections), acceptor(io), signals(io, SIGINT, SIGTERM), ticker(io),
-          acceptRetry(io) {}
+    Impl(const ServerConfig& c, bool stopOnSignals)
+        : config(c), maxConnections(c.maxConnections), acceptor(io), signals(io), ticker(io), acceptRetry(io),
+          takesSignals(stopOnSignals) {
+        if (takesSignals) {
+            signals.add(SIGINT);
+            signals.add(SIGTERM);
+        }
+    }
 
     void Accept();
     void AcceptLater(const beast::error_code& ec);
@@ -90,6 +95,7 @@ struct WsServer::Impl {
     std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
     ConnId lastId = 0;
     bool stopping = false;
+    bool takesSignals;
 };
 
 namespace {
@@ -313,7 +319,8 @@ void WsServer::Impl::Remove(ConnId id) {
     asio::post(io, [this, id] { sessions.erase(id); });
 }
 
-WsServer::WsServer(const ServerConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+WsServer::WsServer(const ServerConfig& config, bool stopOnSignals)
+    : impl_(std::make_unique<Impl>(config, stopOnSignals)) {}
 
 WsServer::~WsServer() {
     impl_->core = nullptr;
@@ -352,9 +359,11 @@ int WsServer::Port() const {
 void WsServer::Attach(GameServer& core) { impl_->core = &core; }
 
 void WsServer::Run() {
-    impl_->signals.async_wait([this](beast::error_code ec, int) {
-        if (!ec) Stop();
-    });
+    if (impl_->takesSignals) {
+        impl_->signals.async_wait([this](beast::error_code ec, int) {
+            if (!ec) Stop();
+        });
+    }
     impl_->Accept();
     impl_->Tick();
     impl_->io.run();

@@ -12,7 +12,9 @@ namespace ludo {
 // game logic included, so nothing is locked.
 class WsServer : public Transport {
 public:
-    explicit WsServer(const ServerConfig& config);
+    // With stopOnSignals, SIGINT and SIGTERM stop the server from now on. A program that serves on a
+    // thread of its own beside other work leaves the signals to that work.
+    explicit WsServer(const ServerConfig& config, bool stopOnSignals = true);
     ~WsServer() override;
     WsServer(const WsServer&) = delete;
     WsServer& operator=(const WsServer&) = delete;
@@ -23,7 +25,7 @@ public:
     Result<> Listen();
     int Port() const;
     void Attach(GameServer& core);
-    // Serves until SIGINT/SIGTERM or Stop().
+    // Serves until Stop() (or a signal, see the constructor).
     void Run();
     // May be called from any thread.
     void Stop();

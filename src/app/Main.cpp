@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/online/EmbeddedServer.h"
+#include "app/online/OnlineModules.h"
 #include "app/platform/PlatformHost.h"
 #include "app/script/SdlScript.h"
 #include "app/shell/AppOptions.h"
@@ -17,6 +19,7 @@
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "foundation/host/Client.h"
 #include "foundation/json/JToken.h"
 #include "foundation/json/JsonException.h"
 #include "foundation/log/Log.h"
@@ -96,6 +99,10 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         std::cerr << "ludo: no display (DISPLAY / WAYLAND_DISPLAY are not set); use --screenshot FILE to render a frame\n";
         return 1;
     }
+    // Online play uses the chosen game server; on a fresh machine that is one inside this program.
+    std::string serverUrl = OnlineModules::ServerURL(options.server);
+    OnlineModules::Install(serverUrl);
+    auto embedded = capture ? nullptr : EmbeddedServer::StartIfNeeded(serverUrl, Engine::PersistentDataPath(), options.lan);
     SdlOptions so;
     so.safeInsets = options.safeArea;
     // --size wins; else the place the window was left at, else a size fitted to the display. A capture
@@ -138,6 +145,9 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
                 Log::Error(std::string("[App] UI/App is not valid: ") + e.what());
             }
         }
+        // Platform services before the start scene: its client host's modules find their layer there.
+        // A screenshot run draws the screen alone.
+        std::unique_ptr<PlatformHost> platform = capture ? nullptr : std::make_unique<PlatformHost>(&engine);
         // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
         if (!options.sample) {
@@ -173,12 +183,12 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         } else {
             MonotonicClock& clock = TimeSources::Clock();
-            PlatformHost platform(&engine);
             double last = clock.Now();
             auto frame = [&] {
                 double start = clock.Now();
                 engine.Tick();
-                platform.Frame(start - last);
+                platform->Frame(start - last);
+                if (Client::Ins) Client::Ins->Update();  // the modules' frame: the game server session
                 last = start;
             };
             if (script) {
@@ -195,6 +205,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
             }
         }
         screen.reset();
+        platform.reset();
     }
     TimeSources::SetClock(nullptr);
     return status;

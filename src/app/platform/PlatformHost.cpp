@@ -103,13 +103,16 @@ const char* PlatformHost::Usage() {
 }
 
 PlatformHost::PlatformHost(Engine* engine) {
+    // The client host is the start screen's; this only prepares what its modules will find, so it
+    // comes first. The packaged settings give the addresses.
+    std::unique_ptr<ClientConfig> loaded;
     try {
-        Client::Create();
+        loaded = ClientConfig::Load();
     } catch (const std::exception& e) {
-        Log::Error(std::string("[Platform] no client host, platform services are off: ") + e.what());
+        Log::Error(std::string("[Platform] no configuration, platform services are off: ") + e.what());
         return;
     }
-    ClientConfig& config = *Client::Ins->Config;
+    const ClientConfig& config = *loaded;
     serviceUrl_ = ServicesArg().value_or(config.ServiceURL);
     if (serviceUrl_ == kLocalDefault && !Answers(10030)) {
         try {
@@ -128,7 +131,6 @@ PlatformHost::PlatformHost(Engine* engine) {
             Log::Error(std::string("[Platform] cannot embed the service platform: ") + ex.what());
         }
     }
-    config.ServiceURL = serviceUrl_;
     ArdoCenter::BASE_URL = serviceUrl_;
     ArdoCenter::Ins().PlugIntoConfig();
 
@@ -157,21 +159,15 @@ PlatformHost::PlatformHost(Engine* engine) {
     auto desktop = std::make_unique<DesktopPlatform>(ds, hooks);
     desktop_ = desktop.get();
     if (engine) {
-        engine_ = engine;
         overlay_ = std::make_unique<DesktopOverlay>(*engine, *desktop_);
-        pauseListener_ = engine->PauseChanged().Add([](bool paused) {
-            if (Client::Ins) Client::Ins->OnApplicationPause(paused);
-        });
     }
     NativePluginBase::Install(std::move(desktop));
 
     Client::SetModuleFactory(ModuleSlot::Native, [] { return std::make_unique<NativeModule>(); });
     Client::SetModuleFactory(ModuleSlot::Analytcs, [] { return std::make_unique<AnalytcsModule>(); });
-    Client::Ins->Init([] { Log::Info("[Platform] client host started"); });
 }
 
 PlatformHost::~PlatformHost() {
-    if (engine_) engine_->PauseChanged().Remove(pauseListener_);
     overlay_.reset();
     if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
     if (Client::Ins) Client::Ins->Destroy();

@@ -43,8 +43,6 @@ private:
     DesktopPlatform* desktop_ = nullptr;
     std::unique_ptr<Embedded> embedded_;
     std::unique_ptr<DesktopOverlay> overlay_;
-    Engine* engine_ = nullptr;
-    int pauseListener_ = 0;
     void* controller_ = nullptr;  // the first game controller, for rumble
 };
 

@@ -1,5 +1,7 @@
 #include "app/shell/AppOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,6 +62,10 @@ std::string AppOptions::Usage(const std::string& dataDir) {
            "  --lang en|zh|zht        interface language: English, Simplified or Traditional Chinese (kept for\n"
            "                          later starts, as the settings' language switch does)\n"
            "  --sample                the engine's sample screen instead of the game\n"
+           "  --server ws://HOST:PORT/  the game server to play on (default: the one on this machine, started\n"
+           "                          inside this program when none is running)\n"
+           "  --lan                   let players on other machines of the network join the game server this\n"
+           "                          program starts (it takes only this machine's players otherwise)\n"
            "  --verbose               print every log line here, not only errors\n"
            "  --help                  show this text\n"
            "The full log is kept in DIR/ludo.log (older parts in ludo.log.1 and ludo.log.2, 1 MB each).\n"
@@ -100,6 +106,14 @@ Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
             o.lang = v;
         } else if (a == "--sample") {
             o.sample = true;
+        } else if (a == "--lan") {
+            o.lan = true;
+        } else if (a == "--server") {
+            if (!value(v) || v.size() <= 5 || !std::equal(v.begin(), v.begin() + 5, "ws://", [](char x, char y) {
+                    return std::tolower(static_cast<unsigned char>(x)) == y;
+                }))
+                return fail("--server needs a ws:// address, for example ws://192.168.1.20:10020/");
+            o.server = v;
         } else if (a == "--data") {
             if (!value(v) || v.empty()) return fail("--data needs a folder");
             o.dataDir = v;

@@ -15,7 +15,9 @@ struct AppOptions {
     int height = 0;
     ScreenInsets safeArea;   // --safe-area L,T,R,B: screen points kept out of the safe area (a notch)
     std::string dataDir;     // --data DIR: user data (settings, caches)
+    std::string server;      // --server URL: the game server; empty: this machine's (see EmbeddedServer)
     std::string script;      // --script FILE: run the program driven by the commands in FILE
+    bool lan = false;        // --lan: this machine's own game server also takes players from the network
     bool sample = false;     // --sample: the engine's sample screen instead of the game
     bool verbose = false;    // --verbose: every log line on the terminal too, not only errors
     std::string lang;        // --lang en|zh|zht: the interface language, stored for later starts too

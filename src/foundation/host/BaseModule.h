@@ -15,6 +15,8 @@ public:
     virtual void Ready() {}
     // The host is going away; called in start order.
     virtual void Destroy() {}
+    // Once a frame, on the frame loop, in start order (the network session's transport work).
+    virtual void OnFrame() {}
     // The application went to the background (true) or came back (false); forwarded in start order,
     // only once the host is initialised. Analytics (usage period) and notifications (reminders) act on it.
     virtual void OnApplicationPause([[maybe_unused]] bool pause) {}

@@ -142,6 +142,11 @@ void Client::OnApplicationPause(bool pause) {
     for (size_t i = 0; i < modList.size(); ++i) modList[i]->OnApplicationPause(pause);
 }
 
+void Client::Update() {
+    // By index, and stopping once torn down: a module's frame may destroy the host.
+    for (size_t i = 0; i < modList.size() && !destroyed_; ++i) modList[i]->OnFrame();
+}
+
 void Client::ReleaseDestroyed() { Parked().clear(); }
 
 void Client::SetModuleFactory(ModuleSlot slot, ModuleFactory factory) {

@@ -65,6 +65,9 @@ public:
     // every module in start order (analytics before notifications).
     void OnApplicationPause(bool pause);
 
+    // The frame loop's turn for every module, in start order; the start screen calls it once a frame.
+    void Update();
+
     // Frees the hosts destroyed so far.
     static void ReleaseDestroyed();
 

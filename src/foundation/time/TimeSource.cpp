@@ -32,14 +32,17 @@ SystemUnixClock& SystemUnix() {
     static SystemUnixClock c;
     return c;
 }
+// One generator per thread: a thread of its own (the embedded game server) draws without racing
+// the frame loop.
 SeededRandom& SystemRandom() {
-    static SeededRandom r{std::random_device{}() ^ (uint64_t(std::random_device{}()) << 32)};
+    thread_local SeededRandom r{std::random_device{}() ^ (uint64_t(std::random_device{}()) << 32)};
     return r;
 }
 
-MonotonicClock* gClock = nullptr;
-UnixClock* gUnix = nullptr;
-RandomSource* gRandom = nullptr;
+// Installed sources belong to the thread that installed them, for the same reason.
+thread_local MonotonicClock* gClock = nullptr;
+thread_local UnixClock* gUnix = nullptr;
+thread_local RandomSource* gRandom = nullptr;
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);

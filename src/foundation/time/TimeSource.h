@@ -30,8 +30,10 @@ public:
     int Range(int minInclusive, int maxExclusive);
 };
 
-// The process-wide sources. Production code reads time and randomness only through these,
-// so tests can swap in manual ones. Set* does not take ownership; nullptr restores the system source.
+// The sources in force. Production code reads time and randomness only through these, so tests can
+// swap in manual ones. Set* does not take ownership; nullptr restores the system source. What is
+// installed holds for the installing thread only: another thread (the game server embedded in the
+// desktop program) keeps the system sources, whose clocks are shared and whose generator is per thread.
 class TimeSources {
 public:
     static MonotonicClock& Clock();

@@ -41,6 +41,11 @@ struct Probe : BaseModule {
         if (throwOnDestroy) throw std::runtime_error("destroy failed");
     }
     void OnApplicationPause(bool pause) override { trace->push_back(name + (pause ? ".pause" : ".resume")); }
+    void OnFrame() override {
+        trace->push_back(name + ".update");
+        if (destroyOnUpdate) Client::Ins->Destroy();
+    }
+    bool destroyOnUpdate = false;
 };
 
 class ClientTest : public ::testing::Test {
@@ -155,6 +160,19 @@ TEST_F(ClientTest, DestroyCallsModulesInOrderAndClearsIns) {
     EXPECT_FALSE(Client::IsInited());
     c->Destroy();  // a second time does nothing
     EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(ClientTest, EachFrameReachesTheModulesInStartOrderUntilOneTearsTheHostDown) {
+    Provide({{ModuleSlot::Player, "player"}, {ModuleSlot::Native, "native"}, {ModuleSlot::Guide, "guide"}});
+    Client* c = Make();
+    c->Init(nullptr);
+    trace.clear();
+    c->Update();
+    EXPECT_EQ(trace, (Trace{"native.update", "player.update", "guide.update"}));
+    trace.clear();
+    P(ModuleSlot::Player)->destroyOnUpdate = true;
+    c->Update();
+    EXPECT_EQ(trace, (Trace{"native.update", "player.update", "native.destroy", "player.destroy", "guide.destroy"}));
 }
 
 TEST_F(ClientTest, AnErrorInDestroyStopsTheRestButTheHostIsGone) {
