@@ -16,7 +16,8 @@
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MainBoard.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 
@@ -40,7 +41,7 @@ std::string ShellSessionScreens::Text(std::string_view key) { return LocalizedUt
 std::string ShellSessionScreens::LanguageName() { return ludo::LanguageName(Localization::Language()); }
 
 void ShellSessionScreens::BackToMainMenu() {
-    if (ModMenu::Ins && StartScreen::Group) ModMenu::Ins->BackTo(StartScreen::Group, true);
+    if (ModMenu::Ins && MainBoard::Group) ReturnToMenu();
 }
 
 void ShellSessionScreens::FadeOutIn(double seconds, std::function<void()> atCover) {

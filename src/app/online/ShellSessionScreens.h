@@ -17,7 +17,7 @@ public:
     void Alert(const std::string& text) override;
     std::string Text(std::string_view key) override;
     std::string LanguageName() override;
-    // The first screen stands for the main menu until the menu exists.
+    // Back to the main menu, when it is open.
     void BackToMainMenu() override;
     void FadeOutIn(double seconds, std::function<void()> atCover) override;
     bool HasGameController() override;

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/GameInfo.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LanguageEnum.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/ModMenu.h"
@@ -13,6 +14,7 @@ namespace ludo {
 
 void StartMenu(Engine& engine, const QuickStartOptions& quick) {
     RegisterUiBehaviours();
+    GuideModule::Register();
     StartScreen::GameOptions& games = StartScreen::Options();
     if (quick.mode == GameMode::LocalPvp) games.localPlayers = quick.players;
     else games.aiPlayers = quick.players;

@@ -6,7 +6,7 @@
 #include "foundation/log/Log.h"
 #include "game/GameServices.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 namespace {
@@ -116,7 +116,7 @@ void InputDialog::OnCloseClick() {
     }
     // The room's host gives up waiting: leave the room, whatever the answer.
     GameServices::Current().Req("Desk.Leave", JObject::New(), false, nullptr, false);
-    ModMenu::Ins->BackTo(StartScreen::Group, true);
+    ReturnToMenu();
 }
 
 }  // namespace ludo

@@ -296,7 +296,10 @@ class LResources;
     X(DESKTOP_PAY_ITEM) \
     X(DESKTOP_CONFIRM) \
     X(DESKTOP_CANCEL) \
-    X(DESKTOP_BANNER)
+    X(DESKTOP_BANNER) \
+    X(ComputerEnterDialog_BtnStart_Text) \
+    X(LocalEnterDialog_Count_Text) \
+    X(LocalEnterDialog_BtnStart_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1

@@ -10,7 +10,7 @@
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/ModMenu.h"
-#include "ui/start/StartScreen.h"
+#include "ui/menu/MenuReturn.h"
 
 namespace ludo {
 
@@ -53,7 +53,7 @@ bool GameBoard::OnUIBackKey() {
 
 void GameBoard::ExitGame() {
     CommonDialog::Confirm(LocalizedUtil::T(LString::UI_GAMEBOARD_1), LocalizedUtil::T(LString::UI_GAMEBOARD_2), [] {
-        if (ModMenu::Ins) ModMenu::Ins->BackTo(StartScreen::Group, true);
+        ReturnToMenu();
     }, nullptr);
 }
 

@@ -9,12 +9,13 @@
 #include "ui/audio/AudioManager.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/WaitTip.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedDict.h"
 #include "ui/localization/LocalizedTextLookup.h"
 #include "ui/localization/Localization.h"
+#include "ui/menu/MainBoard.h"
 #include "ui/start/ShellGameServices.h"
-#include "ui/start/StartScreen.h"
 
 namespace ludo {
 namespace {
@@ -72,11 +73,12 @@ void ModMenu::Start() {
 }
 
 void ModMenu::ShowFirstScreen() {
-    StartScreen::Show();
-    if (auto action = std::move(StartAction())) {
-        StartAction() = nullptr;
-        action();
-    }
+    auto action = std::move(StartAction());
+    StartAction() = nullptr;
+    // A game asked for on the command line takes the tutorial's place for this run.
+    if (GuideModule* guide = GuideModule::Ins(); guide && action) guide->Held = true;
+    MainBoard::Show();
+    if (action) action();
 }
 
 void ModMenu::Update() {

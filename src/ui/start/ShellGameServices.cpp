@@ -6,6 +6,7 @@
 #include "ui/audio/AudioManager.h"
 #include "ui/audio/AudioPlayer.h"
 #include "ui/dialogs/CommonTip.h"
+#include "ui/guide/GuideModule.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/GameBoard.h"
 
@@ -39,6 +40,28 @@ void ShellGameServices::ShowGameOver(int winIndex) {
         if (GameBoard::Ins)
             if (Ludo* ludo = Ludo::Ins()) ludo->RestartGame();
     });
+}
+
+bool ShellGameServices::IsGuiding() {
+    GuideModule* g = GuideModule::Ins();
+    return g && g->IsGuiding;
+}
+
+int ShellGameServices::GuideStep() {
+    GuideModule* g = GuideModule::Ins();
+    return g ? g->Step : -1;
+}
+
+// Without a host there is no tutorial to run.
+bool ShellGameServices::IsGuideEnd() {
+    GuideModule* g = GuideModule::Ins();
+    return !g || g->IsEnd;
+}
+
+void ShellGameServices::StartGameGuide() {
+    GuideModule* g = GuideModule::Ins();
+    Ludo* game = Ludo::Ins();
+    if (g && game) g->StartGameGuide(*game);
 }
 
 }  // namespace ludo

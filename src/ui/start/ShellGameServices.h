@@ -5,7 +5,7 @@
 namespace ludo {
 
 // What the running game gets from the shell: texts from the language tables, notices as toasts,
-// effects on the sound's effects player, and
+// effects on the sound's effects player, the tutorial, and
 // (until the game-over dialog exists) a new game a moment after a win.
 class ShellGameServices : public GameServices {
 public:
@@ -16,6 +16,10 @@ public:
     void ShowTip(const std::string& text) override;
     bool PlaySfx(std::string_view clipPath) override;
     void ShowGameOver(int winIndex) override;
+    bool IsGuiding() override;
+    int GuideStep() override;
+    bool IsGuideEnd() override;
+    void StartGameGuide() override;
 
 private:
     TaskOwner tasks_;

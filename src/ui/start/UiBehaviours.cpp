@@ -11,7 +11,18 @@
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/WaitTip.h"
 #include "ui/fit/ScreenFit.h"
+#include "ui/guide/GuideTip.h"
+#include "ui/guide/SkipGuide.h"
 #include "ui/localization/LocalizedTextLookup.h"
+#include "ui/menu/MainBGManager.h"
+#include "ui/menu/MainBoard.h"
+#include "ui/menu/MoneyUI.h"
+#include "ui/setup/ChooseRollDialog.h"
+#include "ui/setup/ComputerEnterDialog.h"
+#include "ui/setup/LocalEnterDialog.h"
+#include "ui/setup/LocalEnterItem.h"
+#include "ui/setup/RemoveItem.h"
+#include "ui/setup/RemoveLocalDialog.h"
 #include "ui/stack/ModTip.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/MenuBackBtn.h"
@@ -44,6 +55,17 @@ void RegisterUiBehaviours() {
     Register<InputDialog>("InputDialog");
     Register<Black>("Black");
     Register<StartScreen>("StartScreen");
+    Register<GuideTip>("GuideTip");
+    Register<SkipGuide>("SkipGuide");
+    Register<MainBoard>("MainBoard");
+    Register<MoneyUI>("MoneyUI");
+    Register<MainBGManager>("MainBGManager");
+    Register<ComputerEnterDialog>("ComputerEnterDialog");
+    Register<LocalEnterDialog>("LocalEnterDialog");
+    Register<LocalEnterItem>("LocalEnterItem");
+    Register<RemoveLocalDialog>("RemoveLocalDialog");
+    Register<RemoveItem>("RemoveItem");
+    Register<ChooseRollDialog>("ChooseRollDialog");
 }
 
 }  // namespace ludo

@@ -1,6 +1,7 @@
-// The program as a player meets it, through `ludo --script` in each language: the start screen, a
-// game against the computer opened from it, Escape over the board asking before leaving, and the
-// answer leading back to the start screen. The texts expected are the language tables' own.
+// The program as a player meets it, through `ludo --script` in each language: a fresh install's
+// tutorial skipped, the main menu, a game against the computer opened from it, Escape over the board
+// asking before leaving, and the answer leading back to the menu. The texts expected are the
+// language tables' own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::map<std::string, std::string> Table(const std::string& lang) {
     std::map<std::string, std::string> out;
     for (const char* file : {"ScriptText.json", "UITemplateText.json"}) {
         JTokenPtr t = ReadJson(std::filesystem::path(LUDO_SOURCE_DIR) / "assets" / lang / file);
-        for (const char* key : {"GAME_LOCAL", "UI_GAMEBOARD_1", "UI_GAMEBOARD_2"})
+        for (const char* key : {"GAME_LOCAL", "UI_GAMEBOARD_1", "UI_GAMEBOARD_2", "GUIDE_1"})
             if (std::string v = t[key]->OptString(""); !v.empty()) out[key] = v;
     }
     return out;
@@ -143,16 +144,19 @@ class StartScreenScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(StartScreenScript, EscapeOverTheBoardAsksInTheLanguageAndConfirmingLeadsBackToTheStart) {
     const std::string lang = GetParam();
     std::map<std::string, std::string> t = Table(lang), en = Table("en");
-    ASSERT_EQ(t.size(), 3u) << "a key is missing from the " << lang << " tables";
+    ASSERT_EQ(t.size(), 4u) << "a key is missing from the " << lang << " tables";
     if (lang != "en") {
         ASSERT_NE(t["UI_GAMEBOARD_1"], en["UI_GAMEBOARD_1"]);  // else the check below could not tell the languages apart
         ASSERT_NE(t["UI_GAMEBOARD_2"], en["UI_GAMEBOARD_2"]);
     }
     auto dir = RunDir("start_" + lang);
     std::string script =
+        "until \"" + t["GUIDE_1"] + "\"\n"
+        "tap SkipGuide\n"
         "until \"" + t["GAME_LOCAL"] + "\"\n"
         "dump start.json\n"
-        "tap BtnComputer\n"
+        "tap BtnAI\n"
+        "tap BtnStart\n"
         "wait 1\n"
         "dump board.json\n"
         "expect-no \"" + t["GAME_LOCAL"] + "\"\n"
@@ -171,11 +175,11 @@ TEST_P(StartScreenScript, EscapeOverTheBoardAsksInTheLanguageAndConfirmingLeadsB
     ASSERT_EQ(run.status, 0) << run.errors;
 
     auto start = ReadDump(dir / "start.json"), board = ReadDump(dir / "board.json"), back = ReadDump(dir / "back.json");
-    EXPECT_TRUE(HasNode(start, "StartScreen"));
+    EXPECT_TRUE(HasNode(start, "MainBoard"));
     EXPECT_FALSE(HasNode(start, "GameBoard"));
     EXPECT_TRUE(HasNode(board, "GameBoard"));
-    EXPECT_FALSE(HasNode(board, "StartScreen"));  // covered, so hidden
-    EXPECT_TRUE(HasNode(back, "StartScreen"));
+    EXPECT_FALSE(HasNode(board, "MainBoard"));  // covered, so hidden
+    EXPECT_TRUE(HasNode(back, "MainBoard"));
     EXPECT_FALSE(HasNode(back, "GameBoard"));
     EXPECT_FALSE(HasNode(back, "CommonDialog"));
 
@@ -199,8 +203,11 @@ TEST(DisplayedScript, RunsInRealTimeInAShownWindow) {
     std::map<std::string, std::string> t = Table("en");
     auto start = std::chrono::steady_clock::now();
     auto run = RunLudoScript(dir,
+                             "until \"" + t["GUIDE_1"] + "\"\n"
+                             "tap SkipGuide\n"
                              "until \"" + t["GAME_LOCAL"] + "\"\n"
-                             "tap BtnComputer\n"
+                             "tap BtnAI\n"
+                             "tap BtnStart\n"
                              "wait 1\n"
                              "key Escape\n"
                              "until \"" + t["UI_GAMEBOARD_2"] + "\" 5\n"

@@ -41,9 +41,9 @@ public:
         Node* n = Visible("WaitTip/Visible");
         return n ? Opacity(n) : 0;
     }
-    // Whether a tap on the start screen's first button still reaches it.
+    // Whether a tap on the menu's first mode button still reaches it.
     bool StartButtonTakesTaps() {
-        Node* button = Visible("StartScreen/Buttons/BtnComputer");
+        Node* button = Visible("MainBoard/Modes/BtnAI");
         Node* hit = d.GetEngine().HitTest(CentreOnScreen(button));
         return hit && hit->IsChildOf(button);
     }
@@ -118,8 +118,8 @@ TEST_F(Dialogs, TheBackdropTakesTapsMeantForTheScreenBelow) {
     CommonDialog::Alert("Saved");
     d.Step();
     EXPECT_FALSE(StartButtonTakesTaps());
-    Tap("StartScreen/Buttons/BtnComputer");
-    EXPECT_EQ(GameBoard::Ins, nullptr);
+    Tap("MainBoard/Modes/BtnAI");
+    EXPECT_FALSE(Shown("ComputerEnterDialog"));
 }
 
 TEST_F(Dialogs, ToastFadesInHoldsAndFadesOut) {
@@ -235,7 +235,7 @@ TEST_F(Dialogs, TheEditableInputDialogHandsOverTheTextAndStaysOpen) {
 TEST_F(Dialogs, TheRoomNumberDisplayIsReadOnlyAndClosingItLeavesTheRoom) {
     SentRequests sent;
     int clicks = 0;
-    Tap("StartScreen/Buttons/BtnComputer");  // something between the menu and the dialog
+    PlayComputer();  // something between the menu and the dialog
     ASSERT_EQ(Groups(), 2u);
     GameServices::Set(&sent);
     InputDialog::Show("Room", "834211", "Share the number", "", "Start", [&] { ++clicks; });
@@ -263,7 +263,7 @@ TEST_F(Dialogs, TheRoomNumberDisplayIsReadOnlyAndClosingItLeavesTheRoom) {
     EXPECT_EQ(sent.actions, (std::vector<std::string>{"Desk.Leave"}));
     EXPECT_EQ(Groups(), 1u);
     d.Step();
-    EXPECT_TRUE(Shown("StartScreen"));
+    EXPECT_TRUE(Shown("MainBoard"));
 }
 
 TEST_F(Dialogs, AReusedInputDialogStartsFromItsNewArguments) {

@@ -29,7 +29,7 @@ constexpr const char* kConfirmText = "CommonDialog/Frame/Content";
 constexpr const char* kConfirmButton = "CommonDialog/Frame/Buttons/BtnConfirm";
 constexpr const char* kCancelButton = "CommonDialog/Frame/Buttons/BtnCancel";
 
-TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStartScreen) {
+TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheMenu) {
     struct Case {
         const char* lang;
         const char* title;     // GAME_LUDO
@@ -46,12 +46,12 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         Start(c.lang);
-        EXPECT_EQ(TextAt("StartScreen/Title/Text"), c.title);
-        EXPECT_EQ(TextAt("StartScreen/Buttons/BtnComputer/Text"), c.computer);
+        EXPECT_EQ(TextAt("MainBoard/Title/Text"), c.title);
+        EXPECT_EQ(TextAt("MainBoard/Modes/BtnAI/Text"), c.computer);
 
-        ASSERT_TRUE(Tap("StartScreen/Buttons/BtnComputer"));
+        ASSERT_TRUE(PlayComputer());
         ASSERT_NE(GameBoard::Ins, nullptr);
-        EXPECT_FALSE(Shown("StartScreen"));
+        EXPECT_FALSE(Shown("MainBoard"));
         EXPECT_EQ(TextAt("GameBoard/Mode/Label"), c.computer);
         EXPECT_EQ(Groups(), 2u);
 
@@ -63,7 +63,7 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
 
         ASSERT_TRUE(Tap(kConfirmButton));
         d.Step();
-        EXPECT_TRUE(Shown("StartScreen/Buttons/BtnComputer"));
+        EXPECT_TRUE(Shown("MainBoard/Modes/BtnAI"));
         EXPECT_FALSE(Shown("GameBoard"));
         EXPECT_EQ(GameBoard::Ins, nullptr);
         EXPECT_EQ(Groups(), 1u);
@@ -73,7 +73,7 @@ TEST_F(StartUp, EscapeOverTheBoardAsksInTheLanguageAndConfirmingReturnsToTheStar
 
 TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
     Start();
-    Tap("StartScreen/Buttons/BtnLocal");
+    PlayLocal();
     ASSERT_NE(GameBoard::Ins, nullptr);
     EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
     d.PressBack();
@@ -87,7 +87,7 @@ TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
     ASSERT_TRUE(Tap(kCancelButton));
     EXPECT_TRUE(Shown("GameBoard"));
     EXPECT_EQ(Groups(), 2u);
-    // On the start screen the back key leaves the program.
+    // On the menu the back key leaves the program.
     d.PressBack();
     Tap(kConfirmButton);
     d.Step();
@@ -98,17 +98,17 @@ TEST_F(StartUp, TheBackKeyWalksBackOneGroupAtATime) {
 
 TEST_F(StartUp, TheLanguageSwitchStoresTheNextLanguageAndRestartsInIt) {
     Start("en");
-    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "English");
     LogCapture log;
-    ASSERT_TRUE(Tap("StartScreen/Language/BtnLanguage"));
+    // Until the settings screen exists its button switches the language.
+    ASSERT_TRUE(Tap("MainBoard/Entries/BtnSetting"));
     d.RunFor(1.0);
     EXPECT_EQ(PlayerPrefsAES::GetString("lang", ""), "zh");
     EXPECT_EQ(Localization::Language(), LanguageEnum::zh);
     // A new host started once more.
     EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(), [](const LogCapture::Line& l) { return l.text == "客户端开始初始化"; }), 1);
     EXPECT_TRUE(Client::IsInited());
-    EXPECT_EQ(TextAt("StartScreen/Title/Text"), "飞行棋");
-    EXPECT_EQ(TextAt("StartScreen/Language/BtnLanguage/Text"), "简体中文");
+    EXPECT_EQ(TextAt("MainBoard/Title/Text"), "飞行棋");
+    EXPECT_EQ(TextAt("MainBoard/Modes/BtnAI/Text"), "人机对战");
     EXPECT_EQ(Groups(), 1u);
 }
 
@@ -156,11 +156,11 @@ TEST_F(StartUp, AGameAskedForOnTheCommandLineOpensOnceOverTheFirstScreen) {
     ASSERT_NE(GameBoard::Ins, nullptr);
     EXPECT_EQ(Ludo::Info->Mode, GameMode::LocalPvp);
     EXPECT_EQ(Groups(), 2u);
-    // A restart of the client shows the start screen only.
+    // A restart of the client shows the menu only.
     Client::Ins->RestartGame();
     d.Step(3);
     EXPECT_EQ(GameBoard::Ins, nullptr);
-    EXPECT_TRUE(Shown("StartScreen"));
+    EXPECT_TRUE(Shown("MainBoard"));
 }
 
 TEST_F(StartUp, ABoardTakenBackFromThePoolStartsAFreshGame) {
@@ -184,7 +184,7 @@ TEST_F(StartUp, ABoardTakenBackFromThePoolStartsAFreshGame) {
 
 TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
     Start("zht");
-    Tap("StartScreen/Buttons/BtnComputer");
+    PlayComputer();
     ASSERT_NE(Ludo::Ins(), nullptr);
     // The player-left notice, through the services the game calls.
     GameServices& s = GameServices::Current();

@@ -16,6 +16,7 @@
 #include "game/GameServices.h"
 #include "ui/start/GameBoard.h"
 #include "ui/start/ModMenu.h"
+#include "ui/menu/MainBoard.h"
 #include "ui/start/StartScreen.h"
 #include "ui/start/UiBehaviours.h"
 
@@ -32,6 +33,7 @@ public:
         GameServices::Set(nullptr);
         PlayerPrefs::SetDataDir("");
         StartScreen::Group.reset();
+        MainBoard::Group.reset();
         GameBoard::Group.reset();
     }
 
@@ -69,6 +71,10 @@ public:
     Vector2 CentreOnScreen(Node* n) const {
         return d.GetEngine().WorldToScreen(n->WorldMatrix().Apply(n->LocalRect().Center()));
     }
+    // A game against the computer from the menu: its mode button, then the set-up dialog's start.
+    bool PlayComputer() { return Tap("MainBoard/Modes/BtnAI") && Tap("ComputerEnterDialog/Frame/BtnStart"); }
+    // The same for pass-and-play.
+    bool PlayLocal() { return Tap("MainBoard/Modes/BtnLocal") && Tap("LocalEnterDialog/Frame/BtnStart"); }
     size_t Groups() const { return ModMenu::Ins ? ModMenu::Ins->GroupCount() : 0; }
 
     TempDir dir;
