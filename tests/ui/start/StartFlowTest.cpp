@@ -213,9 +213,11 @@ TEST_F(StartUp, ButtonsClickAndTheGamesEffectsPlayOnTheEffectsPlayerAtItsVolume)
         return it == played.rend() ? -1.0f : it->volume;
     };
 
-    ASSERT_TRUE(Tap("StartScreen/Buttons/BtnComputer"));
+    ASSERT_TRUE(Tap("MainBoard/Modes/BtnAI"));
     EXPECT_EQ(count("Audio/click"), 1);
     EXPECT_FLOAT_EQ(last("Audio/click"), 0.5f);
+    ASSERT_TRUE(Tap("ComputerEnterDialog/Frame/BtnStart"));
+    EXPECT_EQ(count("Audio/click"), 2) << "the set-up dialog's buttons click too";
     ASSERT_NE(Ludo::Ins(), nullptr);
     Ludo::Ins()->PlaySfx("Audio/sfx_fly");
     EXPECT_EQ(count("Audio/sfx_fly"), 1);
@@ -223,7 +225,7 @@ TEST_F(StartUp, ButtonsClickAndTheGamesEffectsPlayOnTheEffectsPlayerAtItsVolume)
 
     d.PressBack();
     ASSERT_TRUE(Tap(kCancelButton));
-    EXPECT_EQ(count("Audio/click"), 2) << "the dialog's buttons click too";
+    EXPECT_EQ(count("Audio/click"), 3) << "the message box's buttons click too";
 
     // The sound switch off: neither clicks nor the game's effects start; music goes on.
     audio->SfxPlayer->SetVol(0);
