@@ -10,6 +10,7 @@
 #include "foundation/log/Log.h"
 #include "online/session/NetworkModule.h"
 #include "platform/native/NativeModule.h"
+#include "ui/board/OnlineBoard.h"
 
 namespace ludo {
 namespace {
@@ -51,6 +52,7 @@ std::string OnlineModules::ServerURL(const std::string& commandLine) {
 }
 
 void OnlineModules::Install(const std::string& url, SessionScreens* screens, SessionAccount* account) {
+    OnlineBoard::Install();
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();
         m->URL = url;
