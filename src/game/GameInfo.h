@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/records/DeskInfo.h"
@@ -23,6 +24,7 @@ public:
     int PlayerCount = 0;  // set by the offline factories; 0 in online records
     std::vector<LudoPlayerPtr> Players;
     std::vector<DeskPlayerInfoPtr> TempPlayers;  // the seats as the game started, for the result
+    std::string ClientSeed;  // online: this client's contribution to the table's dice, as sent
 
     // Against the computer: the local player (index 0) takes colour colorCount, the others follow
     // (the opposite colour in a two-player game).

@@ -25,7 +25,8 @@ struct GameReq {
 // The outcome of a request the game sent.
 struct GameResp {
     bool Success = false;
-    JTokenPtr Ret;  // the result ("P"); may be a JNone token
+    JTokenPtr Ret;     // the result ("P"); may be a JNone token
+    JObjectPtr Extra;  // the answer's "EX" object; null when it has none
 };
 
 class GameServices {

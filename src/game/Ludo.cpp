@@ -293,7 +293,7 @@ void Ludo::RemoveOnlinePlayer(int index) {
     GameServices& services = GameServices::Current();
     services.ShowTip(services.Localize("PLAYER_LEAVE", name));
     if (PlayerUI* ui = Panel(Res, player.MyIndex)) ui->LocalRemove();
-    if (PlayerUI* ui = Panel(Res, player.MyPosIndex))
+    if (PlayerUI* ui = Panel(Res, player.MyIndex))
         if (ui->goBot) ui->goBot->SetActive(false);
     player.IsRemoved = true;
     for (Piece* p : player.MyPieces()) {
@@ -308,7 +308,7 @@ void Ludo::StopRobotPlaying() {
     if (!Info) return;
     if (Info->IsRobotPlaying) GameServices::Current().Req("Game.StopRobot", JObject::New(), true, nullptr, false);
     if (IsValidPlayer(Info->MyIndex))
-        if (PlayerUI* ui = Panel(Res, MyPlayer().MyPosIndex))
+        if (PlayerUI* ui = Panel(Res, MyPlayer().MyIndex))
             if (ui->goBot) ui->goBot->SetActive(false);
     Info->IsRobotPlaying = false;
 }
@@ -438,12 +438,14 @@ int ReadDice(const GameReq& req) {
 void Ludo::OnDice(const GameReq& req) {
     int dice = ReadDice(req);
     if (dice == 0 || !IsValidPlayer(CurPlayerIndex)) return;
+    EvtServerRoll.Emit(req.Param["index"]->OptInt(CurPlayerIndex), req.Param);
     CurPlayer().Dice(dice);
 }
 
 void Ludo::OnRobotDice(const GameReq& req) {
     int dice = ReadDice(req);
     if (dice == 0 || !IsValidPlayer(CurPlayerIndex)) return;
+    EvtServerRoll.Emit(req.Param["index"]->OptInt(CurPlayerIndex), req.Param);
     CurPlayer().RobotDice(dice);
 }
 

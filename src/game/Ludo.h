@@ -63,6 +63,9 @@ public:
     Signal<const Piece&> EvtPieceMoved;                // a move landed and its turn was decided
     Signal<const Piece&, const Piece&> EvtCaptured;    // mover, captured piece
     Signal<int> EvtGameOver;                           // winner
+    // A roll the server drew, as it told it: seat, and the record with "dice", "roll" and, for a
+    // cheat, "cheat" (the local player's from the dice answer's "EX", the others' from the pushes).
+    Signal<int, const JObjectPtr&> EvtServerRoll;
 
     Ludo();
     ~Ludo() override;

@@ -56,6 +56,7 @@ void LudoPlayer::Init(Ludo& game) {
 }
 
 void LudoPlayer::Reset() {
+    awaitingFace_ = false;
     for (Piece* p : myPieces) p->Restart();
     if (PlayerUI* ui = Panel(game_, MyIndex)) {
         ui->ShowTip(false);
@@ -81,40 +82,99 @@ void LudoPlayer::StartDieAnimation() {
 void LudoPlayer::Dice(int dice) {
     Ludo* ludo = game_;
     if (!ludo) return;
+    if (ludo->IsOnline() && MyIndex == ludo->MyIndex() && ludo->CurPlayerIndex == MyIndex) {
+        if (awaitingFace_) return;
+        RollOnline(dice == -1 ? ludo->Dice() : dice);
+        return;
+    }
     State = GameState::MyTurn;
     if (PlayerUI* ui = Panel(ludo, ludo->CurPlayerIndex)) ui->ShowTip(false);
     if (dice == -1) dice = ludo->Dice();
     curDice = dice;
     if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(dice));
     ludo->EvtDice.Emit(MyIndex, dice);
-
-    if (ludo->IsOnline() && ludo->CurPlayerIndex == ludo->MyIndex()) {
-        JObjectPtr param = JObject::New();
-        param->Add("dice", dice);
-        param->Add("useCheat", ludo->UseCheat);
-        GameServices::Current().Req("Game.Dice", param, false, [](const GameResp& resp) {
-            if (!resp.Success) return;
-            // Whichever game is open when the answer comes; this player may have gone with its own.
-            Ludo* l = Ludo::Ins();
-            if (!l) return;
-            GameServices& services = GameServices::Current();
-            if (l->UseCheat) {
-                l->CheatTimes += 1;
-                services.RefreshCheat();
-            }
-            l->UseCheat = false;
-            l->Dices = Defines::NormalDices;
-            try {
-                services.SetDiamond(resp.Ret ? resp.Ret->AsInt() : 0);
-            } catch (const JsonException& e) {
-                Log::Error(std::string("Game.Dice: ") + e.what());
-            }
-            services.RefreshDiamond();
-        }, false);
-        if (ludo->Res) ludo->Res->SetCheatShow(false);
-    }
     for (Piece* p : myPieces) p->UpdateState(curDice);
     StartDieAnimation();
+}
+
+void LudoPlayer::RollOnline(int guess) {
+    Ludo* ludo = game_;
+    State = GameState::MyTurn;
+    awaitingFace_ = true;
+    guessedFace_ = guess;
+    if (PlayerUI* ui = Panel(ludo, MyIndex)) {
+        ui->ShowTip(false);
+        ui->StartTumble();
+    }
+    JObjectPtr param = JObject::New();
+    // The server draws the face; the guess only keeps the message as the protocol has it.
+    param->Add("dice", guess);
+    param->Add("useCheat", ludo->UseCheat);
+    if (ludo->UseCheat && ludo->LastCheatIndex >= 0 && ludo->LastCheatIndex <= 3) param->Add("cheat", ludo->LastCheatIndex);
+    GameServices::Current().Req("Game.Dice", param, false, [](const GameResp& resp) {
+        // Whichever game is open when the answer comes; this player may have gone with its own.
+        Ludo* l = Ludo::Ins();
+        if (!l || !l->IsValidPlayer(l->MyIndex())) return;
+        l->MyPlayer().OnServerFace(resp);
+    }, false);
+    if (ludo->Res) ludo->Res->SetCheatShow(false);
+}
+
+void LudoPlayer::OnServerFace(const GameResp& resp) {
+    Ludo* ludo = game_;
+    if (!ludo || !awaitingFace_) return;
+    awaitingFace_ = false;
+    PlayerUI* ui = Panel(ludo, MyIndex);
+    if (!resp.Success) {
+        if (ui) ui->StopTumble();
+        // The turn may have ended meanwhile (its push then came first); otherwise roll again.
+        if (State == GameState::MyTurn && ludo->CurPlayerIndex == MyIndex) {
+            State = GameState::Start;
+            if (ui) ui->ShowTip(true);
+        }
+        return;
+    }
+    GameServices& services = GameServices::Current();
+    if (ludo->UseCheat) {
+        ludo->CheatTimes += 1;
+        services.RefreshCheat();
+    }
+    ludo->UseCheat = false;
+    ludo->LastCheatIndex = -1;
+    ludo->Dices = Defines::NormalDices;
+    try {
+        services.SetDiamond(resp.Ret ? resp.Ret->AsInt() : 0);
+    } catch (const JsonException& e) {
+        Log::Error(std::string("Game.Dice: ") + e.what());
+    }
+    services.RefreshDiamond();
+
+    int face = guessedFace_;
+    if (resp.Extra && resp.Extra->ContainsKey("dice")) {
+        const int told = (*resp.Extra)["dice"]->OptInt(0);
+        if (Rules::IsValidDice(told)) {
+            face = told;
+            ludo->EvtServerRoll.Emit(MyIndex, resp.Extra);
+        } else {
+            Log::Error("Game.Dice: the server's face " + (*resp.Extra)["dice"]->ToString() + " is not a die face");
+        }
+    } else {
+        Log::Error("Game.Dice: the answer names no face; the local draw stands");
+    }
+    if (State != GameState::MyTurn || ludo->CurPlayerIndex != MyIndex) {
+        // The turn ended while the answer was on its way (a time-out): nothing to play.
+        if (ui) ui->StopTumble();
+        return;
+    }
+    curDice = face;
+    if (Log::Wants(Log::Level::Info)) Log::Info(std::to_string(MyIndex) + " 号玩家掷骰子：" + std::to_string(face));
+    ludo->EvtDice.Emit(MyIndex, face);
+    for (Piece* p : myPieces) p->UpdateState(curDice);
+    if (!ui) {
+        OnDiceDone();
+        return;
+    }
+    ui->SettleDice(curDice, [this] { OnDiceDone(); });
 }
 
 void LudoPlayer::RobotDice(int dice) {

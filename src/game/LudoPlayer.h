@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/AI.h"
+#include "game/GameServices.h"
 #include "game/rules/GameEnums.h"
 
 namespace ludo {
@@ -50,6 +51,11 @@ public:
     void Dice(int dice);
     // A roll the server made for a seat it plays.
     void RobotDice(int dice);
+    // The answer to the local player's online roll: the server's face is in its "EX" ("dice"); the
+    // die tumbles until then. A refused roll gives the turn back to roll again.
+    void OnServerFace(const GameResp& resp);
+    // Waiting for the server's face of the local player's roll.
+    bool AwaitsServerFace() const { return awaitingFace_; }
     // After the die animation: offer the pieces, move by itself where the rules say so.
     void OnDiceDone();
     // The only movable piece, which is played without a tap; null when there is not exactly one
@@ -62,6 +68,9 @@ public:
 
 private:
     Ludo* game_ = nullptr;
+    bool awaitingFace_ = false;
+    int guessedFace_ = 0;  // the local draw sent with the roll, used only when the server names none
+    void RollOnline(int guess);
     // Puts back every piece that was offered for a roll that will not be played.
     void TakeBackOffers();
     void StartDieAnimation();

@@ -41,6 +41,21 @@ void LudoRes::Bind() {
     if (Node* chat = n->Find("Chat")) btnChat = chat->GetComponent<Button>();
     goChatRedPoint = n->Find("Chat/RedPoint");
     if (Node* cheat = n->Find("Cheat")) tweenPosition = cheat->GetComponent<TweenAnimation>();
+    goCheats.clear();
+    for (const char* dice : {"DiceEven", "DiceOdd", "DiceHigh", "DiceLow"})
+        if (Node* mark = n->Find(std::string("Cheat/") + dice + "/Mark")) goCheats.push_back(mark);
+    auto text = [n](const char* path) -> Text* {
+        Node* t = n->Find(path);
+        return t ? t->GetComponent<Text>() : nullptr;
+    };
+    goMatching = n->Find("Matching");
+    txtMatch = text("Matching/Text");
+    txtJoinCounts = text("Matching/Joined");
+    txtWin = text("Pot/Text");
+    txtDiamond = text("Diamond/Text");
+    txtLeftCheat = text("CheatBtn/Left");
+    txtCheatDiamond = text("CheatBtn/Price");
+    goFastChat = n->Find("FastChat");
 }
 
 void LudoRes::OnCreated(GameInfo* game) {
@@ -111,6 +126,7 @@ const std::vector<Node*>& LudoRes::GetPieces(int index) const {
 }
 
 void LudoRes::SetCheatShow(bool isShow) {
+    cheatShown_ = isShow;
     if (!tweenPosition) return;
     if (isShow)
         tweenPosition->PlayForward();

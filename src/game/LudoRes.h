@@ -58,11 +58,14 @@ public:
     void SetHomeAlpha(int index, bool isEnable);
     const std::vector<Node*>& GetPieces(int index) const;
     void SetCheatShow(bool isShow);
+    // Whether the cheat panel was last played open.
+    bool IsCheatShown() const { return cheatShown_; }
     void SetChatEnable(bool isEnable);
     void ShowChatRedPoint(bool isShow);
 
 private:
     std::array<Image*, 4> homeImages_{};
+    bool cheatShown_ = false;
 };
 
 }  // namespace ludo

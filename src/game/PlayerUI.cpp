@@ -135,7 +135,7 @@ void PlayerUI::ShowTip(bool isShow) {
     }
 }
 
-void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
+void PlayerUI::BeginRoll() {
     if (host_) host_->PlaySfx("Audio/sfx_dice_roll");
     Show(goDiceNormal, false);
     Show(goDiceValue, false);
@@ -145,17 +145,70 @@ void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
         if (diceRollState_ == kNoState) diceRollState_ = animatorRoll->StateIndex("DiceRoll");
         animatorRoll->PlayState(diceRollState_);
     }
+}
+
+void PlayerUI::ShowFace(int dice) {
+    if (animatorRoll) animatorRoll->Stop();
+    Show(goDiceRoll, false);
+    Show(goDiceValue, true);
+    if (imgValue && GetEngine()) {
+        if (!atlasDice_) atlasDice_ = GetEngine()->GetResources().LoadAtlas("Sprites/diceValues");
+        const auto& atlas = atlasDice_;
+        const size_t face = static_cast<size_t>(dice - 1);
+        if (atlas && dice >= 1 && face < atlas->Sprites().size()) imgValue->SetSprite(atlas, &atlas->Sprites()[face]);
+    }
+}
+
+void PlayerUI::StartTumble() {
+    BeginRoll();
+    tumbling_ = true;
+    tumbledLongEnough_ = false;
+    settleFace_ = 0;
+    settleDone_ = nullptr;
+    const int serial = ++tumbleSerial_;
+    Engine* e = GetEngine();
+    if (!e) {
+        tumbledLongEnough_ = true;
+        return;
+    }
+    e->Tasks().After(GetNode(), DiceRollSeconds, [this, serial] {
+        if (serial != tumbleSerial_ || !tumbling_) return;
+        tumbledLongEnough_ = true;
+        if (settleFace_ != 0) FinishTumble();
+    });
+}
+
+void PlayerUI::SettleDice(int dice, std::function<void()> onDone) {
+    if (!tumbling_) StartTumble();
+    settleFace_ = dice;
+    settleDone_ = std::move(onDone);
+    if (tumbledLongEnough_) FinishTumble();
+}
+
+void PlayerUI::FinishTumble() {
+    tumbling_ = false;
+    ShowFace(settleFace_);
+    std::function<void()> done = std::move(settleDone_);
+    settleDone_ = nullptr;
+    if (done) done();
+}
+
+void PlayerUI::StopTumble() {
+    if (!tumbling_) return;
+    tumbling_ = false;
+    ++tumbleSerial_;
+    settleDone_ = nullptr;
+    if (animatorRoll) animatorRoll->Stop();
+    Show(goDiceRoll, false);
+    Show(goDiceValue, false);
+    Show(goDiceNormal, true);
+}
+
+void PlayerUI::StartDice(int dice, std::function<void()> onDone) {
+    BeginRoll();
     Engine* e = GetEngine();
     auto done = [this, dice, onDone = std::move(onDone)] {
-        if (animatorRoll) animatorRoll->Stop();
-        Show(goDiceRoll, false);
-        Show(goDiceValue, true);
-        if (imgValue && GetEngine()) {
-            if (!atlasDice_) atlasDice_ = GetEngine()->GetResources().LoadAtlas("Sprites/diceValues");
-            const auto& atlas = atlasDice_;
-            const size_t face = static_cast<size_t>(dice - 1);
-            if (atlas && dice >= 1 && face < atlas->Sprites().size()) imgValue->SetSprite(atlas, &atlas->Sprites()[face]);
-        }
+        ShowFace(dice);
         if (onDone) onDone();
     };
     if (!e) {
@@ -217,6 +270,9 @@ void PlayerUI::ShowFastChat(int type, int index) {
 void PlayerUI::Restart() {
     if (Engine* e = GetEngine()) e->Tasks().CancelOwner(GetNode());
     if (animatorRoll) animatorRoll->Stop();
+    tumbling_ = false;
+    settleDone_ = nullptr;
+    ++tumbleSerial_;
     Show(goDiceNormal, true);
     Show(goDiceRoll, false);
     Show(goDiceValue, false);

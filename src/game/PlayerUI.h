@@ -64,6 +64,13 @@ public:
     void SetBackImage(int colorIndex);
     void ShowTip(bool isShow);
     void StartDice(int dice, std::function<void()> onDone);
+    // The die of an online roll tumbles until the server names the face: SettleDice then shows it,
+    // at once when the roll has lasted DiceRollSeconds, else when it has. StopTumble puts the die
+    // back untouched (the roll was refused).
+    void StartTumble();
+    void SettleDice(int dice, std::function<void()> onDone);
+    void StopTumble();
+    bool IsTumbling() const { return tumbling_; }
     void StartTimer();
     void StopTimer();
     void AysncTimer(int stepUsed);
@@ -84,6 +91,14 @@ private:
     bool tipHidden_ = false;            // hidden (and its bobbing paused) by ShowTip
     static constexpr size_t kNoState = static_cast<size_t>(-1);
     size_t diceRollState_ = kNoState;  // the die's roll state in animatorRoll, once looked up
+    bool tumbling_ = false;
+    bool tumbledLongEnough_ = false;
+    int settleFace_ = 0;  // the face to settle on once the roll has lasted long enough
+    std::function<void()> settleDone_;
+    int tumbleSerial_ = 0;  // a roll's timer that outlives its roll does nothing
+    void BeginRoll();
+    void ShowFace(int dice);
+    void FinishTumble();
 };
 
 }  // namespace ludo

@@ -10,6 +10,9 @@
 #include "foundation/log/Log.h"
 #include "online/session/NetworkModule.h"
 #include "platform/native/NativeModule.h"
+#include "ui/board/OnlineBoard.h"
+#include "ui/gameover/OnlineRuleDialog.h"
+#include "ui/gameover/TableDialogs.h"
 
 namespace ludo {
 namespace {
@@ -51,6 +54,9 @@ std::string OnlineModules::ServerURL(const std::string& commandLine) {
 }
 
 void OnlineModules::Install(const std::string& url, SessionScreens* screens, SessionAccount* account) {
+    RegisterGameOverBehaviours();
+    OnlineBoard::Install();
+    InstallTableDialogs();
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();
         m->URL = url;

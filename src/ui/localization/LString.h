@@ -300,6 +300,14 @@ class LResources;
     X(ComputerEnterDialog_BtnStart_Text) \
     X(LocalEnterDialog_Count_Text) \
     X(LocalEnterDialog_BtnStart_Text) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD_SEED) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_OK) \
+    X(UI_ONLINEGAMEOVERDIALOG_EXPIRES) \
+    X(OnlineGameOverDialog_Win_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
+    X(RematchDialog_BtnStart_Text) \
     X(PROFILE_LEVEL) \
     X(PROFILE_DICE_ROLLS) \
     X(PROFILE_DICE_FACE) \

@@ -1,11 +1,17 @@
 #include "ui/start/GameBoard.h"
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/UI.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
+#include "game/LudoRes.h"
 #include "game/Piece.h"
 #include "game/ScreenBuilder.h"
+#include "platform/analytics/StatEvent.h"
+#include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
@@ -13,6 +19,18 @@
 #include "ui/menu/MenuReturn.h"
 
 namespace ludo {
+
+namespace {
+void OnTap(Node* root, const char* path, std::function<void()> fn) {
+    Node* n = root->Find(path);
+    Button* b = n ? n->GetComponent<Button>() : nullptr;
+    if (b) b->AddListener(std::move(fn));
+}
+}  // namespace
+
+GameBoard::GameBoard() { WantUpdate(); }
+
+GameBoard::~GameBoard() = default;
 
 UIGroupPtr GameBoard::Show(GameInfoPtr info, DeskInfoPtr deskInfo) {
     if (!ModMenu::Ins) {
@@ -35,6 +53,7 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
     gameInfo = std::move(info);
     deskInfo = std::move(desk);
     Ludo::Info = gameInfo;
+    table_.reset();
     // A board taken back from the pool still holds the last game's pieces.
     if (ludo_) {
         for (Piece* p : ludo_->AllPieces)
@@ -43,7 +62,75 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
     }
     Result<Ludo*> wired = ScreenBuilder::WireGameScreen(*GetEngine(), GetNode());
     ludo_ = wired ? *wired : nullptr;
-    if (!wired) Log::Error("the game screen could not be opened: " + wired.Error());
+    if (!wired) {
+        Log::Error("the game screen could not be opened: " + wired.Error());
+        return;
+    }
+    BindButtons();
+    ShowMenuDrop(false);
+    if (gameInfo && gameInfo->IsOnline()) {
+        if (MakeTable) table_ = MakeTable(*this);
+        else Log::Error("GameBoard: an online game without its table");
+    } else if (ludo_->Res) {
+        if (Text* t = ludo_->Res->txtHandsOfGodTimes) t->SetText(std::to_string(ludo_->HandOfGodTimes));
+    }
+}
+
+void GameBoard::BindButtons() {
+    if (buttonsBound_) return;
+    buttonsBound_ = true;
+    Node* root = GetNode();
+    OnTap(root, "MenuBtn", [this] { OnMenuClick(); });
+    OnTap(root, "MenuDrop/BtnRestart", [this] { RestartGame(); });
+    OnTap(root, "MenuDrop/BtnExit", [this] { ExitGame(); });
+    OnTap(root, "Emoji", [this] { OnEmojiClick(); });
+}
+
+void GameBoard::Update() {
+    if (table_) table_->OnFrame();
+}
+
+void GameBoard::OnUIResume(bool) {
+    if (ludo_ && ludo_->Res) {
+        if (Text* t = ludo_->Res->txtHandsOfGodTimes) t->SetText(std::to_string(ludo_->HandOfGodTimes));
+        if (Button* b = ludo_->Res->btnHandsOfGod) {
+            b->interactable = ludo_->HandOfGodTimes > 0;
+            if (auto* g = b->GetNode()->GetComponent<Graphic>()) g->grey = ludo_->HandOfGodTimes <= 0;
+        }
+    }
+    ShowMenuDrop(false);
+}
+
+void GameBoard::OnUIDespawn() { table_.reset(); }
+
+std::optional<FairDice::Check> GameBoard::DiceVerdict() const {
+    if (!table_) return std::nullopt;
+    return table_->DiceVerdict();
+}
+
+void GameBoard::OnMenuClick() { ShowMenuDrop(!menuOpen_); }
+
+void GameBoard::ShowMenuDrop(bool isShow) {
+    menuOpen_ = isShow;
+    Node* drop = GetNode()->Find("MenuDrop");
+    TweenAnimation* tween = drop ? drop->GetComponent<TweenAnimation>() : nullptr;
+    if (!tween) return;
+    if (isShow) tween->PlayForward();
+    else tween->PlayBackwards();
+}
+
+void GameBoard::OnEmojiClick() {
+    if (!ludo_ || !ludo_->Res || !ludo_->Res->goFastChat) return;
+    Node* panel = ludo_->Res->goFastChat;
+    panel->SetActive(!panel->ActiveSelf());
+}
+
+void GameBoard::RestartGame() {
+    ShowMenuDrop(false);
+    if (gameInfo && gameInfo->IsOnline()) return;
+    Black::FadeOutIn(0.35, [] {
+        if (Ludo* l = Ludo::Ins()) l->RestartGame();
+    }, nullptr);
 }
 
 bool GameBoard::OnUIBackKey() {
@@ -53,6 +140,14 @@ bool GameBoard::OnUIBackKey() {
 
 void GameBoard::ExitGame() {
     CommonDialog::Confirm(LocalizedUtil::T(LString::UI_GAMEBOARD_1), LocalizedUtil::T(LString::UI_GAMEBOARD_2), [] {
+        GameBoard* board = GameBoard::Ins;
+        if (board && board->table_) {
+            board->table_->Leave();
+            return;
+        }
+        Ludo* l = Ludo::Ins();
+        if (l && l->IsGamePlaying && Ludo::Info)
+            (Ludo::Info->Mode == GameMode::LocalPvp ? StatEvent::本地_中途离开 : StatEvent::单机_中途离开).Trigger();
         ReturnToMenu();
     }, nullptr);
 }

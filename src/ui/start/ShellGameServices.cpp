@@ -13,6 +13,7 @@
 namespace ludo {
 
 ShellGameServices& ShellGameServices::Ins() {
+    if (override_) return *override_;
     static ShellGameServices services;
     return services;
 }

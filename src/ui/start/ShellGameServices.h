@@ -9,7 +9,9 @@ namespace ludo {
 // (until the game-over dialog exists) a new game a moment after a win.
 class ShellGameServices : public GameServices {
 public:
+    // The services in use: the shell's own, or the ones given to Use (which outlive the run).
     static ShellGameServices& Ins();
+    static void Use(ShellGameServices* services) { override_ = services; }
     double restartSeconds = 3.0;
 
     std::string Localize(std::string_view key, std::string_view arg0) override;
@@ -23,6 +25,7 @@ public:
 
 private:
     TaskOwner tasks_;
+    static inline ShellGameServices* override_ = nullptr;
 };
 
 }  // namespace ludo

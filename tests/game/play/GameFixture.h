@@ -42,6 +42,7 @@ public:
     int64_t coinAdded = 0;
     bool login = true;
     bool vibrationSetting = true;
+    bool settingChat = true;
     bool guiding = false;
     int guideStep = -1;
     int cheatRefreshes = 0, diamondRefreshes = 0, chatResets = 0;
@@ -55,6 +56,7 @@ public:
     void AddCoin(int64_t d) override { coinAdded += d; }
     void Vibrator(int ms, int strength) override { vibrations.emplace_back(ms, strength); }
     bool GetSettingBool(std::string_view key, bool def) override {
+        if (key == "SettingChat") return settingChat;
         return key == "SettingVibration" ? vibrationSetting : def;
     }
     bool IsGuiding() override { return guiding; }

@@ -139,45 +139,103 @@ TEST_F(PushTest, MissingMembersRaiseTheTokenError) {
     EXPECT_FALSE(ludo->InvokePush("OnNothing", Push("Game.OnNothing", "{}")));
 }
 
-TEST_F(PushTest, TheLocalRollIsShownBeforeTheServerAnswers) {
+GameResp DiceAnswer(int diamonds, std::string_view extra) {
+    GameResp r{true, JInt::New(diamonds), nullptr};
+    if (!extra.empty()) r.Extra = JObject::Parse(extra);
+    return r;
+}
+
+TEST_F(PushTest, TheLocalDieTumblesUntilTheServerNamesTheFaceAndSettlesOnIt) {
     OpenTable(0, 0, 0);
     services.diamond = 3;
     ludo->ChooseCheat(0);
     EXPECT_TRUE(ludo->UseCheat);
+    std::vector<std::pair<int, int>> rolls;
+    ludo->EvtServerRoll.Add([&](int seat, const JObjectPtr& r) { rolls.emplace_back(seat, (*r)["roll"]->AsInt()); });
     ludo->OnClickDice(0);
     ASSERT_EQ(services.requests.size(), 1u);
     EXPECT_EQ(services.requests[0].action, "Game.Dice");
-    int dice = Player(0).CurDice();
-    EXPECT_TRUE(dice == 2 || dice == 4 || dice == 6) << "the even table";
-    EXPECT_EQ(services.requests[0].param, R"({"dice":)" + std::to_string(dice) + R"(,"useCheat":true})");
+    const std::string& sent = services.requests[0].param;
+    EXPECT_NE(sent.find(R"("useCheat":true,"cheat":0)"), std::string::npos) << sent << ": names the cheat table";
     EXPECT_FALSE(services.requests[0].block);
     EXPECT_FALSE(services.requests[0].allowRetry);
-    driver.RunFor(0.8);
-    EXPECT_EQ(Player(0).State, GameState::MyTurn) << "played without waiting for the answer";
-    services.requests[0].onDone(GameResp{true, JInt::New(2)});
+    driver.RunFor(2.0);
+    EXPECT_TRUE(Panel(0).IsTumbling()) << "no face before the answer";
+    EXPECT_EQ(Player(0).CurDice(), 0);
+    EXPECT_EQ(Player(0).State, GameState::MyTurn);
+    // The server's face wins over whatever the client drew, even an odd one on the even table.
+    services.requests[0].onDone(DiceAnswer(2, R"({"dice":5,"roll":1,"cheat":0})"));
+    EXPECT_FALSE(Panel(0).IsTumbling()) << "the roll has lasted long enough: it settles at once";
+    EXPECT_EQ(Player(0).CurDice(), 5);
+    EXPECT_EQ(rolls, (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_EQ(services.diamond, 2);
     EXPECT_EQ(ludo->CheatTimes, 1);
     EXPECT_FALSE(ludo->UseCheat);
     EXPECT_EQ(ludo->Dices.size(), 6u);
     EXPECT_EQ(services.cheatRefreshes, 1);
     EXPECT_EQ(services.diamondRefreshes, 1);
-    if (dice == 6) {
-        TapPiece(PieceOf(0, 0));
-        ASSERT_EQ(services.requests.size(), 2u);
-        EXPECT_EQ(services.requests[1].action, "Game.PieceMove");
-        EXPECT_EQ(services.requests[1].param, R"({"piece":0,"dice":6})");
+}
+
+TEST_F(PushTest, AQuickAnswerStillRollsForTheWholeRollTimeAndPiecesFollowTheServersFace) {
+    OpenTable(0, 0, 0);
+    ludo->OnClickDice(0);
+    services.requests[0].onDone(DiceAnswer(0, R"({"dice":6,"roll":1})"));
+    EXPECT_TRUE(Panel(0).IsTumbling());
+    EXPECT_EQ(PieceOf(0, 0).State, PieceState::Wait) << "a six offers the pieces in the base";
+    driver.RunFor(0.8);
+    EXPECT_FALSE(Panel(0).IsTumbling());
+    TapPiece(PieceOf(0, 0));
+    ASSERT_EQ(services.requests.size(), 2u);
+    EXPECT_EQ(services.requests[1].action, "Game.PieceMove");
+    EXPECT_EQ(services.requests[1].param, R"({"piece":0,"dice":6})");
+}
+
+TEST_F(PushTest, ARefusedOrFacelessDiceAnswer) {
+    struct Case {
+        const char* name;
+        GameResp answer;
+        GameState after;
+        int diamond, cheatTimes;
+        bool useCheat;
+    };
+    const Case cases[] = {
+        {"refused: the player may roll again, nothing is charged", GameResp{false, nullptr, nullptr}, GameState::Start, 3, 0, true},
+        {"no face (an old server): the local draw stands", DiceAnswer(2, ""), GameState::MyTurn, 2, 1, false},
+        {"a face off the die: the local draw stands", DiceAnswer(2, R"({"dice":9,"roll":1})"), GameState::MyTurn, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.requests.clear();
+        OpenTable(0, 0, 0);
+        services.diamond = 3;
+        ludo->ChooseCheat(2);
+        ludo->OnClickDice(0);
+        ASSERT_EQ(services.requests.size(), 1u);
+        services.requests[0].onDone(c.answer);
+        driver.RunFor(0.8);
+        EXPECT_FALSE(Panel(0).IsTumbling());
+        EXPECT_EQ(Player(0).State == GameState::Start, c.after == GameState::Start);
+        EXPECT_EQ(services.diamond, c.diamond);
+        EXPECT_EQ(ludo->CheatTimes, c.cheatTimes);
+        EXPECT_EQ(ludo->UseCheat, c.useCheat);
+        if (c.after == GameState::MyTurn) {
+            EXPECT_TRUE(Rules::IsValidDice(Player(0).CurDice()));
+        }
+        ludo->GetNode()->Destroy();
+        ludo = nullptr;
+        driver.Step();
     }
 }
 
-TEST_F(PushTest, AFailedDiceAnswerChangesNothing) {
+TEST_F(PushTest, AnAnswerAfterTheTurnEndedPlaysNothing) {
     OpenTable(0, 0, 0);
-    services.diamond = 3;
-    ludo->ChooseCheat(2);
     ludo->OnClickDice(0);
-    services.requests[0].onDone(GameResp{false, nullptr});
-    EXPECT_EQ(services.diamond, 3);
-    EXPECT_EQ(ludo->CheatTimes, 0);
-    EXPECT_TRUE(ludo->UseCheat);
+    Send(Push("Game.OnTurnEnd", "{}"));
+    services.requests[0].onDone(DiceAnswer(0, R"({"dice":6,"roll":1})"));
+    driver.RunFor(0.8);
+    EXPECT_FALSE(Panel(0).IsTumbling());
+    for (int k = 0; k < 4; ++k) EXPECT_NE(PieceOf(0, k).State, PieceState::Wait);
+    EXPECT_EQ(ludo->CurPlayerIndex, 1);
 }
 
 TEST_F(PushTest, NoRollWithoutALoginOrOutOfTurn) {
