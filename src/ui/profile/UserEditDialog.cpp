@@ -163,18 +163,14 @@ void UserEditDialog::OnSaveClick() {
         if (PlayerModule* pm = Player()) {
             PlayerInfo& me = pm->Me();
             if (before.ID == me.ID) {
-                if (name != me.Name) {
-                    Stat("改昵称");
-                    me.Name = name;
-                }
-                if (!(me.Avatar && me.Avatar->IsNumber() && me.Avatar->OptInt(0) == avatar)) {
-                    Stat("改头像");
-                    me.Avatar = JInt::New(avatar);
-                }
-                if (country != me.Country) {
-                    Stat("改国旗");
-                    me.Country = country;
-                }
+                // Counted against the profile the player edited: a login answered meanwhile may
+                // already have brought the new values into Me.
+                if (name != before.Name) Stat("改昵称");
+                if (!(before.Avatar && before.Avatar->IsNumber() && before.Avatar->OptInt(0) == avatar)) Stat("改头像");
+                if (country != before.Country) Stat("改国旗");
+                me.Name = name;
+                me.Avatar = JInt::New(avatar);
+                me.Country = country;
                 pm->SaveMyInfo();
             }
         }

@@ -262,8 +262,10 @@ TEST_F(ProfileTest, TheProfileIsEditedOnTheServerWhichRefusesBadNames) {
     editor = Top<UserEditDialog>();
     editor->inputField->SetText("Mira");
     driver.Step();  // the cells are laid out
-    ASSERT_TRUE(driver.Tap(editor->avatarItems[3]->GetNode()));
-    EXPECT_EQ(editor->nowAvatar, 4);
+    // A guest starts with a random built-in avatar: pick one that is not it.
+    const int newAvatar = Me().Avatar->OptInt(0) == 4 ? 5 : 4;
+    ASSERT_TRUE(driver.Tap(editor->avatarItems[size_t(newAvatar - 1)]->GetNode()));
+    EXPECT_EQ(editor->nowAvatar, newAvatar);
     editor->OnCountryClick();
     ASSERT_TRUE(Pump([&] { return Top<SelectCountryDialog>() != nullptr; }));
     SelectCountryDialog* flags = Top<SelectCountryDialog>();
@@ -282,7 +284,7 @@ TEST_F(ProfileTest, TheProfileIsEditedOnTheServerWhichRefusesBadNames) {
     editor->OnSaveClick();
     ASSERT_TRUE(Pump([&] { return Top<UserEditDialog>() == nullptr; }));
     EXPECT_EQ(Me().Name, "Mira");
-    EXPECT_EQ(Me().Avatar->OptInt(0), 4);
+    EXPECT_EQ(Me().Avatar->OptInt(0), newAvatar);
     EXPECT_EQ(Me().Country, 12);
     EXPECT_TRUE(log.Contains("StatEvent 改昵称"));
     EXPECT_TRUE(log.Contains("StatEvent 改头像"));
