@@ -3,7 +3,6 @@
 // game instead (for ludo-verify) and exits; it may run beside a serving server.
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 
 #include "foundation/config/PackageAssets.h"
@@ -11,6 +10,7 @@
 #include "foundation/time/TimeSource.h"
 #include "server/core/DiceStats.h"
 #include "server/core/GameServer.h"
+#include "server/core/ServerStart.h"
 #include "server/net/WsServer.h"
 
 namespace {
@@ -56,29 +56,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (config.db.empty()) config.db = ServerConfig::DefaultDbPath();
-    std::error_code ec;
-    auto parent = std::filesystem::path(config.db).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-
     if (!config.assets.empty()) PackageAssets::SetRoot(config.assets);
-    ServerTexts texts;
-    if (auto loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded) {
-        std::cerr << loaded.Error() << "\n";
+    auto start = ServerStart::Open(config);
+    if (!start) {
+        std::cerr << start.Error() << "\n";
         return 1;
     }
-
-    Storage::Options so;
-    so.path = config.db;
-    so.fullSync = config.fullSync;
-    so.startCoins = config.startCoins;
-    so.startDiamonds = config.startDiamonds;
-    so.sessionSeconds = int64_t(config.sessionDays * 86400);
-    auto opened = Storage::Open(so);
-    if (!opened) {
-        std::cerr << "cannot open database " << config.db << ": " << opened.Error() << "\n";
-        return 1;
-    }
-    std::unique_ptr<Storage> storage = std::move(opened).Value();
+    Storage& storage = *start->storage;
     if (!diceRecord.empty()) {
         // Only reads: the stakes of games still running belong to the server that runs them.
         int64_t game = 0;
@@ -88,7 +72,7 @@ int main(int argc, char** argv) {
             if (used != diceRecord.size()) game = 0;
         } catch (const std::exception&) {
         }
-        auto dice = game > 0 ? storage->LoadDice(game) : std::nullopt;
+        auto dice = game > 0 ? storage.LoadDice(game) : std::nullopt;
         if (!dice) {
             std::cerr << "no finished game " << diceRecord << " with dice in " << config.db << "\n";
             return 1;
@@ -96,16 +80,16 @@ int main(int argc, char** argv) {
         std::cout << FairDice::ToJson(DiceRecordOf(*dice))->ToString() << "\n";
         return 0;
     }
-    int refunded = storage->RefundUnfinishedGames();
+    int refunded = storage.RefundUnfinishedGames();
     if (refunded > 0) Log::Info("refunded stakes of unfinished games: " + std::to_string(refunded));
-    if (storage->UnbalancedAccounts() != 0) Log::Error("accounts whose balance differs from their ledger exist");
+    if (storage.UnbalancedAccounts() != 0) Log::Error("accounts whose balance differs from their ledger exist");
 
     WsServer net(config);
     if (auto listening = net.Listen(); !listening) {
         std::cerr << listening.Error() << "\n";
         return 1;
     }
-    GameServer core(config, *storage, texts, net);
+    GameServer core(config, storage, start->texts, net);
     net.Attach(core);
     std::printf("listening port=%d\n", net.Port());
     std::fflush(stdout);

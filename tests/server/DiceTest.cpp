@@ -219,16 +219,9 @@ TEST(ServerDiceTest, AFriendRoomsRematchCommitsToANewSeed) {
 
 TEST(ServerDiceTest, ACheatNamesItsTableAndOnlyANamedOneCosts) {
     Harness h;
-    TestClient a(h), b(h);
-    a.LoginGuest();
-    b.LoginGuest();
-    a.Join(0, 250);
-    b.Join(0, 250);
-    a.Ready();
-    b.Ready();
-    const Table* t = h.server->TableOf(a.Account());
-    TestClient& first = t->SeatOf(a.Account()) == t->Game().CurPlayerIndex ? a : b;
-    TestClient& other = &first == &a ? b : a;
+    TwoPlayerGame game(h);
+    TestClient &a = game.a, &b = game.b, &first = *game.first, &other = *game.second;
+    const Table* t = game.table;
     auto dice = [&](JObjectPtr p) { return first.Req(Actions::GameDice, p); };
 
     JObjectPtr badChoice = JToken::Parse(R"({"dice":6,"useCheat":true,"cheat":7})")->AsObject();

@@ -6,26 +6,6 @@
 namespace ludo::testing {
 namespace {
 
-// Two people at a two-seat table with the game running; `first` is whoever moves first.
-struct TwoPlayerGame {
-    explicit TwoPlayerGame(Harness& h) : a(h), b(h) {
-        a.LoginGuest();
-        b.LoginGuest();
-        a.Join(0, 250);
-        b.Join(0, 250);
-        a.Ready();
-        b.Ready();
-        table = h.server->TableOf(a.Account());
-        int cur = table->Game().CurPlayerIndex;
-        first = table->SeatOf(a.Account()) == cur ? &a : &b;
-        second = first == &a ? &b : &a;
-    }
-    TestClient a, b;
-    const Table* table = nullptr;
-    TestClient* first = nullptr;
-    TestClient* second = nullptr;
-};
-
 TEST(ServerGameTest, RollsAndMovesAreCheckedAgainstTheTurn) {
     Harness h;
     h.RigDice({6});

@@ -275,6 +275,26 @@ private:
     std::vector<JObjectPtr> resps_, pushes_, others_;
 };
 
+// Two people at a two-seat table with the game running; `first` is whoever moves first.
+struct TwoPlayerGame {
+    explicit TwoPlayerGame(Harness& h) : a(h), b(h) {
+        a.LoginGuest();
+        b.LoginGuest();
+        a.Join(0, 250);
+        b.Join(0, 250);
+        a.Ready();
+        b.Ready();
+        table = h.server->TableOf(a.Account());
+        int cur = table->Game().CurPlayerIndex;
+        first = table->SeatOf(a.Account()) == cur ? &a : &b;
+        second = first == &a ? &b : &a;
+    }
+    TestClient a, b;
+    const Table* table = nullptr;
+    TestClient* first = nullptr;
+    TestClient* second = nullptr;
+};
+
 // Plays the human seats of a running table until it ends: each rolls a random face and moves the
 // first piece that may move. Returns false when the game did not end within the step budget.
 inline bool PlayOut(Harness& h, std::vector<TestClient*> clients, int maxSteps = 20000) {

@@ -1,41 +1,16 @@
 #include "server/services/grant/RewardGrant.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include "foundation/crypto/Crypto.h"
 
-#include <array>
+#include <openssl/rand.h>
 
 namespace ludo {
 namespace {
 
-using Mac = std::array<unsigned char, 32>;
-constexpr char kHex[] = "0123456789abcdef";
-
-std::string Hex(const unsigned char* p, size_t n) {
-    std::string out;
-    out.reserve(2 * n);
-    for (size_t i = 0; i < n; ++i) {
-        out.push_back(kHex[p[i] >> 4]);
-        out.push_back(kHex[p[i] & 15]);
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool Compute(std::string_view secret, const RewardGrant& g, Mac& out) {
+std::string Mac(std::string_view secret, const RewardGrant& g) {
     std::string message = "ludo-grant\n" + g.id + "\n" + std::to_string(g.account) + "\n" + std::to_string(g.coins) +
                           "\n" + std::to_string(g.diamonds) + "\n" + std::to_string(g.expiry);
-    unsigned int len = 0;
-    return HMAC(EVP_sha256(), secret.data(), int(secret.size()), reinterpret_cast<const unsigned char*>(message.data()),
-                message.size(), out.data(), &len) != nullptr &&
-           len == out.size();
+    return HmacSha256::Digest(secret, message);
 }
 
 std::optional<int64_t> Whole(const JObjectPtr& o, std::string_view key, int64_t min, int64_t max) {
@@ -56,23 +31,18 @@ bool RewardGrant::IsId(std::string_view id) {
 }
 
 void RewardGrant::Sign(std::string_view secret) {
-    Mac m{};
-    mac = Compute(secret, *this, m) ? Hex(m.data(), m.size()) : std::string();
+    mac = Hex::Encode(Mac(secret, *this));
 }
 
 RewardGrant::Check RewardGrant::Verify(std::string_view secret, int64_t nowSeconds) const {
     if (!IsId(id) || account <= 0 || coins < 0 || diamonds < 0 || coins > MaxAmount || diamonds > MaxAmount ||
         mac.size() != 64)
         return Check::Malformed;
-    Mac given{};
-    for (size_t i = 0; i < given.size(); ++i) {
-        int hi = HexDigit(mac[2 * i]), lo = HexDigit(mac[2 * i + 1]);
-        if (hi < 0 || lo < 0) return Check::Malformed;
-        given[i] = static_cast<unsigned char>(hi * 16 + lo);
-    }
-    Mac expected{};
-    if (secret.size() < MinSecretBytes || !Compute(secret, *this, expected)) return Check::BadSignature;
-    if (CRYPTO_memcmp(given.data(), expected.data(), given.size()) != 0) return Check::BadSignature;
+    std::optional<std::string> given = Hex::Decode(mac);
+    if (!given) return Check::Malformed;
+    if (secret.size() < MinSecretBytes) return Check::BadSignature;
+    std::string expected = Mac(secret, *this);
+    if (expected.empty() || !SameBytes(*given, expected)) return Check::BadSignature;
     return expiry <= nowSeconds ? Check::Expired : Check::Ok;
 }
 
@@ -104,7 +74,7 @@ std::optional<RewardGrant> RewardGrant::FromJson(const JTokenPtr& token) {
 std::string RewardGrant::NewSecret() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-    return Hex(bytes, sizeof bytes);
+    return Hex::Encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 const std::string& RewardGrant::ProcessSecret() {

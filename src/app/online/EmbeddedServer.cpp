@@ -10,13 +10,11 @@
 #include <mutex>
 
 #include "server/services/grant/RewardGrant.h"
-#include "foundation/config/PackageAssets.h"
 #include "foundation/log/Log.h"
 #include "online/session/NetworkModule.h"
 #include "online/ws/WsTransport.h"
 #include "server/core/GameServer.h"
-#include "server/core/ServerTexts.h"
-#include "server/core/Storage.h"
+#include "server/core/ServerStart.h"
 #include "server/net/WsServer.h"
 
 namespace ludo {
@@ -113,26 +111,13 @@ Result<std::unique_ptr<EmbeddedServer>> EmbeddedServer::Start(ServerConfig confi
 void EmbeddedServer::Serve(Starting& starting) {
     // Everything of the server is made, used and destroyed on this thread; `starting` belongs to the
     // waiting thread and is not touched after Report.
-    std::error_code ec;
-    auto folder = std::filesystem::path(config_.db).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    ServerTexts texts;
-    if (auto loaded = texts.Load(PackageAssets::Path("server/server-texts.json")); !loaded)
-        return starting.Report(loaded.Error(), 0);
-    Storage::Options so;
-    so.path = config_.db;
-    so.fullSync = config_.fullSync;
-    so.startCoins = config_.startCoins;
-    so.startDiamonds = config_.startDiamonds;
-    so.sessionSeconds = int64_t(config_.sessionDays * 86400);
-    auto opened = Storage::Open(so);
-    if (!opened) return starting.Report("cannot open database " + config_.db + ": " + opened.Error(), 0);
-    std::unique_ptr<Storage> storage = std::move(opened).Value();
-    int refunded = storage->RefundUnfinishedGames();
+    auto start = ServerStart::Open(config_);
+    if (!start) return starting.Report(start.Error(), 0);
+    int refunded = start->storage->RefundUnfinishedGames();
     if (refunded > 0) Log::Info("[Server] refunded stakes of unfinished games: " + std::to_string(refunded));
     WsServer net(config_, /*stopOnSignals=*/false);
     if (auto listening = net.Listen(); !listening) return starting.Report(listening.Error(), 0);
-    GameServer core(config_, *storage, texts, net);
+    GameServer core(config_, *start->storage, start->texts, net);
     net.Attach(core);
     {
         std::lock_guard lock(mutex_);

@@ -2,7 +2,9 @@
 
 #include "foundation/crypto/CipherCore.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/provider.h>
 
 #include <memory>
@@ -72,19 +74,58 @@ std::string Digest(std::string_view bytes) {
     return std::string(reinterpret_cast<const char*>(md), len);
 }
 
-std::string Hex(std::string_view bytes) {
+std::string Hex(std::string_view bytes) { return Hex::Encode(Digest(bytes)); }
+
+}  // namespace MD5
+
+namespace Hex {
+
+std::string Encode(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string raw = Digest(bytes);
     std::string out;
-    out.reserve(raw.size() * 2);
-    for (unsigned char b : raw) {
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
         out += digits[b >> 4];
         out += digits[b & 0xF];
     }
     return out;
 }
 
-}  // namespace MD5
+std::optional<std::string> Decode(std::string_view lowercase) {
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    if (lowercase.size() % 2 != 0) return std::nullopt;
+    std::string out(lowercase.size() / 2, '\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        int hi = digit(lowercase[2 * i]), lo = digit(lowercase[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[i] = static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
+}  // namespace Hex
+
+namespace HmacSha256 {
+
+std::string Digest(std::string_view key, std::string_view message) {
+    unsigned char mac[32];
+    unsigned int len = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &len) == nullptr ||
+        len != sizeof mac)
+        return {};
+    return std::string(reinterpret_cast<const char*>(mac), len);
+}
+
+}  // namespace HmacSha256
+
+bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 void CryptoProviders::Ensure() {
     // Single DES only exists in the legacy provider; loading any provider explicitly disables the

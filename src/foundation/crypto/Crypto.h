@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,5 +28,21 @@ std::string Digest(std::string_view bytes);
 // 32 lowercase hexadecimal characters.
 std::string Hex(std::string_view bytes);
 }  // namespace MD5
+
+namespace Hex {
+// Two lowercase hexadecimal digits a byte.
+std::string Encode(std::string_view bytes);
+// Nothing for an odd length or any character but 0-9 and a-f: signed texts have one spelling.
+std::optional<std::string> Decode(std::string_view lowercase);
+}  // namespace Hex
+
+namespace HmacSha256 {
+// 32 raw bytes; empty when libcrypto fails.
+std::string Digest(std::string_view key, std::string_view message);
+}  // namespace HmacSha256
+
+// Whether a and b hold the same bytes, taking as long wherever they differ, so a forged signature
+// learns nothing from the time its rejection takes. Lengths are not secret.
+bool SameBytes(std::string_view a, std::string_view b);
 
 }  // namespace ludo

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "foundation/crypto/Crypto.h"
 #include "game/rules/Rules.h"
 
 namespace ludo::FairDice {
@@ -51,14 +52,7 @@ std::optional<Seed> NewSeed() {
 }
 
 std::string Hex(std::span<const unsigned char> bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
+    return ludo::Hex::Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<Seed> ParseSeed(std::string_view hex) {

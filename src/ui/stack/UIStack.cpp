@@ -146,6 +146,15 @@ void UIStack::Leave(const UIGroupPtr& g, bool destroy) {
     if (Node* c = g->gameObject.Get()) c->Destroy();
 }
 
+bool UIStack::LeaveTop(bool destroy) {
+    UIGroupPtr g = Pages.back().Groups.back();
+    Pages.back().Groups.pop_back();
+    bool emptied = Pages.back().Groups.empty();
+    if (emptied) Pages.pop_back();
+    Leave(g, destroy);
+    return emptied;
+}
+
 void UIStack::ResumeCovered() {
     SetPageActive(Pages.back(), true);
     for (const UIGroupPtr& g : GroupsOf(Pages.back())) EachReceiver(g, [](IUIStackBehaviour& r) { r.OnUIResume(true); });
@@ -156,11 +165,7 @@ void UIStack::Back(bool destroy) {
         Log::Error("没有任何界面可以回退");
         return;
     }
-    UIGroupPtr g = Pages.back().Groups.back();
-    Pages.back().Groups.pop_back();
-    bool emptied = Pages.back().Groups.empty();
-    if (emptied) Pages.pop_back();
-    Leave(g, destroy);
+    bool emptied = LeaveTop(destroy);
     if (Pages.empty()) return;
     if (emptied) {
         ResumeCovered();
@@ -178,11 +183,7 @@ void UIStack::BackTo(const UIGroupPtr& group, bool destroy) {
     bool uncovered = false;
     bool lastLeftGroups = false;  // the last removal left its page with groups
     while (!Pages.empty() && Pages.back().Groups.back() != group) {
-        UIGroupPtr g = Pages.back().Groups.back();
-        Pages.back().Groups.pop_back();
-        bool emptied = Pages.back().Groups.empty();
-        if (emptied) Pages.pop_back();
-        Leave(g, destroy);
+        bool emptied = LeaveTop(destroy);
         if (Pages.empty()) return;
         uncovered = uncovered || emptied;
         lastLeftGroups = !emptied;

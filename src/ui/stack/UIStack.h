@@ -66,6 +66,8 @@ private:
     UIGroupPtr BuildGroup(const std::vector<UITemplatePtr>& templates);
     // Leave: OnUIClose to every receiver, every instance back to the pool, the container destroyed.
     void Leave(const UIGroupPtr& group, bool destroy);
+    // Leaves the top group, taking its page off when that empties; whether it did.
+    bool LeaveTop(bool destroy);
     void ResumeCovered();
     int BaseOrder() const;
     NodeRef thisCanvasNode_;

@@ -23,10 +23,7 @@ const std::vector<std::string> kBoard = {"--ai", "2"};
 
 // The dump lists a shown node whose path ends with `suffix`.
 bool DumpHas(const std::filesystem::path& file, const std::string& suffix) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    JTokenPtr nodes = JToken::Parse(text.str())["nodes"];
+    JTokenPtr nodes = testing::ReadJson(file)["nodes"];
     for (int32_t i = 0; i < nodes->Count(); ++i) {
         std::string path = nodes[i]["path"]->OptString();
         if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) return true;

@@ -16,15 +16,9 @@
 namespace ludo {
 namespace {
 
+using testing::ReadJson;
 using testing::RunDir;
 using testing::RunLudoScript;
-
-JTokenPtr ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return JToken::Parse(text.str());
-}
 
 std::string Text(std::string_view key) {
     JTokenPtr t = ReadJson(std::filesystem::path(LUDO_SOURCE_DIR) / "assets" / "en" / "ScriptText.json");

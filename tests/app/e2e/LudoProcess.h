@@ -13,12 +13,22 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/json/JToken.h"
+
 namespace ludo::testing {
 
 struct LudoRun {
     int status = -1;     // the exit status; negative: killed by that signal
     std::string errors;  // what it wrote to standard error
 };
+
+// A file a run wrote (a dump) or a packaged table, parsed.
+inline JTokenPtr ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return JToken::Parse(text.str());
+}
 
 // Where this test program's runs keep their files; removed at the end when every test passed, kept
 // to look at otherwise.

@@ -20,15 +20,9 @@
 namespace ludo {
 namespace {
 
+using testing::ReadJson;
 using testing::RunDir;
 using testing::RunLudoScript;
-
-JTokenPtr ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return JToken::Parse(text.str());
-}
 
 // One language's texts as the packaged tables give them.
 std::map<std::string, std::string> Table(const std::string& lang) {

@@ -1,5 +1,6 @@
 #pragma once
-// A ludo-server process on a free port, started and stopped by a test.
+// A server program (ludo-server, ludo-services) run as a process of its own, started and stopped by
+// a test.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,13 +20,12 @@ using namespace std::chrono_literals;
 
 class ServerProcess {
 public:
-    // inChild runs in the forked child just before the server program replaces it (limits, inherited files).
-    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& logPath,
-                  const std::function<void()>& inChild = {}) {
+    // Runs args (the program first) and waits up to 10 s for its first line, "listening port=N";
+    // Port() is 0 when none came. inChild runs in the forked child just before the program replaces
+    // it (limits, inherited files).
+    ServerProcess(std::vector<std::string> args, const std::string& logPath, const std::function<void()>& inChild = {}) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> args = {LUDO_SERVER_EXE, "--port", "0", "--db", db};
-        args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], 1);
@@ -45,6 +45,12 @@ public:
         const std::string prefix = "listening port=";
         if (line.rfind(prefix, 0) == 0) port_ = std::stoi(line.substr(prefix.size()));
     }
+#ifdef LUDO_SERVER_EXE
+    // ludo-server on a free port with the database db.
+    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& logPath,
+                  const std::function<void()>& inChild = {})
+        : ServerProcess(Concat({LUDO_SERVER_EXE, "--port", "0", "--db", db}, extra), logPath, inChild) {}
+#endif
     ~ServerProcess() { Stop(); }
 
     int Port() const { return port_; }
@@ -66,6 +72,12 @@ public:
         pid_ = -1;
         status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
         return status_;
+    }
+
+protected:
+    static std::vector<std::string> Concat(std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
     }
 
 private:

@@ -6,13 +6,10 @@
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/http/HttpManager.h"
 #include "platform/service/ArdoCenter.h"
+#include "server/e2e/ServerProcess.h"
 #include "server/services/grant/RewardGrant.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,44 +21,12 @@
 namespace ludo {
 namespace {
 
-class ServicesProcess {
-public:
-    ServicesProcess(const std::string& db, int port, const std::string& logPath, std::vector<std::string> extra = {}) {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> args = {LUDO_SERVICES_EXE, "--port", std::to_string(port), "--db", db};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            if (FILE* log = fopen(logPath.c_str(), "a")) dup2(fileno(log), 2);
-            close(fds[0]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string line;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-        out_ = fds[0];
-        if (line.rfind("listening port=", 0) != 0) throw std::runtime_error("no listening line: " + line);
-        port_ = std::stoi(line.substr(15));
+// ludo-services on `port` (0: a free one) with the database db.
+struct ServicesProcess : testing::ServerProcess {
+    ServicesProcess(const std::string& db, int port, const std::string& logPath, std::vector<std::string> extra = {})
+        : ServerProcess(Concat({LUDO_SERVICES_EXE, "--port", std::to_string(port), "--db", db}, extra), logPath) {
+        if (Port() == 0) throw std::runtime_error("ludo-services printed no listening line");
     }
-    ~ServicesProcess() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        close(out_);
-    }
-    int Port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int port_ = 0;
 };
 
 std::string Report(const std::string& db) {

@@ -75,23 +75,31 @@ TEST(Language, AFailingListenerDoesNotUndoTheChange) {
     EXPECT_TRUE(log.ContainsError("boom"));
 }
 
-TEST(DeviceLanguage, PlatformIdentifiersMap) {
+TEST(DeviceLanguage, EveryLocaleReachesItsLanguageThroughThePlatformIdentifier) {
+    // The desktop's path: locale -> platform identifier -> language, the way DeviceLanguage is read.
     struct Case {
-        const char* identifier;
+        const char* locale;
         LanguageEnum want;
     };
     const Case cases[] = {
-        {"Chinese", LanguageEnum::zh},   {"ChineseSimplified", LanguageEnum::zh},
-        {"ChineseTraditional", LanguageEnum::zht}, {"English", LanguageEnum::en},
-        {"French", LanguageEnum::fr},    {"German", LanguageEnum::de},
-        {"Italian", LanguageEnum::it},   {"Japanese", LanguageEnum::jp},
-        {"Korean", LanguageEnum::kr},    {"Dutch", LanguageEnum::nl},
-        {"Portuguese", LanguageEnum::pt}, {"Russian", LanguageEnum::ru},
-        {"Spanish", LanguageEnum::es},   {"Vietnamese", LanguageEnum::vi},
-        {"Arabic", LanguageEnum::unkonwn}, {"Unknown", LanguageEnum::unkonwn},
-        {"", LanguageEnum::unkonwn},
+        {"zh", LanguageEnum::zh},          {"zh_CN.UTF-8", LanguageEnum::zh},
+        {"zh_TW.UTF-8", LanguageEnum::zht}, {"en_US.UTF-8", LanguageEnum::en},
+        {"fr_FR", LanguageEnum::fr},       {"de_DE@euro", LanguageEnum::de},
+        {"it_IT", LanguageEnum::it},       {"ja_JP", LanguageEnum::jp},
+        {"ko_KR", LanguageEnum::kr},       {"nl_NL", LanguageEnum::nl},
+        {"pt_BR", LanguageEnum::pt},       {"ru_RU", LanguageEnum::ru},
+        {"es_ES", LanguageEnum::es},       {"vi_VN", LanguageEnum::vi},
+        // Known to the platform, but no interface language of ours.
+        {"ar_EG", LanguageEnum::unkonwn},  {"tr_TR", LanguageEnum::unkonwn},
+        {"C", LanguageEnum::unkonwn},      {"", LanguageEnum::unkonwn},
     };
-    for (const Case& c : cases) EXPECT_EQ(Localization::FromDeviceLanguage(c.identifier), c.want) << c.identifier;
+    for (const Case& c : cases)
+        EXPECT_EQ(Localization::FromDeviceLanguage(Localization::DeviceLanguageOfLocale(c.locale)), c.want) << c.locale;
+}
+
+TEST(DeviceLanguage, IdentifiersOfNoLanguageAreUnknown) {
+    for (const char* identifier : {"Arabic", "Unknown", "", "english", "Chinese "})
+        EXPECT_EQ(Localization::FromDeviceLanguage(identifier), LanguageEnum::unkonwn) << identifier;
 }
 
 TEST(DeviceLanguage, DesktopLocaleNames) {

@@ -54,6 +54,25 @@ TEST(MD5, GivesLowercaseHex) {
     EXPECT_NE(MD5::Hex("UDID"), MD5::Hex("udid"));
 }
 
+TEST(Hex, DecodesOnlyTheLowercaseSpellingItWrites) {
+    EXPECT_EQ(Hex::Encode(std::string("\x00\x7f\xff", 3)), "007fff");
+    EXPECT_EQ(Hex::Decode("007fff"), std::string("\x00\x7f\xff", 3));
+    EXPECT_EQ(Hex::Decode(""), std::string());
+    for (std::string_view bad : {"007FFF", "0", "0g", "00 1", "-1"}) EXPECT_FALSE(Hex::Decode(bad)) << bad;
+}
+
+TEST(HmacSha256, MatchesTheReferenceVector) {
+    EXPECT_EQ(ToHex(HmacSha256::Digest("Jefe", "what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(SameBytes, NeedsEveryByteAndTheLength) {
+    EXPECT_TRUE(SameBytes("", ""));
+    EXPECT_TRUE(SameBytes(std::string("a\0b", 3), std::string("a\0b", 3)));
+    EXPECT_FALSE(SameBytes("abc", "abd"));
+    EXPECT_FALSE(SameBytes("abc", "ab"));
+}
+
 TEST(AES, MatchesTheCbcReferenceVectorWithoutAnExtraBlock) {
     // A whole block gets no padding block, so the result is exactly the reference cipher text.
     std::string key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
