@@ -513,6 +513,33 @@ Vector2 SdlBackend::MeasureText(std::string_view text, float fontSize, float wra
 size_t SdlBackend::TextCacheCount() const { return text_ ? text_->CachedCount() : 0; }
 
 namespace {
+size_t SurfaceBytes(const SDL_Surface* s) { return static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4; }
+
+// The texture SDL_CreateTextureFromSurface would make of a decoded picture (same format, same
+// pixels), but streaming, so that the software renderer hands its pixels back when locked. Null
+// where that function would convert or treat the picture specially (palettes, colour keys, no
+// alpha): those keep its static texture.
+SDL_Texture* ReadableTexture(SDL_Renderer* renderer, SDL_Surface* s) {
+    Uint32 format = s->format->format;
+    if (s->format->palette || SDL_HasColorKey(s) || SDL_MUSTLOCK(s) || !SDL_ISPIXELFORMAT_ALPHA(format)) return nullptr;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return nullptr;
+    bool listed = false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) listed = listed || info.texture_formats[i] == format;
+    if (!listed) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t;
+}
+
+// Software copies blitted straight onto the window surface, and greyed sprite rectangles: beyond
+// these the least recently used go (ones drawn this frame stay).
+constexpr size_t kScaledBudget = 24u << 20;
+constexpr size_t kGreyBudget = 8u << 20;
+
 void FileStamp(const std::string& file, long long& stamp, long long& bytes) {
     std::error_code ec;
     auto time = std::filesystem::last_write_time(file, ec);
@@ -531,16 +558,23 @@ void SdlBackend::ForgetPicture(const std::string& file) {
     }
     for (auto s = scaled_.begin(); s != scaled_.end();) {
         if (s->first.file == file) {
-            if (s->second.surface) SDL_FreeSurface(s->second.surface);
+            if (s->second.surface) {
+                scaledBytes_ -= SurfaceBytes(s->second.surface);
+                SDL_FreeSurface(s->second.surface);
+            }
             s = scaled_.erase(s);
         } else {
             ++s;
         }
     }
-    auto src = sources_.find(file);
-    if (src != sources_.end()) {
-        if (src->second) SDL_FreeSurface(src->second);
-        sources_.erase(src);
+    for (auto g = greyParts_.begin(); g != greyParts_.end();) {
+        if (g->first.file == file) {
+            if (g->second.texture) SDL_DestroyTexture(g->second.texture);
+            greyBytes_ -= g->second.bytes;
+            g = greyParts_.erase(g);
+        } else {
+            ++g;
+        }
     }
 }
 
@@ -563,7 +597,13 @@ SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file, bool watch
     } else if (!(s = IMG_Load(file.c_str()))) {
         Log::Error("[SDL] cannot load picture " + file + ": " + IMG_GetError());
     } else {
-        p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        p.texture = software_ ? ReadableTexture(renderer_, s) : nullptr;
+        if (p.texture) {
+            p.readable = true;
+            p.format = s->format->format;
+        } else {
+            p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        }
         if (p.texture) {
             SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
             p.width = s->w;
@@ -699,16 +739,23 @@ void SdlBackend::DrawSprite(const DrawCommand& command) {
     if (!command.atlas) pictureFile.assign(command.pictureFile);
     const std::string& file = command.atlas ? command.atlas->ImagePath() : pictureFile;
     int texW = 0, texH = 0;
-    SDL_Texture* texture = PictureTexture(file, command.grey, !command.atlas, &texW, &texH);
+    // In software a grey sprite is mostly drawn from its own greyed copy: the whole greyed picture
+    // is made only for what needs it (turned sprites, radial fills).
+    bool greyLater = command.grey && software_;
+    SDL_Texture* texture = PictureTexture(file, command.grey && !greyLater, !command.atlas, &texW, &texH);
     if (!texture) return;
     DrawCommand c = command;
     if (!c.atlas) c.spriteRect = Rect{0, 0, static_cast<float>(texW), static_cast<float>(texH)};
+    auto tint = [&](SDL_Texture* t) {
+        SDL_SetTextureColorMod(t, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
+        SDL_SetTextureAlphaMod(t, Channel(c.color.a));
+    };
     if (c.fill == FillMethod::Radial360 && c.fillAmount < 1) {
+        if (greyLater) texture = PictureTexture(file, true, !command.atlas);
+        tint(texture);
         DrawRadial(c, texture, texW, texH);
         return;
     }
-    SDL_SetTextureColorMod(texture, Channel(c.color.r), Channel(c.color.g), Channel(c.color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(c.color.a));
     SDL_FRect src{c.spriteRect.x, c.spriteRect.y, c.spriteRect.width, c.spriteRect.height};
     // Local rectangle of the shown part, in the quad's own frame (y down).
     float lx = -c.size.x / 2, ly = -c.size.y / 2, lw = c.size.x, lh = c.size.y;
@@ -742,6 +789,16 @@ void SdlBackend::DrawSprite(const DrawCommand& command) {
         }
     }
     rendererPending_ = true;
+    if (greyLater) {
+        if (SDL_Texture* part = plain ? GreyRegion(file, isrc, texW, texH) : nullptr) {
+            tint(part);
+            SDL_Rect whole{0, 0, isrc.w, isrc.h};
+            SDL_RenderCopyF(renderer_, part, &whole, &dst);
+            return;
+        }
+        texture = PictureTexture(file, true, !command.atlas);
+    }
+    tint(texture);
     if (plain) {
         SDL_RenderCopyF(renderer_, texture, &isrc, &dst);
     } else if (software_) {
@@ -814,20 +871,9 @@ SDL_Surface* SdlBackend::SoftSprite(const std::string& file, bool grey, bool tin
     Scaled& entry = it->second;
     entry.lastUsed = frame_;
     if (entry.surface || entry.firstSeen == frame_) return entry.surface;
-    SDL_Surface*& source = sources_[file];
-    if (!source) {
-        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
-            source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-        if (!source) return nullptr;
-    }
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* part = CopyRegion(file, src);
     SDL_Surface* out = nullptr;
     if (part) {
-        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_Rect from = src;
-        SDL_BlitSurface(source, &from, part, nullptr);
         if (w == src.w && h == src.h) {
             out = part;
             part = nullptr;
@@ -849,9 +895,66 @@ SDL_Surface* SdlBackend::SoftSprite(const std::string& file, bool grey, bool tin
         SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
         // Run-length coding skips transparent runs and copies opaque ones; it only pays without a tint.
         if (!tinted) SDL_SetSurfaceRLE(out, 1);
+        scaledBytes_ += SurfaceBytes(out);
     }
     entry.surface = out;
     return out;
+}
+
+SDL_Surface* SdlBackend::CopyRegion(const std::string& file, const SDL_Rect& src) {
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!part) return nullptr;
+    SDL_Rect from = src;
+    auto it = textures_.find(file);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (it != textures_.end() && it->second.readable && SDL_LockTexture(it->second.texture, nullptr, &pixels, &pitch) == 0) {
+        const Picture& p = it->second;
+        if (SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, p.width, p.height, SDL_BITSPERPIXEL(p.format), pitch, p.format)) {
+            SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(view, &from, part, nullptr);
+            SDL_FreeSurface(view);
+        }
+        SDL_UnlockTexture(it->second.texture);
+        return part;
+    }
+    // Pictures whose texture cannot be read back are decoded again for the copy.
+    SDL_Surface* source = nullptr;
+    if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+        source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+    }
+    if (!source) {
+        SDL_FreeSurface(part);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(source, &from, part, nullptr);
+    SDL_FreeSurface(source);
+    return part;
+}
+
+SDL_Texture* SdlBackend::GreyRegion(const std::string& file, const SDL_Rect& src, int texW, int texH) {
+    if (src.x < 0 || src.y < 0 || src.x + src.w > texW || src.y + src.h > texH) return nullptr;
+    GreyKey key{file, src.x, src.y, src.w, src.h};
+    auto it = greyParts_.find(key);
+    if (it != greyParts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_Surface* part = CopyRegion(file, src);
+    if (!part) return nullptr;
+    SDL_Surface* g = GreySurface(part);
+    SDL_FreeSurface(part);
+    if (!g) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, g);
+    size_t bytes = SurfaceBytes(g);
+    SDL_FreeSurface(g);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    greyParts_[key] = GreyPart{t, bytes, frame_};
+    greyBytes_ += bytes;
+    return t;
 }
 
 void SdlBackend::DropScaled() {
@@ -859,10 +962,64 @@ void SdlBackend::DropScaled() {
         if (entry.surface) SDL_FreeSurface(entry.surface);
     }
     scaled_.clear();
-    for (auto& [file, surface] : sources_) {
-        if (surface) SDL_FreeSurface(surface);
+    scaledBytes_ = 0;
+    for (auto& [key, part] : greyParts_) {
+        if (part.texture) SDL_DestroyTexture(part.texture);
     }
-    sources_.clear();
+    greyParts_.clear();
+    greyBytes_ = 0;
+}
+
+namespace {
+// Drops the least recently used entries not drawn this frame until the cache fits its budget.
+template <class Map, class Bytes, class Free>
+void TrimToBudget(Map& map, size_t& total, size_t budget, uint64_t frame, Bytes bytes, Free free) {
+    if (total <= budget) return;
+    std::vector<typename Map::iterator> old;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (bytes(it->second) > 0 && it->second.lastUsed != frame) old.push_back(it);
+    }
+    std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (auto it : old) {
+        if (total <= budget) break;
+        total -= bytes(it->second);
+        free(it->second);
+        map.erase(it);
+    }
+}
+}  // namespace
+
+void SdlBackend::TrimScaled() {
+    const uint64_t drawn = frame_ - 1;  // the frame just drawn
+    if (frame_ % 60 == 0) {
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            if (frame_ - it->second.lastUsed > 120) {
+                if (it->second.surface) {
+                    scaledBytes_ -= SurfaceBytes(it->second.surface);
+                    SDL_FreeSurface(it->second.surface);
+                }
+                it = scaled_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = greyParts_.begin(); it != greyParts_.end();) {
+            if (frame_ - it->second.lastUsed > 120) {
+                SDL_DestroyTexture(it->second.texture);
+                greyBytes_ -= it->second.bytes;
+                it = greyParts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    TrimToBudget(
+        scaled_, scaledBytes_, kScaledBudget, drawn,
+        [](const Scaled& e) { return e.surface ? SurfaceBytes(e.surface) : size_t{0}; },
+        [](Scaled& e) { SDL_FreeSurface(e.surface); });
+    TrimToBudget(
+        greyParts_, greyBytes_, kGreyBudget, drawn, [](const GreyPart& e) { return e.bytes; },
+        [](GreyPart& e) { SDL_DestroyTexture(e.texture); });
 }
 
 void SdlBackend::DrawText(const DrawCommand& c) {
@@ -921,16 +1078,7 @@ void SdlBackend::Draw(const DrawList& list) {
     target_ = nullptr;
     if (text_) text_->EndFrame();
     ++frame_;
-    if (frame_ % 60 == 0) {
-        for (auto it = scaled_.begin(); it != scaled_.end();) {
-            if (frame_ - it->second.lastUsed > 120) {
-                if (it->second.surface) SDL_FreeSurface(it->second.surface);
-                it = scaled_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    TrimScaled();
 }
 
 void SdlBackend::Present() {

@@ -109,6 +109,10 @@ private:
         bool greyTried = false;
         int width = 0, height = 0;
         long long stamp = -1, bytes = -1;  // the file when it was read
+        // Software only: the texture is a streaming one whose pixels are the decoded file, read back
+        // for sprite copies instead of keeping a second decoded picture.
+        bool readable = false;
+        uint32_t format = 0;
     };
     // watch: the file may be rewritten while the program runs (downloads), so its stamp is compared
     // on every use. Failed files are always compared, so a file that appears later is shown.
@@ -119,6 +123,12 @@ private:
     Vector2 ToPixels(float x, float y) const;
     void DrawSprite(const DrawCommand& c);
     SDL_Surface* SoftSprite(const std::string& file, bool grey, bool tinted, const SDL_Rect& src, int w, int h);
+    // A rectangle of a picture as a fresh ARGB8888 surface (null when it cannot be read).
+    SDL_Surface* CopyRegion(const std::string& file, const SDL_Rect& src);
+    // Software only: the greyed look of one sprite rectangle as a texture of that size; null when the
+    // rectangle leaves the picture (the whole greyed picture is used then).
+    SDL_Texture* GreyRegion(const std::string& file, const SDL_Rect& src, int texW, int texH);
+    void TrimScaled();
     void DropScaled();
     // Software drawing: blits straight onto the window's surface, after what the renderer queued.
     void Blit(const DrawCommand& c, SDL_Surface* surface, int x, int y);
@@ -166,7 +176,23 @@ private:
         uint64_t firstSeen = 0, lastUsed = 0;
     };
     std::map<ScaledKey, Scaled> scaled_;
-    std::map<std::string, SDL_Surface*> sources_;  // pictures kept in memory for scaling
+    size_t scaledBytes_ = 0;
+    // Greyed sprite rectangles drawn through the renderer (first sight of a size, fills), made only
+    // when drawn grey: a greyed copy of a whole atlas costs as much as the atlas.
+    struct GreyKey {
+        std::string file;
+        int x, y, w, h;
+        bool operator<(const GreyKey& o) const {
+            return std::tie(x, y, w, h, file) < std::tie(o.x, o.y, o.w, o.h, o.file);
+        }
+    };
+    struct GreyPart {
+        SDL_Texture* texture = nullptr;
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::map<GreyKey, GreyPart> greyParts_;
+    size_t greyBytes_ = 0;
     SDL_Surface* target_ = nullptr;               // the window's surface during a software frame
     bool rendererPending_ = false;                // the renderer has queued drawing not yet done
     uint64_t frame_ = 0;

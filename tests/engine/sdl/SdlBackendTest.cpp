@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/Resources.h"
 #include "engine/sdl/SdlAudio.h"
@@ -296,6 +297,41 @@ TEST_F(SdlBackendTest, GreyDrawsTheSpriteDesaturated) {
     // The plain texture is untouched by the grey copy.
     cmd.grey = false;
     EXPECT_TRUE(IsRed(Shoot(cmd)->At(100, 100)));
+}
+
+TEST_F(SdlBackendTest, GreySpritesLookTheSameOnEveryDrawingPath) {
+    // Software drawing greys a sprite's own rectangle, a kept copy, or the whole picture (turned
+    // sprites, radial fills): each shows the same grey on every frame.
+    struct Case {
+        const char* what;
+        float rotation;
+        FillMethod fill;
+        float amount;
+    };
+    const Case cases[] = {
+        {"plain", 0, FillMethod::None, 1},
+        {"turned", 90, FillMethod::None, 1},
+        {"half filled from the left", 0, FillMethod::Horizontal, 0.5f},
+        {"three quarters round", 0, FillMethod::Radial360, 0.75f},
+    };
+    const int redGrey = (255 * 77) >> 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawCommand cmd = Sprite("red", {100, 100}, {40, 40});
+        cmd.grey = true;
+        cmd.rotation = c.rotation;
+        cmd.fill = c.fill;
+        cmd.fillAmount = c.amount;
+        std::optional<Rgba> before;
+        for (int frame = 0; frame < 3; ++frame) {
+            Rgba p = Shoot(cmd)->At(90, 108);
+            EXPECT_TRUE(Near(p, redGrey, redGrey, redGrey, 2)) << "frame " << frame << ": " << p.r << "," << p.g << "," << p.b;
+            if (before) {
+                EXPECT_TRUE(Near(p, before->r, before->g, before->b, 0)) << "frame " << frame;
+            }
+            before = p;
+        }
+    }
 }
 
 TEST_F(SdlBackendTest, FillsShowTheRightPartOfTheSprite) {
