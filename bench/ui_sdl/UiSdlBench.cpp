@@ -12,8 +12,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/ui/ScrollList.h"
 #include "engine/Engine.h"
-#include "engine/UI.h"
+#include "engine/ui/Graphic.h"
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"

@@ -4,7 +4,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "game/GameServices.h"
 #include "game/GameInfo.h"
 #include "game/rules/Defines.h"

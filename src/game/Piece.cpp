@@ -5,7 +5,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 #include "game/Board.h"
 #include "game/Ludo.h"

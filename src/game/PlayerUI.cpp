@@ -4,7 +4,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 #include "game/GameServices.h"
 #include "game/GameInfo.h"

@@ -13,7 +13,12 @@
 
 #include "app/script/Script.h"
 #include "app/script/ScriptRunner.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/json/JToken.h"
 

@@ -1,7 +1,10 @@
 #include "app/platform/DesktopOverlay.h"
 
 #include "engine/Engine.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/Json.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "ui/localization/LString.h"

@@ -5,7 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/JToken.h"
 
 namespace ludo {

@@ -7,7 +7,10 @@
 
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAnimation.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "game/rules/Defines.h"
 #include "foundation/time/TimeSource.h"

@@ -1,7 +1,7 @@
 #include "ui/audio/AutoAudioBtn.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "ui/audio/AudioManager.h"
 #include "ui/audio/AudioPlayer.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "online/session/NetworkModule.h"

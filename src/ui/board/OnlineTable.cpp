@@ -6,7 +6,7 @@
 
 #include "engine/Node.h"
 #include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"

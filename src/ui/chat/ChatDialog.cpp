@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/JToken.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/PlayerText.h"

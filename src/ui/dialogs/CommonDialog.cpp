@@ -1,7 +1,8 @@
 #include "ui/dialogs/CommonDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"

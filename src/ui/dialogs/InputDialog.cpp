@@ -1,7 +1,10 @@
 #include "ui/dialogs/InputDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/JToken.h"
 #include "foundation/log/Log.h"
 #include "game/GameServices.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/CanvasGroup.h"
 #include "foundation/log/Log.h"
 #include "ui/dialogs/TipLayer.h"
 

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/PlayerText.h"
 #include "game/Ludo.h"

@@ -1,7 +1,9 @@
 #include "ui/gameover/OnlineRuleDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 #include "ui/chat/ChatDialog.h"
 #include "ui/gameover/OnlineGameOverDialog.h"

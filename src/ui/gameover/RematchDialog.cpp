@@ -1,7 +1,9 @@
 #include "ui/gameover/RematchDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "ui/localization/LocalizedUtil.h"

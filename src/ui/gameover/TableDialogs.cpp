@@ -1,6 +1,6 @@
 #include "ui/gameover/TableDialogs.h"
 
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"

@@ -1,7 +1,9 @@
 #include "ui/guide/GuideTip.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "ui/dialogs/TipLayer.h"
 #include "ui/guide/GuideModule.h"
 

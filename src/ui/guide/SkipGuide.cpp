@@ -1,7 +1,7 @@
 #include "ui/guide/SkipGuide.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "ui/dialogs/TipLayer.h"
 #include "ui/guide/GuideModule.h"
 

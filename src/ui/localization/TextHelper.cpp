@@ -1,7 +1,7 @@
 #include "ui/localization/TextHelper.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "ui/localization/LocalizedUtil.h"
 
 namespace ludo {

@@ -1,7 +1,7 @@
 #include "ui/menu/MainBGManager.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
 
 namespace ludo {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/PlayerPrefs.h"
 #include "platform/http/HttpManager.h"

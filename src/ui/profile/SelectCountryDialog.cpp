@@ -2,7 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "foundation/log/Log.h"
 #include "ui/profile/ProfileDefines.h"
 #include "ui/start/ModMenu.h"

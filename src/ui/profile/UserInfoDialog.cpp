@@ -2,7 +2,9 @@
 
 #include "economy/player/PlayerModule.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"

@@ -1,7 +1,7 @@
 #include "ui/setup/ChooseRollDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/rules/Rules.h"

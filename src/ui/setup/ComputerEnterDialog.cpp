@@ -1,7 +1,8 @@
 #include "ui/setup/ComputerEnterDialog.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "foundation/log/Log.h"
 #include "ui/start/ModMenu.h"
 

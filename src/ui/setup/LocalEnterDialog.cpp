@@ -1,9 +1,12 @@
 #include "ui/setup/LocalEnterDialog.h"
 
+#include "engine/ui/InputField.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/Resources.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Toggle.h"
 #include "foundation/log/Log.h"
 #include "game/rules/Defines.h"
 #include "ui/setup/LocalEnterItem.h"

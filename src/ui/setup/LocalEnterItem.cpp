@@ -1,7 +1,8 @@
 #include "ui/setup/LocalEnterItem.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 
 namespace ludo {
 

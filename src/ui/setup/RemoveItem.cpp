@@ -4,7 +4,8 @@
 
 #include "engine/Layout.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "ui/setup/RemoveLocalDialog.h"
 
 namespace ludo {

@@ -1,7 +1,9 @@
 #include "ui/setup/RemoveLocalDialog.h"
 
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"

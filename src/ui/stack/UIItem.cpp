@@ -1,6 +1,6 @@
 #include "ui/stack/UIItem.h"
 
-#include "engine/UI.h"
+#include "engine/ui/Canvas.h"
 
 namespace ludo {
 namespace {

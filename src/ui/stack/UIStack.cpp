@@ -1,7 +1,7 @@
 #include "ui/stack/UIStack.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {

@@ -4,7 +4,10 @@
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"

@@ -1,7 +1,7 @@
 #include "ui/start/MenuBackBtn.h"
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "ui/start/ModMenu.h"
 
 namespace ludo {

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/PlayerPrefsAES.h"

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Image.h"
 #include "engine/Layout.h"
 #include "game/QuickStart.h"
 

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 #include "game/records/DeskInfo.h"
 
 namespace ludo::testing {

@@ -18,7 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/SdlTestSupport.h"
 #include "foundation/time/TimeSource.h"

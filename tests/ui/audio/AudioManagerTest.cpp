@@ -7,7 +7,8 @@
 
 #include "engine/Audio.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/core/TempDir.h"
 #include "foundation/prefs/PlayerPrefs.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "game/play/GameFixture.h"
 #include "online/fair/FairDice.h"
 #include "ui/board/OnlineTable.h"

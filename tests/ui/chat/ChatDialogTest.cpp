@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/Json.h"
 #include "game/Ludo.h"
 #include "ui/chat/ChatDialog.h"

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/JToken.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "foundation/json/Json.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"

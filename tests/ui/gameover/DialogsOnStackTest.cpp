@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"
 #include "ui/gameover/GameOverFixture.h"

@@ -3,7 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Graphic.h"
 #include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/LudoPlayer.h"

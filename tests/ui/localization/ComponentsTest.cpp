@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/core/TempDir.h"
 #include "foundation/log/Log.h"

@@ -5,7 +5,12 @@
 
 #include "economy/player/PlayerModule.h"
 #include "economy/player/TimeUtil.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/TweenAnimation.h"
+#include "engine/ui/Image.h"
 #include "foundation/config/ClientConfig.h"
 #include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"

@@ -7,8 +7,13 @@
 #include <optional>
 #include <thread>
 
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "online/protocol/Actions.h"

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/InputField.h"
 #include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/LudoPlayer.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/log/Log.h"
 #include "ui/stack/UIBehaviour.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Graphic.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/core/TempDir.h"
 #include "foundation/log/Log.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "foundation/core/TempDir.h"
 #include "foundation/host/Client.h"
