@@ -71,7 +71,7 @@ protected:
 TEST_F(RankedTableTest, EveryFaceTheClientShowedIsTheServersAndVerifies) {
     // Robots fill the table at once and pause briefly, so the client's animations keep up.
     server = std::make_unique<ServerProcess>(dir / "ludo.db",
-                                             std::vector<std::string>{"--robot-wait", "0.2", "--robot-think-ms", "40", "--turn-seconds", "60"},
+                                             std::vector<std::string>{"--robot-wait", "0.2", "--robot-think-ms", "0", "--turn-seconds", "60"},
                                              dir / "server.log");
     ASSERT_GT(server->Port(), 0);
     app.Start("ws://127.0.0.1:" + std::to_string(server->Port()) + "/");
