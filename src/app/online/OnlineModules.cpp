@@ -11,6 +11,7 @@
 #include "online/session/NetworkModule.h"
 #include "platform/native/NativeModule.h"
 #include "ui/board/OnlineBoard.h"
+#include "ui/lobby/LobbyEntries.h"
 
 namespace ludo {
 namespace {
@@ -53,6 +54,7 @@ std::string OnlineModules::ServerURL(const std::string& commandLine) {
 
 void OnlineModules::Install(const std::string& url, SessionScreens* screens, SessionAccount* account) {
     OnlineBoard::Install();
+    LobbyEntries::Install();
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();
         m->URL = url;

@@ -83,6 +83,14 @@ void GameBoard::BindButtons() {
     OnTap(root, "MenuBtn", [this] { OnMenuClick(); });
     OnTap(root, "MenuDrop/BtnRestart", [this] { RestartGame(); });
     OnTap(root, "MenuDrop/BtnExit", [this] { ExitGame(); });
+    OnTap(root, "MenuDrop/BtnHelp", [this] {
+        ShowMenuDrop(false);
+        if (OnHelp) OnHelp();
+    });
+    OnTap(root, "MenuDrop/BtnRule", [this] {
+        ShowMenuDrop(false);
+        if (OnTableInfo) OnTableInfo();
+    });
     OnTap(root, "Emoji", [this] { OnEmojiClick(); });
 }
 

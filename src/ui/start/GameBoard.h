@@ -48,6 +48,8 @@ public:
     // Makes the online half for a board that opens an online game; none: online games show only
     // the board.
     static inline std::function<std::unique_ptr<GameBoardTable>(GameBoard&)> MakeTable;
+    // The menu's rules page and table information (the lobby's screens).
+    static inline std::function<void()> OnHelp, OnTableInfo;
 
     void OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk);
     void OnUIResume(bool fromCover) override;
