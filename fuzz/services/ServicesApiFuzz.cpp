@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     static ServiceStore store(":memory:");
     static ServiceApi api(store, [] {
+        store.AddCode("GIFT", 100, 10);
         ServiceApi::Settings s;
+        s.grantSecret = "fuzz-grant-secret-0123";
         s.products = JArray::Parse(R"([{"id":1,"name":"60","payload":[["diamond",60]],"usPrice":0.99,"cnPrice":6}])");
         s.now = [] { return int64_t{1'700'000'000}; };
         return s;

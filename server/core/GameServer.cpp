@@ -14,6 +14,7 @@
 #include "server/core/DiceStats.h"
 #include "server/core/SessionToken.h"
 #include "server/core/Wire.h"
+#include "server/services/grant/RewardGrant.h"
 
 namespace ludo {
 namespace {
@@ -353,6 +354,7 @@ void GameServer::Dispatch(Connection& c, int32_t id, const std::string& action, 
     if (action == Actions::UserEditInfo) return EditInfo(r);
     if (action == Actions::UserDiceStats) return DiceStatsOf(r);
     if (action == Actions::DeskDiceRecord) return DiceRecord(r);
+    if (action == Actions::UserRedeemGrant) return RedeemGrant(r);
 
     auto atTable = [&](Player*& p) -> Table* {
         p = LoggedIn(r);
@@ -769,6 +771,48 @@ void GameServer::DiceRecord(const Request& r) {
     auto dice = storage_.LoadDice(*game);
     if (!dice) return Refuse(r, Err::NoGame);
     Answer(r, FairDice::ToJson(DiceRecordOf(*dice)));
+}
+
+// ---- Rewards from the service platform ---------------------------------------------------------
+
+// The service platform signs what it owes an account (a redeem code, a paid order) and the client
+// hands it over here; the grant id is kept with the ledger, so a grant handed over again (the answer
+// was lost, the client restarted) succeeds without paying twice.
+void GameServer::RedeemGrant(const Request& r) {
+    Player* p = LoggedIn(r);
+    if (!p) return;
+    if (config_.grantSecret.empty()) return Refuse(r, Err::GrantsOff);
+    std::optional<RewardGrant> grant = RewardGrant::FromJson(r.param->Find("grant"));
+    const std::string who = "grant refused account=" + std::to_string(p->rec.id);
+    if (!grant) {
+        Log::Info(who + " reason=malformed");
+        return Refuse(r, Err::BadGrant);
+    }
+    RewardGrant::Check check = grant->Verify(config_.grantSecret, TimeSources::Unix().NowSeconds());
+    if (check == RewardGrant::Check::Ok && grant->account != p->rec.id) {
+        Log::Info(who + " id=" + grant->id + " reason=account");
+        return Refuse(r, Err::BadGrant);
+    }
+    if (check == RewardGrant::Check::Expired) return Refuse(r, Err::GrantExpired);
+    if (check != RewardGrant::Check::Ok) {
+        Log::Info(who + " id=" + grant->id + " reason=signature");
+        return Refuse(r, Err::BadGrant);
+    }
+    Balance after{p->rec.coin, p->rec.diamond};
+    bool credited = false;
+    if (storage_.CreditGrant(grant->id, p->rec.id, grant->coins, grant->diamonds, &after, &credited) !=
+        Storage::Outcome::Ok)
+        return Refuse(r, Err::ServerBusy);
+    if (credited) {
+        BalanceChanged(p->rec.id, after);
+        Log::Info("grant credited account=" + std::to_string(p->rec.id) + " id=" + grant->id +
+                  " coins=" + std::to_string(grant->coins) + " diamonds=" + std::to_string(grant->diamonds));
+    }
+    JObjectPtr o = JObject::New();
+    o->Add("coin", after.coin);
+    o->Add("diamond", after.diamond);
+    o->Add("credited", credited);
+    Answer(r, o);
 }
 
 // ---- Profiles ----------------------------------------------------------------------------------

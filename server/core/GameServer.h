@@ -137,6 +137,9 @@ private:
     void DiceStatsOf(const Request& r);
     void DiceRecord(const Request& r);
 
+    // Rewards the service platform owes
+    void RedeemGrant(const Request& r);
+
     const ServerConfig& config_;
     Storage& storage_;
     const ServerTexts& texts_;

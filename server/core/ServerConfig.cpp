@@ -96,6 +96,12 @@ const std::map<std::string, Setter>& Keys() {
              c.accountSecret = v;
              return true;
          }},
+        {"grant-secret",
+         [](ServerConfig& c, const std::string& v) {
+             if (v.size() < 16) return false;
+             c.grantSecret = v;
+             return true;
+         }},
         {"session-days", DoubleKey(&ServerConfig::sessionDays, 0.001, 3650)},
         {"guest-accounts-per-hour", IntKey(&ServerConfig::guestAccountsPerHour, 0, 1'000'000)},
         {"join-fail-limit", IntKey(&ServerConfig::joinFailLimit, 1, 1'000'000)},
@@ -113,8 +119,9 @@ Result<> ServerConfig::Set(const std::string& key, const std::string& value) {
     if (it == Keys().end()) return Fail("unknown setting: " + key);
     if (!it->second(*this, value)) {
         // A secret is not repeated in the message, which may end up in a terminal log.
-        return Fail(key == "account-secret" ? "bad value for account-secret: it needs at least 16 characters"
-                                            : "bad value for " + key + ": " + value);
+        if (key == "account-secret" || key == "grant-secret")
+            return Fail("bad value for " + key + ": it needs at least 16 characters");
+        return Fail("bad value for " + key + ": " + value);
     }
     return {};
 }

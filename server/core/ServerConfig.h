@@ -39,6 +39,9 @@ struct ServerConfig {
     // without both every "User.Login" is refused (guests still play).
     std::string accountProvider;
     std::string accountSecret;        // never logged; at least 16 bytes
+    // The secret the service platform signs reward grants with (redeem codes, paid orders); without it
+    // "User.RedeemGrant" is refused.
+    std::string grantSecret;          // never logged; at least 16 bytes
     double sessionDays = 30;          // a session token works this long after the login that issued it
     int guestAccountsPerHour = 5;     // new guest accounts one client address may create (0: no limit)
     int joinFailLimit = 10;           // wrong room numbers an account may try per window

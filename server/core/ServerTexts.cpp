@@ -16,7 +16,8 @@ constexpr std::array kErrorKeys = {
     Err::NoSuchRoom,  Err::RoomFull,      Err::RoomStarted, Err::NotHost,     Err::NeedPlayers,
     Err::NotYourTurn, Err::BadDice,       Err::BadPiece,   Err::RobotPlaying, Err::CheatLimit,
     Err::DiamondPoor, Err::ChatTooLong,   Err::ChatTooFast, Err::ChatBad,     Err::NoGame,
-    Err::NoSuchPlayer, Err::BadName,      Err::NoRematch,  Err::TooManyAccounts, Err::TooManyTries};
+    Err::NoSuchPlayer, Err::BadName,      Err::NoRematch,  Err::TooManyAccounts, Err::TooManyTries,
+    Err::GrantsOff,   Err::BadGrant,      Err::GrantExpired};
 
 std::string Fill(const std::string& pattern, int64_t id) {
     std::string out = pattern;

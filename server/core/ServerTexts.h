@@ -43,6 +43,9 @@ inline constexpr std::string_view BadName = "BadName";
 inline constexpr std::string_view NoRematch = "NoRematch";
 inline constexpr std::string_view TooManyAccounts = "TooManyAccounts";
 inline constexpr std::string_view TooManyTries = "TooManyTries";
+inline constexpr std::string_view GrantsOff = "GrantsOff";
+inline constexpr std::string_view BadGrant = "BadGrant";
+inline constexpr std::string_view GrantExpired = "GrantExpired";
 }  // namespace Err
 
 struct RobotProfile {

@@ -121,6 +121,12 @@ CREATE TABLE IF NOT EXISTS ledger(
   game INTEGER,
   at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS ledger_by_account ON ledger(account);
+CREATE TABLE IF NOT EXISTS reward_grants(
+  grant_id TEXT PRIMARY KEY,
+  account INTEGER NOT NULL REFERENCES accounts(id),
+  coins INTEGER NOT NULL,
+  diamonds INTEGER NOT NULL,
+  at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS games(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   mode INTEGER NOT NULL,
@@ -209,6 +215,7 @@ struct Storage::Statements {
     Stmt heldOne, releaseOne;
     Stmt openGames, stakesOfGame, markRefunded, updateProfile, unbalanced, ledgerOf, heldStakes;
     Stmt insertDiceGame, insertDiceRoll, loadDiceGame, loadDiceRolls, diceCounts;
+    Stmt insertGrant;
 };
 
 Storage::Storage() : st_(std::make_unique<Statements>()) {}
@@ -286,7 +293,10 @@ Result<std::unique_ptr<Storage>> Storage::Open(const Options& options) {
                                       "ORDER BY roll") &&
               t.diceCounts.Prepare(s->db_,
                                    "SELECT cheat, face, COUNT(*) FROM dice_rolls WHERE account=? "
-                                   "GROUP BY cheat, face ORDER BY cheat, face");
+                                   "GROUP BY cheat, face ORDER BY cheat, face") &&
+              t.insertGrant.Prepare(s->db_,
+                                    "INSERT OR IGNORE INTO reward_grants(grant_id, account, coins, diamonds, at) "
+                                    "VALUES(?,?,?,?,?)");
     if (!ok) return Fail(sqlite3_errmsg(s->db_));
     return s;
 }
@@ -441,6 +451,34 @@ Storage::Outcome Storage::Change(int64_t account, int64_t coinDelta, int64_t dia
         Rollback();
         return Outcome::Failed;
     }
+    if (after) {
+        auto a = Load(account);
+        if (a) *after = {a->coin, a->diamond};
+    }
+    return Outcome::Ok;
+}
+
+Storage::Outcome Storage::CreditGrant(std::string_view grantId, int64_t account, int64_t coins, int64_t diamonds,
+                                     Balance* after, bool* credited) {
+    if (credited) *credited = false;
+    if (coins < 0 || diamonds < 0) return Outcome::Failed;
+    if (!Load(account)) return Outcome::NoAccount;
+    if (!Begin()) return Outcome::Failed;
+    if (!st_->insertGrant.Bind(grantId).Bind(account).Bind(coins).Bind(diamonds).Bind(NowSeconds()).Run()) {
+        Rollback();
+        return Outcome::Failed;
+    }
+    bool fresh = sqlite3_changes(db_) == 1;
+    if (fresh && (!AddBalance(account, coins, diamonds) || !WriteLedger(account, coins, diamonds, "reward", 0))) {
+        Rollback();
+        return Outcome::Failed;
+    }
+    if (!fresh) {
+        Rollback();
+    } else if (!Commit()) {
+        return Outcome::Failed;
+    }
+    if (credited) *credited = fresh;
     if (after) {
         auto a = Load(account);
         if (a) *after = {a->coin, a->diamond};

@@ -155,6 +155,11 @@ public:
     // many stakes were refunded.
     int RefundUnfinishedGames();
 
+    // Credits a reward grant the service platform signed, once per grant id: a grant id credited
+    // before changes nothing and leaves *credited false. The grant and its ledger row are one transaction.
+    Outcome CreditGrant(std::string_view grantId, int64_t account, int64_t coins, int64_t diamonds, Balance* after,
+                        bool* credited);
+
     bool UpdateProfile(int64_t account, std::string_view name, const Avatar& avatar, int64_t country);
 
     // Accounts whose balances differ from the sum of their ledger rows (should always be none).

@@ -36,6 +36,7 @@ TEST(ServerConfigTest, RefusesWhatItCannotUse) {
         {{"--config", dir / "bad.conf"}, "key=value"},
         {{"--config", dir / "missing.conf"}, "cannot read"},
         {{"--account-secret", "short-secret"}, "at least 16"},
+        {{"--grant-secret", "short-grant"}, "at least 16"},
         {{"--account-provider", "zuvo"}, "go together"},
         {{"--account-secret", "0123456789abcdef"}, "go together"},
         {{"--session-days", "0"}, "session-days"},
@@ -47,7 +48,9 @@ TEST(ServerConfigTest, RefusesWhatItCannotUse) {
         const std::string& error = parsed.Error();
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         // A refused secret is not echoed back.
-        EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
+        if (c.args[0].find("secret") != std::string::npos) {
+            EXPECT_EQ(error.find(c.args[1]), std::string::npos) << error;
+        }
     }
 }
 

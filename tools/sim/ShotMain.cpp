@@ -9,6 +9,7 @@
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/time/TimeSource.h"
 #include "game/QuickStart.h"
+#include "tools/sim/ToolTexts.h"
 
 int main(int argc, char** argv) {
     using namespace ludo;
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         SdlBackend backend(so);
         if (!backend.Ok()) return 1;
         Engine engine(backend);
+        ToolTexts texts(engine);
         if (!StartQuickGame(engine, options)) return 1;
         const double frame = 1.0 / 60;
         for (double t = 0; t < seconds; t += frame) {

@@ -20,6 +20,7 @@
 #include "game/ScreenBuilder.h"
 #include "game/rules/AutoPlay.h"
 #include "game/rules/Track.h"
+#include "tools/sim/ToolTexts.h"
 
 namespace ludo::sim {
 
@@ -29,6 +30,7 @@ namespace {
 class SimServices : public GameServices {
 public:
     bool PlaySfx(std::string_view) override { return true; }
+    std::string Localize(std::string_view key, std::string_view arg0) override { return ToolTexts::Localize(key, arg0); }
 };
 
 struct GameWatch {
@@ -138,6 +140,7 @@ Summary Run(const Options& opts) {
     MonotonicClock& wall = TimeSources::Clock();
     const double start = wall.Now();
     HeadlessDriver driver(1080, 1920, opts.seed);
+    ToolTexts texts(driver.GetEngine());
     if (opts.sceneHash) driver.Backend().SetNeedsDrawList(true);
     SceneHasher hasher;
     GameWatch watch;

@@ -17,11 +17,13 @@
 namespace {
 
 constexpr const char* kUsage = R"(usage: ludo-services [--port N] [--address IP] [--db FILE] [--products FILE]
-                     [--config FILE] [--hb-time S]
+                     [--config FILE] [--hb-time S] [--grant-secret-file FILE]
        ludo-services --db FILE --report
        ludo-services --db FILE --add-code CODE [--coins N] [--diamonds N]
   --port 0 picks a free port; the first line of standard output is then "listening port=N".
   --config FILE is the remote configuration (a JSON object) handed to every client report.
+  --grant-secret-file FILE holds the secret (at least 16 bytes, one line) shared with the game server
+    ("grant-secret") that redeem-code and order rewards are signed with; without it both are refused.
 )";
 
 std::string DefaultDb() {
@@ -29,6 +31,18 @@ std::string DefaultDb() {
     const char* home = std::getenv("HOME");
     std::filesystem::path base = xdg && *xdg ? xdg : (home ? std::filesystem::path(home) / ".local/share" : ".");
     return (base / "ludo-services" / "services.db").string();
+}
+
+// The first line of the file, without surrounding blanks; the secret itself never goes to a message.
+std::string ReadSecret(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line)) throw std::runtime_error("cannot read the grant secret file " + path);
+    size_t b = line.find_first_not_of(" \t\r"), e = line.find_last_not_of(" \t\r");
+    line = b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
+    if (line.size() < ludo::RewardGrant::MinSecretBytes)
+        throw std::runtime_error("the grant secret in " + path + " needs at least 16 characters");
+    return line;
 }
 
 bool Number(const std::string& text, int64_t& out) {
@@ -46,7 +60,7 @@ int main(int argc, char** argv) {
         std::cerr << (level == ludo::Log::Level::Error ? "[E] " : "") << line << "\n";
     });
     int64_t port = 10030, hbTime = 60, coins = 0, diamonds = 0;
-    std::string address = "127.0.0.1", db = DefaultDb(), configFile, addCode;
+    std::string address = "127.0.0.1", db = DefaultDb(), configFile, addCode, secretFile;
     std::string products = std::string(LUDO_ASSETS_DIR) + "/services/products.json";
     bool report = false;
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +86,7 @@ int main(int argc, char** argv) {
         else if (arg == "--products") value(products);
         else if (arg == "--config") value(configFile);
         else if (arg == "--hb-time") number(hbTime, 0, 86400);
+        else if (arg == "--grant-secret-file") value(secretFile);
         else if (arg == "--report") report = true;
         else if (arg == "--add-code") value(addCode);
         else if (arg == "--coins") number(coins, 0, 1'000'000'000);
@@ -100,6 +115,8 @@ int main(int argc, char** argv) {
         }
         ServiceApi::Settings settings;
         settings.hbTime = static_cast<int32_t>(hbTime);
+        if (!secretFile.empty()) settings.grantSecret = ReadSecret(secretFile);
+        else ludo::Log::Info("[services] no grant secret: redeem codes and coin or diamond orders are refused");
         if (std::filesystem::exists(products)) settings.products = ServiceApi::LoadProducts(products);
         else ludo::Log::Error("[services] no product list at " + products);
         if (!configFile.empty()) {

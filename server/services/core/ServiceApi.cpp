@@ -3,6 +3,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/time/TimeSource.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -64,6 +65,37 @@ std::string Answer(std::string_view member, JTokenPtr value) {
     return o->ToString();
 }
 
+// The game server's account id the client names as "uid": rewards are granted to it.
+int64_t AccountOf(const std::string& uid) {
+    int64_t id = 0;
+    if (uid.empty() || uid.size() > 18 || uid[0] == '0' || uid.find_first_not_of("0123456789") != std::string::npos)
+        throw BadInput("uid must be a game account id");
+    for (char c : uid) id = id * 10 + (c - '0');
+    return id;
+}
+
+// The coins and diamonds among an order's goods: ["coin", n], ["diamond", n] or [1000, n] (the store's
+// diamond type); other goods (such as removing advertisements) are the client's to apply.
+struct Currency {
+    int64_t coins = 0;
+    int64_t diamonds = 0;
+    bool Any() const { return coins > 0 || diamonds > 0; }
+};
+Currency CurrencyOf(const JArrayPtr& payload, int64_t count) {
+    Currency c;
+    if (!payload) return c;
+    for (const JTokenPtr& good : *payload) {
+        if (!good->IsArray() || good->AsArray()->Count() < 2) continue;
+        JTokenPtr type = (*good)[0];
+        int64_t n = std::clamp<int64_t>((*good)[1]->OptLong(0), 0, RewardGrant::MaxAmount);
+        if (type->OptString() == "coin") c.coins += n * count;
+        else if (type->OptString() == "diamond" || (type->IsNumber() && type->OptLong(0) == 1000)) c.diamonds += n * count;
+    }
+    c.coins = std::min(c.coins, RewardGrant::MaxAmount);
+    c.diamonds = std::min(c.diamonds, RewardGrant::MaxAmount);
+    return c;
+}
+
 std::string RandomHex32() {
     auto& r = TimeSources::Random();
     char text[33];
@@ -78,6 +110,9 @@ ServiceApi::ServiceApi(ServiceStore& store, Settings settings) : store_(store), 
     if (!settings_.config) settings_.config = JObject::New();
     if (!settings_.products) settings_.products = JArray::New();
     if (!settings_.newOrderId) settings_.newOrderId = RandomHex32;
+    if (!settings_.newGrantId) settings_.newGrantId = RandomHex32;
+    if (!settings_.grantSecret.empty() && settings_.grantSecret.size() < RewardGrant::MinSecretBytes)
+        throw std::invalid_argument("the grant secret needs at least 16 bytes");
 }
 
 int64_t ServiceApi::Now() const {
@@ -99,6 +134,7 @@ std::string ServiceApi::Handle(const ApiRequest& request) {
         {"Order.GetList", &ServiceApi::OrderList},        {"Order.CreateOrder", &ServiceApi::CreateOrder},
         {"Order.ConfirmTestPay", &ServiceApi::ConfirmTestPay}, {"Order.GetPayResult", &ServiceApi::PayResult},
         {"Order.Restore", &ServiceApi::Restore},          {"Stat.Events", &ServiceApi::StatEvents},
+        {"Order.Delivered", &ServiceApi::Delivered},
     };
     auto it = actions.find(request.A);
     if (it == actions.end()) return Answer("E", JToken::Create("unknown action " + request.A));
@@ -161,25 +197,37 @@ JTokenPtr ServiceApi::RedPoint(const JObjectPtr& p) {
     return JToken::Create(false);
 }
 
+JObjectPtr ServiceApi::SignedGrant(const std::string& id, int64_t account, int64_t coins, int64_t diamonds) const {
+    RewardGrant g{id, account, coins, diamonds, Now() + settings_.grantSeconds, {}};
+    g.Sign(settings_.grantSecret);
+    return g.ToJson();
+}
+
+// The rewards go to the game server as a signed grant (the last entry, ["grant", {...}]): the client
+// cannot raise them, and the game server pays each grant id once. Using the code again from the same
+// account hands out the same grant, so an answer lost on its way loses nothing.
 JTokenPtr ServiceApi::UseRedeemCode(const JObjectPtr& p) {
     Text(p, "appId");
     std::string uid = Text(p, "uid");
     std::string code = Text(p, "code", true, 64);
     Text(p, "lang", false, 16);
     if (uid.empty()) throw BadInput("log in to use a redeem code");
-    auto use = store_.UseCode(code, uid, Now());
+    int64_t account = AccountOf(uid);
+    // Refused before the code is spent: a use that cannot be paid must not count.
+    if (settings_.grantSecret.empty()) throw BadInput("redeem codes are off: the service platform has no grant secret");
+    auto use = store_.UseCode(code, uid, Now(), settings_.newGrantId());
     if (use.outcome == ServiceStore::CodeUse::Unknown) throw BadInput("unknown redeem code");
     if (use.outcome == ServiceStore::CodeUse::Used) throw BadInput("this redeem code was already used");
     auto rewards = JArray::New();
-    auto pair = [&](const char* name, int64_t count) {
-        if (count <= 0) return;
+    auto pair = [&](const char* name, JTokenPtr value) {
         auto r = JArray::New();
         r->Add(JToken::Create(std::string(name)));
-        r->Add(JToken::Create(count));
+        r->Add(std::move(value));
         rewards->Add(r);
     };
-    pair("coin", use.coins);
-    pair("diamond", use.diamonds);
+    if (use.coins > 0) pair("coin", JToken::Create(use.coins));
+    if (use.diamonds > 0) pair("diamond", JToken::Create(use.diamonds));
+    pair("grant", SignedGrant(use.grantId, account, std::max<int64_t>(use.coins, 0), std::max<int64_t>(use.diamonds, 0)));
     return rewards;
 }
 
@@ -199,6 +247,11 @@ JTokenPtr ServiceApi::CreateOrder(const JObjectPtr& p) {
                   Text(p, "payType", false, 64), Number(p, "id", 0, INT32_MAX), Number(p, "count", 1, 100, 1)};
     JObjectPtr product = Product(o.productId);
     if (!product) throw BadInput("unknown product");
+    // Nothing is sold that could not be delivered: coins and diamonds need an account and the secret.
+    if (CurrencyOf((*product)["payload"]->OptArray(), o.count).Any()) {
+        AccountOf(o.uid);
+        if (settings_.grantSecret.empty()) throw BadInput("the store is closed: the service platform has no grant secret");
+    }
     store_.CreateOrder(o, Now());
     auto ret = JObject::New();
     ret->Add("orderId", o.orderId);
@@ -218,16 +271,39 @@ JTokenPtr ServiceApi::ConfirmTestPay(const JObjectPtr& p) {
     return JToken::Create(true);
 }
 
+// Paid orders stay listed until the client acknowledges them ("Order.Delivered"). Their coins and
+// diamonds travel as a grant whose id is the order id, so handing an order over twice pays once.
 JTokenPtr ServiceApi::PayResult(const JObjectPtr& p) {
-    auto paid = store_.TakePaidOrders(Text(p, "appId"), Text(p, "udid"), Text(p, "uid", false));
+    std::string appId = Text(p, "appId"), udid = Text(p, "udid"), uid = Text(p, "uid", false);
+    auto paid = store_.PaidOrders(appId, udid, uid);
     auto ret = JArray::New();
     for (const PaidOrder& o : paid) {
         JObjectPtr product = Product(o.productId);
+        JArrayPtr payload = product ? (*product)["payload"]->OptArray() : JArray::New();
         auto item = JObject::New();
-        item->Add("payload", product ? (*product)["payload"]->OptArray() : JArray::New());
+        item->Add("orderId", o.orderId);
+        item->Add("payload", payload);
         item->Add("count", o.count);
+        Currency c = CurrencyOf(payload, o.count);
+        if (c.Any()) {
+            if (settings_.grantSecret.empty())
+                throw BadInput("paid orders cannot be delivered: the service platform has no grant secret");
+            item->Add("grant", SignedGrant(o.orderId, AccountOf(uid), c.coins, c.diamonds));
+        }
         ret->Add(item);
     }
+    return ret;
+}
+
+JTokenPtr ServiceApi::Delivered(const JObjectPtr& p) {
+    std::string appId = Text(p, "appId"), udid = Text(p, "udid"), uid = Text(p, "uid", false);
+    std::vector<std::string> ids;
+    for (const JTokenPtr& id : *Array(p, "orderIds", 100)) {
+        if (!id->IsString() || id->AsString().size() > 64) throw BadInput("orderIds must be texts");
+        ids.push_back(id->AsString());
+    }
+    auto ret = JObject::New();
+    ret->Add("delivered", static_cast<int64_t>(store_.MarkDelivered(appId, udid, uid, ids)));
     return ret;
 }
 

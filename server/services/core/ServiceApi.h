@@ -8,6 +8,7 @@
 #include "foundation/json/Json.h"
 #include "server/services/core/FormRequest.h"
 #include "server/services/core/ServiceStore.h"
+#include "server/services/grant/RewardGrant.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,11 @@ public:
         JArrayPtr products = JArray::New();       // the product list of "Order.GetList"
         std::function<int64_t()> now;             // Unix seconds; the system clock when empty
         std::function<std::string()> newOrderId;  // 32 hex digits; random when empty
+        std::function<std::string()> newGrantId;  // 32 hex digits; random when empty
+        // Signs the coins and diamonds of redeem codes and paid orders for the game server, which holds
+        // the same secret (at least 16 bytes; never logged). Without it both are refused.
+        std::string grantSecret;
+        int64_t grantSeconds = RewardGrant::Lifetime;  // how long a handed-out grant stays good
     };
 
     ServiceApi(ServiceStore& store, Settings settings);
@@ -45,6 +51,8 @@ private:
     JTokenPtr CreateOrder(const JObjectPtr& p);
     JTokenPtr ConfirmTestPay(const JObjectPtr& p);
     JTokenPtr PayResult(const JObjectPtr& p);
+    JTokenPtr Delivered(const JObjectPtr& p);
+    JObjectPtr SignedGrant(const std::string& id, int64_t account, int64_t coins, int64_t diamonds) const;
     JTokenPtr Restore(const JObjectPtr& p);
     JTokenPtr StatEvents(const JObjectPtr& p);
     JObjectPtr Product(int64_t id) const;

@@ -83,6 +83,8 @@ CREATE TABLE IF NOT EXISTS orders(order_id TEXT PRIMARY KEY, app_id TEXT, udid T
   product_id INTEGER, count INTEGER, pay_type TEXT, state TEXT, created INTEGER, paid INTEGER);
 CREATE TABLE IF NOT EXISTS codes(code TEXT PRIMARY KEY, coins INTEGER, diamonds INTEGER);
 CREATE TABLE IF NOT EXISTS code_uses(code TEXT, account TEXT, time INTEGER, PRIMARY KEY(code, account));
+CREATE TABLE IF NOT EXISTS code_grants(code TEXT, account TEXT, grant_id TEXT UNIQUE, coins INTEGER,
+  diamonds INTEGER, PRIMARY KEY(code, account));
 )";
 
 }  // namespace
@@ -162,23 +164,29 @@ ServiceStore::PayResult ServiceStore::PayOrder(const std::string& orderId, int64
     return PayResult::Paid;
 }
 
-std::vector<PaidOrder> ServiceStore::TakePaidOrders(const std::string& appId, const std::string& udid,
-                                                    const std::string& uid) {
+std::vector<PaidOrder> ServiceStore::PaidOrders(const std::string& appId, const std::string& udid,
+                                                const std::string& uid) {
+    std::vector<PaidOrder> out;
+    Stmt q(db_, "SELECT order_id, product_id, count FROM orders WHERE state = 'paid' AND app_id = ? AND udid = ? "
+                "AND uid = ? ORDER BY paid, order_id LIMIT 100");
+    q.Bind(1, appId).Bind(2, udid).Bind(3, uid);
+    while (q.Step()) out.push_back({q.Text(0), q.Int(1), q.Int(2)});
+    return out;
+}
+
+int ServiceStore::MarkDelivered(const std::string& appId, const std::string& udid, const std::string& uid,
+                                const std::vector<std::string>& orderIds) {
     Durable durable(db_);
     Transaction tx(db_);
-    std::vector<PaidOrder> out;
-    std::vector<std::string> ids;
-    Stmt q(db_, "SELECT order_id, product_id, count FROM orders WHERE state = 'paid' AND app_id = ? AND udid = ? "
-                "AND uid = ? ORDER BY paid, order_id");
-    q.Bind(1, appId).Bind(2, udid).Bind(3, uid);
-    while (q.Step()) {
-        ids.push_back(q.Text(0));
-        out.push_back({q.Int(1), q.Int(2)});
+    int changed = 0;
+    Stmt u(db_, "UPDATE orders SET state = 'delivered' WHERE order_id = ? AND state = 'paid' AND app_id = ? "
+                "AND udid = ? AND uid = ?");
+    for (const auto& id : orderIds) {
+        u.Bind(1, id).Bind(2, appId).Bind(3, udid).Bind(4, uid).Run();
+        changed += sqlite3_changes(db_);
     }
-    Stmt u(db_, "UPDATE orders SET state = 'delivered' WHERE order_id = ?");
-    for (const auto& id : ids) u.Bind(1, id).Run();
     tx.Commit();
-    return out;
+    return changed;
 }
 
 bool ServiceStore::HasPaid(const std::string& appId, const std::string& udid, const std::string& uid, int64_t productId) {
@@ -193,16 +201,25 @@ void ServiceStore::AddCode(const std::string& code, int64_t coins, int64_t diamo
     s.Bind(1, code).Bind(2, coins).Bind(3, diamonds).Run();
 }
 
-ServiceStore::CodeUse ServiceStore::UseCode(const std::string& code, const std::string& account, int64_t now) {
+ServiceStore::CodeUse ServiceStore::UseCode(const std::string& code, const std::string& account, int64_t now,
+                                            const std::string& newGrantId) {
     Durable durable(db_);
     Transaction tx(db_);
     Stmt q(db_, "SELECT coins, diamonds FROM codes WHERE code = ?");
     q.Bind(1, code);
-    if (!q.Step()) return {CodeUse::Unknown};
-    CodeUse use{CodeUse::Granted, q.Int(0), q.Int(1)};
+    if (!q.Step()) return {CodeUse::Unknown, 0, 0, {}};
+    CodeUse use{CodeUse::Granted, q.Int(0), q.Int(1), newGrantId};
     Stmt u(db_, "INSERT OR IGNORE INTO code_uses VALUES(?,?,?)");
     u.Bind(1, code).Bind(2, account).Bind(3, now).Run();
-    if (sqlite3_changes(db_) == 0) return {CodeUse::Used};
+    if (sqlite3_changes(db_) == 0) {
+        // The grant is handed out as it was first made, even when the operator changed the code since.
+        Stmt g(db_, "SELECT grant_id, coins, diamonds FROM code_grants WHERE code = ? AND account = ?");
+        g.Bind(1, code).Bind(2, account);
+        if (!g.Step()) return {CodeUse::Used, 0, 0, {}};
+        return {CodeUse::Again, g.Int(1), g.Int(2), g.Text(0)};
+    }
+    Stmt g(db_, "INSERT INTO code_grants VALUES(?,?,?,?,?)");
+    g.Bind(1, code).Bind(2, account).Bind(3, newGrantId).Bind(4, use.coins).Bind(5, use.diamonds).Run();
     tx.Commit();
     return use;
 }

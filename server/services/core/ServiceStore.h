@@ -29,6 +29,7 @@ struct OrderRecord {
     int64_t count = 1;
 };
 struct PaidOrder {
+    std::string orderId;
     int64_t productId = 0;
     int64_t count = 0;
 };
@@ -53,20 +54,27 @@ public:
     void CreateOrder(const OrderRecord& order, int64_t now);
     enum class PayResult { Paid, AlreadyPaid, Unknown };
     PayResult PayOrder(const std::string& orderId, int64_t now);
-    // The paid orders of this device and account not delivered yet, marked delivered in the same
-    // transaction: each is handed out once.
-    std::vector<PaidOrder> TakePaidOrders(const std::string& appId, const std::string& udid, const std::string& uid);
+    // The paid orders of this device and account that the client has not acknowledged yet, oldest
+    // payment first, at most 100 (the rest on a later query): an answer lost on its way hands them out again.
+    std::vector<PaidOrder> PaidOrders(const std::string& appId, const std::string& udid, const std::string& uid);
+    // The client applied these orders' goods: they are delivered and not handed out again. Ids that are
+    // not paid orders of this device and account are passed over. Returns how many changed.
+    int MarkDelivered(const std::string& appId, const std::string& udid, const std::string& uid,
+                      const std::vector<std::string>& orderIds);
 
     // Whether this device and account ever paid for the product (for restoring a lasting purchase).
     bool HasPaid(const std::string& appId, const std::string& udid, const std::string& uid, int64_t productId);
 
     void AddCode(const std::string& code, int64_t coins, int64_t diamonds);
     struct CodeUse {
-        enum { Granted, Unknown, Used } outcome;
+        // Granted: first use, under the new grant id. Again: this account used the code before and gets
+        // its grant once more (the game server pays a grant id once). Used: a use from before grants.
+        enum { Granted, Again, Unknown, Used } outcome;
         int64_t coins = 0;
         int64_t diamonds = 0;
+        std::string grantId;
     };
-    CodeUse UseCode(const std::string& code, const std::string& account, int64_t now);
+    CodeUse UseCode(const std::string& code, const std::string& account, int64_t now, const std::string& newGrantId);
 
     // Recent sessions and logs, log counts by type, event counts by name, orders by state.
     void Report(std::ostream& out, int recentSessions = 20);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "server/services/grant/RewardGrant.h"
 #include "foundation/config/PackageAssets.h"
 #include "foundation/log/Log.h"
 #include "online/session/NetworkModule.h"
@@ -57,6 +58,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string&
         return nullptr;
     }
     config.db = DatabasePath(dataDir);
+    config.grantSecret = RewardGrant::ProcessSecret();  // the embedded service platform signs with it
     // A player's game server is not a public one: others reach it only when the player opens it.
     config.bind = lan ? "0.0.0.0" : "127.0.0.1";
     // On loopback every guest is this machine's own profile: a cap per address would only lock the

@@ -11,6 +11,8 @@
 #include "online/session/NetworkModule.h"
 #include "platform/native/NativeModule.h"
 #include "ui/board/OnlineBoard.h"
+#include "ui/gameover/OnlineRuleDialog.h"
+#include "ui/gameover/TableDialogs.h"
 #include "ui/lobby/LobbyEntries.h"
 
 namespace ludo {
@@ -53,7 +55,9 @@ std::string OnlineModules::ServerURL(const std::string& commandLine) {
 }
 
 void OnlineModules::Install(const std::string& url, SessionScreens* screens, SessionAccount* account) {
+    RegisterGameOverBehaviours();
     OnlineBoard::Install();
+    InstallTableDialogs();
     LobbyEntries::Install();
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();

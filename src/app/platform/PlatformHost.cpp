@@ -1,5 +1,6 @@
 #include "app/platform/PlatformHost.h"
 
+#include "server/services/grant/RewardGrant.h"
 #include "app/platform/DesktopOverlay.h"
 #include "engine/Engine.h"
 
@@ -119,6 +120,9 @@ PlatformHost::PlatformHost(Engine* engine) {
             auto e = std::make_unique<Embedded>();
             e->store = std::make_unique<services::ServiceStore>(PlayerPrefs::DataDir() + "/services.db");
             services::ServiceApi::Settings s;
+            // The game server this program brings along holds the same secret, so what the platform
+            // grants is credited there.
+            s.grantSecret = RewardGrant::ProcessSecret();
             std::string products = std::string(LUDO_ASSETS_DIR) + "/services/products.json";
             if (std::filesystem::exists(products)) s.products = services::ServiceApi::LoadProducts(products);
             e->api = std::make_unique<services::ServiceApi>(*e->store, s);

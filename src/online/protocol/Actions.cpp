@@ -5,13 +5,13 @@
 namespace ludo {
 
 std::span<const std::string_view> Actions::All() {
-    static constexpr std::array<std::string_view, 29> all = {
+    static constexpr std::array<std::string_view, 30> all = {
         UserLogin,        UserReconnect,      UserOnline,      DeskResume,        DeskJoin,
         DeskCreate,       DeskJoinPrivate,    DeskChangeReady, DeskLeave,         DeskSendChat,
         DeskRematch,      DeskAccept,         GameDice,        GamePieceMove,     GameStopRobot,
         UserChangeCoins,  UserChangeDiamonds, UserBuyCoins,    UserRemoveAD,      UserDailyReward,
         UserRefreshSign,  UserSign,           UserRefreshLucky, UserLuckyTurnFree, UserLuckyTurn,
-        UserGetUserInfo,  UserEditInfo,       UserDiceStats,   DeskDiceRecord,
+        UserGetUserInfo,  UserEditInfo,       UserDiceStats,   DeskDiceRecord,    UserRedeemGrant,
     };
     return all;
 }

@@ -60,6 +60,8 @@ inline constexpr std::string_view UserEditInfo = "User.EditInfo";
 // finished game ("game" number), for checking it.
 inline constexpr std::string_view UserDiceStats = "User.DiceStats";
 inline constexpr std::string_view DeskDiceRecord = "Desk.DiceRecord";
+// Beyond the catalogue: credits a reward grant the service platform signed ("grant" object).
+inline constexpr std::string_view UserRedeemGrant = "User.RedeemGrant";
 
 // Every client action above, in catalogue order.
 std::span<const std::string_view> All();

@@ -1,5 +1,7 @@
 #include "ui/chat/ChatDialog.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/UI.h"
@@ -18,9 +20,17 @@ UIGroupPtr ChatDialog::Show(ChatBoard& board) {
     return ModMenu::Ins->Overlay(UINames, {&board});
 }
 
+void ChatDialog::Deliver(ChatBoard& board, const ChatArrival& arrival) {
+    if (!arrival.msg) return;
+    if (arrival.showRedPoint) board.ShowChatRedPoint(true);
+    // Read at once while the dialog is open: the red point it raised goes with the dialog.
+    if (arrival.addToDialog && Ins) Ins->OnMsgAdd(arrival.msg);
+}
+
 void ChatDialog::Configure(Props& props) {
     inputField = props.Get<InputField>("inputField");
     transContent = props.NodeAt("transContent");
+    scrollbar = props.Get<ScrollList>("scrollbar");
     btnSend = props.Get<Button>("btnSend");
     btnClose = props.Get<Button>("btnClose");
     if (!inputField || !transContent || !btnSend || !btnClose)
@@ -34,6 +44,7 @@ void ChatDialog::Awake() {
 }
 
 void ChatDialog::OnDestroy() {
+    alive_.reset();
     SingleUiBehaviour<ChatDialog>::OnDestroy();
     if (existing_ == this) existing_ = nullptr;
 }
@@ -48,7 +59,7 @@ void ChatDialog::OnUIShowArgs(ChatBoard* board) {
     GetEngine()->Tasks().Run(GetNode(), 0, [this, pending, next]() -> double {
         if (*next < pending->size()) OnMsgAdd((*pending)[(*next)++]);
         if (*next < pending->size()) return 0;
-        if (auto* list = transContent->GetComponent<ScrollList>()) list->SetVerticalPosition(1);
+        if (scrollbar) scrollbar->SetVerticalPosition(1);
         return Scheduler::Stop;
     });
     board_->ShowChatRedPoint(false);
@@ -63,7 +74,8 @@ void ChatDialog::OnMsgAdd(const ChatMsgPtr& msg) {
         return;
     }
     Node* bubble = *made;
-    if (auto* t = bubble->Find("Msg") ? bubble->Find("Msg")->GetComponent<Text>() : nullptr) t->SetText(msg->Msg);
+    if (Node* text = bubble->Find("Frame/Msg"))
+        if (auto* t = text->GetComponent<Text>()) t->SetText(msg->Msg);
     if (!msg->IsMe()) {
         Node* name = bubble->Find("Name");
         Node* avatar = bubble->Find("Avatar");
@@ -76,15 +88,24 @@ void ChatDialog::OnMsgAdd(const ChatMsgPtr& msg) {
 }
 
 void ChatDialog::FitBubble(Node* bubble) {
-    // The text is laid out by the next frame; only then is the fitted width known.
+    // The frame follows its text on one line until that is wider than the limit; from then on its
+    // width stays at the limit and the text wraps inside it. Measured once the text is laid out.
     GetEngine()->Tasks().NextFrame(bubble, [bubble] {
         Node* frame = bubble->Find("Frame");
-        if (!frame) frame = bubble;
-        auto width = ChatView::FixedWidth(frame->Size().x);
-        if (!width) return;
-        if (auto* fitter = frame->GetComponent<ContentSizeFitter>()) fitter->horizontal = false;
-        if (auto* element = frame->GetComponent<LayoutElement>()) element->preferredWidth = *width;
-        frame->SetSize({*width, frame->Size().y});
+        Node* text = bubble->Find("Frame/Msg");
+        if (!frame || !text) return;
+        Vector2 pad = frame->Size() - text->Size();
+        float oneLine = PreferredSizeOf(text, true).x + pad.x;
+        float width = ChatView::FixedWidth(oneLine).value_or(oneLine);
+        if (auto* element = frame->GetComponent<LayoutElement>()) element->preferredWidth = width;
+        frame->SetSize({width, frame->Size().y});
+        float height = PreferredSizeOf(text, false).y + pad.y;
+        float grow = std::max(0.f, height - frame->Size().y);
+        frame->SetSize({width, std::max(height, frame->Size().y)});
+        if (grow > 0) {
+            bubble->SetSize({bubble->Size().x, bubble->Size().y + grow});
+            if (auto* element = bubble->GetComponent<LayoutElement>()) element->preferredHeight = bubble->Size().y;
+        }
     });
 }
 
@@ -111,10 +132,12 @@ void ChatDialog::SendMsg() {
     p->Add("msg", text);
     GameMode mode = board_->Mode();
     ChatBoard* board = board_;
-    board_->Req("Desk.SendChat", p, [this, board, mode](bool ok) {
+    std::weak_ptr<bool> alive = alive_;
+    board_->Req("Desk.SendChat", p, [this, alive, board, mode](bool ok) {
         if (!ok) return;  // the text stays for another try
         board->Event(mode == GameMode::OnlinePvp ? "联机_发送聊天" : "好友_发送聊天");
-        if (Ins == this) inputField->SetText("");
+        // The answer may come after the stack has let the dialog go.
+        if (!alive.expired()) inputField->SetText("");
     });
 }
 

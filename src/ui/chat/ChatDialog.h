@@ -3,11 +3,12 @@
 // The board owns the history and the allowance and hands itself over when it opens the dialog:
 //
 //     ChatDialog::Show(*this);                                   // the chat button (a ChatBoard)
-//     if (ChatDialog::Ins) ChatDialog::Ins->OnMsgAdd(msg);       // a text arrived while it is open
+//     ChatDialog::Deliver(*this, history.OnChatMsg(push, *info, settingChat));   // Desk.OnChatMsg
 //     if (auto* d = ChatDialog::Existing()) d->ResetData();      // a new game is set up
 //
 // Closing hides the dialog and keeps its bubbles for the next opening of the same game.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Button;
 class InputField;
 class Node;
 class Props;
+class ScrollList;
 
 // What the chat dialog asks of the open game board.
 class ChatBoard {
@@ -51,11 +53,15 @@ public:
 
     InputField* inputField = nullptr;
     Node* transContent = nullptr;
+    ScrollList* scrollbar = nullptr;
     Button* btnSend = nullptr;
     Button* btnClose = nullptr;
     ChatView view;
 
     static UIGroupPtr Show(ChatBoard& board);
+    // The text side of an arrival: the red point, and the open dialog's new bubble. The board shows
+    // fast words and emojis on the sender's panel itself.
+    static void Deliver(ChatBoard& board, const ChatArrival& arrival);
     // The dialog of this game, shown or kept hidden; null before the first opening.
     static ChatDialog* Existing() { return existing_; }
 
@@ -77,6 +83,7 @@ protected:
 private:
     void FitBubble(Node* bubble);
     ChatBoard* board_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static inline ChatDialog* existing_ = nullptr;
 };
 

@@ -16,10 +16,11 @@ void ShowLabel(Text* label, const std::string& text) {
     if (!text.empty()) label->SetText(text);
 }
 
-void Bind(Button* button, UIAction action) {
+// Replaces only the dialog's own listener: others on the button (its click sound) stay.
+void Bind(Button* button, int& listener, UIAction action) {
     if (!button) return;
-    button->RemoveAllListeners();
-    button->AddListener([action = std::move(action)] {
+    if (listener) button->RemoveListener(listener);
+    listener = button->AddListener([action = std::move(action)] {
         if (ModMenu::Ins) ModMenu::Ins->Back(true);
         if (action) action();
     });
@@ -78,8 +79,8 @@ void CommonDialog::OnUIShowArgs(std::string title, std::string content, std::str
     if (CancelText) CancelText->SetText(cancelText);
     BtnConfirm->GetNode()->SetActive(!confirmText.empty());
     BtnCancel->GetNode()->SetActive(!cancelText.empty());
-    Bind(BtnConfirm, std::move(confirmAction));
-    Bind(BtnCancel, std::move(cancelAction));
+    Bind(BtnConfirm, confirmListener_, std::move(confirmAction));
+    Bind(BtnCancel, cancelListener_, std::move(cancelAction));
 }
 
 }  // namespace ludo

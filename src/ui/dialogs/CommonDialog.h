@@ -46,6 +46,9 @@ public:
     void OnUIShowArgs(std::string title, std::string content, std::string confirmText, std::string cancelText,
                       UIAction confirmAction, UIAction cancelAction);
     void Configure(Props& props) override;
+
+private:
+    int confirmListener_ = 0, cancelListener_ = 0;
 };
 
 }  // namespace ludo

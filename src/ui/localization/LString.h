@@ -299,7 +299,15 @@ class LResources;
     X(DESKTOP_BANNER) \
     X(ComputerEnterDialog_BtnStart_Text) \
     X(LocalEnterDialog_Count_Text) \
-    X(LocalEnterDialog_BtnStart_Text)
+    X(LocalEnterDialog_BtnStart_Text) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_BAD_SEED) \
+    X(UI_ONLINEGAMEOVERDIALOG_DICE_OK) \
+    X(UI_ONLINEGAMEOVERDIALOG_EXPIRES) \
+    X(OnlineGameOverDialog_Win_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
+    X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
+    X(RematchDialog_BtnStart_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1

@@ -29,6 +29,8 @@ protected:
     std::unique_ptr<ServiceStore> store = std::make_unique<ServiceStore>(dir / "services.db");
     int64_t now = 1'700'000'000;
     int orders = 0;
+    int grants = 0;
+    std::string secret = "test-secret-0123456789";
     std::unique_ptr<ServiceApi> api = MakeApi();
 
     std::unique_ptr<ServiceApi> MakeApi() {
@@ -37,7 +39,9 @@ protected:
         s.config = JObject::Parse(R"({"SupportCDKey":true})");
         s.products = JArray::Parse(R"([{"id":1,"name":"60","payload":[["diamond",60]],"usPrice":0.99,"cnPrice":6}])");
         s.now = [this] { return now; };
-        s.newOrderId = [this] { return "order-" + std::to_string(++orders); };
+        s.newOrderId = [this] { return "order-0000000000" + std::to_string(++orders); };
+        s.newGrantId = [this] { return "grant-0000000000" + std::to_string(++grants); };
+        s.grantSecret = secret;
         return std::make_unique<ServiceApi>(*store, s);
     }
     // Restarts the platform on the same file.
@@ -121,18 +125,61 @@ TEST_F(ServiceApiTest, ReportStoresTheSessionAndAnswersHeartbeatAndConfig) {
     EXPECT_NE(report.find("login sid=s1 time=102 uid=7 name=Ann"), std::string::npos) << report;
 }
 
-TEST_F(ServiceApiTest, ARedeemCodePaysOncePerAccount) {
+// The rewards of a code come with a grant signed for the account; a second use from the same account
+// hands out the same grant (which the game server pays once), another account gets a grant of its own.
+TEST_F(ServiceApiTest, ARedeemCodeGrantsOnceSignedGrantPerAccount) {
     store->AddCode("GIFT", 500, 20);
     const std::string use = R"({"appId":"APP","pkgType":"desktop","uid":"7","code":"GIFT","lang":"en"})";
-    EXPECT_EQ(Ok("Client.UseRedeemCode", use)->ToString(), R"([["coin",500],["diamond",20]])");
-    EXPECT_EQ(Error("Client.UseRedeemCode", use), "this redeem code was already used");
+    JArrayPtr rewards = Ok("Client.UseRedeemCode", use)->AsArray();
+    ASSERT_EQ(rewards->Count(), 3);
+    EXPECT_EQ((*rewards)[0]->ToString(), R"(["coin",500])");
+    EXPECT_EQ((*rewards)[1]->ToString(), R"(["diamond",20])");
+    EXPECT_EQ((*rewards)[2][0]->OptString(), "grant");
+    auto grant = RewardGrant::FromJson((*rewards)[2][1]);
+    ASSERT_TRUE(grant);
+    EXPECT_EQ(grant->account, 7);
+    EXPECT_EQ(grant->coins, 500);
+    EXPECT_EQ(grant->diamonds, 20);
+    EXPECT_EQ(grant->Verify(secret, now), RewardGrant::Check::Ok);
+    EXPECT_EQ(grant->Verify("another-secret-0123456789", now), RewardGrant::Check::BadSignature);
+
+    store->AddCode("GIFT", 9000, 900);  // changed by the operator after the first use
     Restart();
-    EXPECT_EQ(Error("Client.UseRedeemCode", use), "this redeem code was already used");
-    EXPECT_TRUE(Ok("Client.UseRedeemCode", R"({"appId":"APP","uid":"8","code":"GIFT"})")->IsArray());
+    auto again = RewardGrant::FromJson(Ok("Client.UseRedeemCode", use)[2][1]);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, grant->id) << "the same grant, so the game server pays it once";
+    EXPECT_EQ(again->coins, 500);
+    auto other = RewardGrant::FromJson(Ok("Client.UseRedeemCode", R"({"appId":"APP","uid":"8","code":"GIFT"})")[2][1]);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->id, grant->id);
+    EXPECT_EQ(other->account, 8);
     EXPECT_EQ(Error("Client.UseRedeemCode", R"({"appId":"APP","uid":"7","code":"OTHER"})"), "unknown redeem code");
+    EXPECT_EQ(Error("Client.UseRedeemCode", R"({"appId":"APP","uid":"guest-7","code":"GIFT"})"),
+              "uid must be a game account id");
 }
 
-TEST_F(ServiceApiTest, AnOrderIsPaidOnlyByConfirmationAndDeliveredOnce) {
+TEST_F(ServiceApiTest, WithoutAGrantSecretCodesAndCurrencyOrdersAreRefusedBeforeAnythingCounts) {
+    store->AddCode("GIFT", 500, 20);
+    const std::string use = R"({"appId":"APP","uid":"7","code":"GIFT"})";
+    const std::string who = R"({"appId":"APP","pkgType":"desktop","udid":"u1","uid":"7")";
+    std::string orderId = (*Ok("Order.CreateOrder", who + R"(,"id":1})"))["orderId"]->OptString();
+    Ok("Order.ConfirmTestPay", R"({"orderId":")" + orderId + "\"}");
+    secret.clear();
+    Restart();
+    EXPECT_EQ(Error("Client.UseRedeemCode", use), "redeem codes are off: the service platform has no grant secret");
+    EXPECT_EQ(Error("Order.CreateOrder", who + R"(,"id":1})"),
+              "the store is closed: the service platform has no grant secret");
+    EXPECT_EQ(Error("Order.GetPayResult", who + "}"),
+              "paid orders cannot be delivered: the service platform has no grant secret");
+    secret = "test-secret-0123456789";
+    Restart();
+    EXPECT_TRUE(Ok("Client.UseRedeemCode", use)->IsArray()) << "the refused use did not spend the code";
+    EXPECT_EQ(Ok("Order.GetPayResult", who + "}")->AsArray()->Count(), 1) << "the paid order waited";
+}
+
+// Delivery takes two steps: paid orders come back on every query until the client acknowledges
+// them, so an answer lost on its way, or a client that restarts before applying them, loses nothing.
+TEST_F(ServiceApiTest, AnOrderIsPaidOnlyByConfirmationAndListedUntilAcknowledged) {
     const std::string who = R"({"appId":"APP","pkgType":"desktop","udid":"u1","uid":"7")";
     EXPECT_EQ(Ok("Order.GetList", "{}")->AsArray()->Count(), 1);
     JTokenPtr order = Ok("Order.CreateOrder", who + R"(,"id":1,"count":2,"payType":"test"})");
@@ -144,12 +191,35 @@ TEST_F(ServiceApiTest, AnOrderIsPaidOnlyByConfirmationAndDeliveredOnce) {
     EXPECT_TRUE(Ok("Order.ConfirmTestPay", R"({"orderId":")" + id + "\"}")->OptBool(false));
     EXPECT_TRUE(Ok("Order.Restore", who + R"(,"id":1})")->OptBool(false));
     EXPECT_TRUE(Ok("Order.ConfirmTestPay", R"({"orderId":")" + id + "\"}")->OptBool(false)) << "a repeat pays nothing more";
-    Restart();  // the client restarts between payment and delivery
+    Restart();  // the platform restarts between payment and delivery
     EXPECT_EQ(Ok("Order.GetPayResult", R"({"appId":"APP","udid":"u1","uid":"8"})")->ToString(), "[]")
         << "another account's goods stay";
-    EXPECT_EQ(Ok("Order.GetPayResult", who + "}")->ToString(), R"([{"payload":[["diamond",60]],"count":2}])");
+    for (int query = 0; query < 2; ++query) {
+        SCOPED_TRACE(query);  // the first answer was lost, or the client restarted before applying it
+        JArrayPtr paid = Ok("Order.GetPayResult", who + "}")->AsArray();
+        ASSERT_EQ(paid->Count(), 1);
+        EXPECT_EQ((*paid)[0]["orderId"]->OptString(), id);
+        EXPECT_EQ((*paid)[0]["payload"]->ToString(), R"([["diamond",60]])");
+        EXPECT_EQ((*paid)[0]["count"]->OptInt(0), 2);
+        auto grant = RewardGrant::FromJson((*paid)[0]["grant"]);
+        ASSERT_TRUE(grant);
+        EXPECT_EQ(grant->id, id) << "the order id, so the game server pays the order once";
+        EXPECT_EQ(grant->account, 7);
+        EXPECT_EQ(grant->diamonds, 120);
+        EXPECT_EQ(grant->coins, 0);
+        EXPECT_EQ(grant->Verify(secret, now), RewardGrant::Check::Ok);
+    }
+    const std::string ack = R"(,"orderIds":[")" + id + R"(","no-such-order"]})";
+    EXPECT_EQ((*Ok("Order.Delivered", R"({"appId":"APP","udid":"u1","uid":"8")" + ack))["delivered"]->OptInt(-1), 0)
+        << "another account cannot acknowledge it";
+    EXPECT_EQ((*Ok("Order.Delivered", who + ack))["delivered"]->OptInt(-1), 1);
+    EXPECT_EQ((*Ok("Order.Delivered", who + ack))["delivered"]->OptInt(-1), 0) << "a repeated acknowledgement";
     EXPECT_EQ(Ok("Order.GetPayResult", who + "}")->ToString(), "[]");
     EXPECT_NE(ReportText().find("delivered 1"), std::string::npos);
+    EXPECT_EQ(Error("Order.Delivered", who + R"(,"orderIds":"x"})"), "orderIds must be an array");
+    EXPECT_EQ(Error("Order.CreateOrder", R"({"appId":"APP","udid":"u1","uid":"","id":1})"),
+              "uid must be a game account id")
+        << "coins and diamonds need an account to be granted to";
 }
 
 TEST_F(ServiceApiTest, AnalyticsBatchesCountOnceWhenRetried) {

@@ -6,6 +6,7 @@
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/http/HttpManager.h"
 #include "platform/service/ArdoCenter.h"
+#include "server/services/grant/RewardGrant.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +26,11 @@ namespace {
 
 class ServicesProcess {
 public:
-    ServicesProcess(const std::string& db, int port, const std::string& logPath) {
+    ServicesProcess(const std::string& db, int port, const std::string& logPath, std::vector<std::string> extra = {}) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> args = {LUDO_SERVICES_EXE, "--port", std::to_string(port), "--db", db};
+        args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], 1);
@@ -129,6 +132,56 @@ TEST(ServicesProcessTest, LogsAndEventsSurviveTheServiceGoingDownAndComingBack) 
     EXPECT_NE(report.find("单机_入口 1"), std::string::npos) << report;
     EXPECT_NE(report.find("单机_胜利 1"), std::string::npos) << report;
 
+    HttpManager::Ins().CancelAll();
+    ArdoCenter::Reset();
+    PlayerPrefs::SetDataDir("");
+}
+
+std::string RunProgram(const std::string& args) {
+    std::string out;
+    FILE* p = popen((std::string(LUDO_SERVICES_EXE) + " " + args + " 2>&1").c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
+    return out;
+}
+
+// The secret file is written the way operators write one (a line with its newline); the grant the
+// program signs checks out with the same secret, as the game server reads it from its own setting.
+TEST(ServicesProcessTest, RedeemCodesAreSignedWithTheSecretFromTheFile) {
+    testing::TempDir dir;
+    const std::string db = dir / "services.db", secretFile = dir / "grant.secret";
+    std::ofstream(secretFile) << "  shared-grant-secret-0123\n";
+    std::ofstream(dir / "short.secret") << "short-one\n";
+    std::string refused = RunProgram("--db " + db + " --port 0 --grant-secret-file " + (dir / "short.secret"));
+    EXPECT_NE(refused.find("at least 16"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("short-one"), std::string::npos) << "the secret is not echoed";
+    EXPECT_NE(RunProgram("--db " + db + " --port 0 --grant-secret-file " + (dir / "none")).find("cannot read"),
+              std::string::npos);
+    EXPECT_NE(RunProgram("--db " + db + " --add-code GIFT --coins 300").find("grants 300 coins"), std::string::npos);
+
+    PlayerPrefs::SetDataDir(dir / "client");
+    ServicesProcess services(db, 0, dir / "services.log", {"--grant-secret-file", secretFile});
+    ArdoCenter::BASE_URL = "http://127.0.0.1:" + std::to_string(services.Port());
+    auto p = JObject::Parse(R"({"appId":"APP","uid":"42","code":"GIFT"})");
+    JTokenPtr rewards;
+    bool done = false;
+    ArdoCenter::Ins().RequestAPI("Client.UseRedeemCode", p, [&](auto&, auto& err, JTokenPtr ret) {
+        EXPECT_FALSE(err) << *err;
+        rewards = ret;
+        done = true;
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        HttpManager::Ins().Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(rewards && rewards->IsArray());
+    auto grant = RewardGrant::FromJson((*rewards)[1][1]);
+    ASSERT_TRUE(grant) << rewards->ToString();
+    EXPECT_EQ(grant->coins, 300);
+    EXPECT_EQ(grant->account, 42);
+    EXPECT_EQ(grant->Verify("shared-grant-secret-0123", grant->expiry - 1), RewardGrant::Check::Ok);
     HttpManager::Ins().CancelAll();
     ArdoCenter::Reset();
     PlayerPrefs::SetDataDir("");

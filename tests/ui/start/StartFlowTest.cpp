@@ -14,6 +14,8 @@
 #include "game/Piece.h"
 #include "game/PlayerUI.h"
 #include "ui/support/ShellFixture.h"
+#include "ui/audio/AudioManager.h"
+#include "ui/audio/AudioPlayer.h"
 #include "ui/dialogs/CommonTip.h"
 #include "ui/localization/Localization.h"
 
@@ -194,6 +196,45 @@ TEST_F(StartUp, TheGamesOwnNoticesComeFromTheTables) {
     panel->ShowFastChat(1, 3);
     ASSERT_NE(panel->txtWord, nullptr);
     EXPECT_EQ(panel->txtWord->GetText(), "手氣真好！");
+}
+
+TEST_F(StartUp, ButtonsClickAndTheGamesEffectsPlayOnTheEffectsPlayerAtItsVolume) {
+    Start();
+    AudioManager* audio = AudioManager::Ins();
+    ASSERT_NE(audio, nullptr);
+    audio->SfxPlayer->SetVol(0.5f);
+    auto count = [&](const std::string& path) {
+        const auto& played = d.Backend().PlayedClips();
+        return std::count_if(played.begin(), played.end(), [&](const auto& p) { return p.path == path; });
+    };
+    auto last = [&](const std::string& path) {
+        const auto& played = d.Backend().PlayedClips();
+        auto it = std::find_if(played.rbegin(), played.rend(), [&](const auto& p) { return p.path == path; });
+        return it == played.rend() ? -1.0f : it->volume;
+    };
+
+    ASSERT_TRUE(Tap("MainBoard/Modes/BtnAI"));
+    EXPECT_EQ(count("Audio/click"), 1);
+    EXPECT_FLOAT_EQ(last("Audio/click"), 0.5f);
+    ASSERT_TRUE(Tap("ComputerEnterDialog/Frame/BtnStart"));
+    EXPECT_EQ(count("Audio/click"), 2) << "the set-up dialog's buttons click too";
+    ASSERT_NE(Ludo::Ins(), nullptr);
+    Ludo::Ins()->PlaySfx("Audio/sfx_fly");
+    EXPECT_EQ(count("Audio/sfx_fly"), 1);
+    EXPECT_FLOAT_EQ(last("Audio/sfx_fly"), 0.5f) << "the game's effects are the effects player's";
+
+    d.PressBack();
+    ASSERT_TRUE(Tap(kCancelButton));
+    EXPECT_EQ(count("Audio/click"), 3) << "the message box's buttons click too";
+
+    // The sound switch off: neither clicks nor the game's effects start; music goes on.
+    audio->SfxPlayer->SetVol(0);
+    size_t before = d.Backend().PlayedClips().size();
+    d.PressBack();
+    ASSERT_TRUE(Tap(kCancelButton));
+    Ludo::Ins()->PlaySfx("Audio/sfx_dice_roll");
+    EXPECT_EQ(d.Backend().PlayedClips().size(), before);
+    EXPECT_GT(audio->MusicPlayer->Vol(), 0.0f);
 }
 
 }  // namespace
