@@ -16,6 +16,7 @@
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/ModMenu.h"
+#include "ui/menu/MenuEntries.h"
 #include "ui/menu/MenuReturn.h"
 
 namespace ludo {
@@ -83,6 +84,11 @@ void GameBoard::BindButtons() {
     OnTap(root, "MenuBtn", [this] { OnMenuClick(); });
     OnTap(root, "MenuDrop/BtnRestart", [this] { RestartGame(); });
     OnTap(root, "MenuDrop/BtnExit", [this] { ExitGame(); });
+    OnTap(root, "MenuDrop/BtnSetting", [this] {
+        ShowMenuDrop(false);
+        MenuEntries::Current().OpenSetting();
+    });
+    OnTap(root, "Diamond", [] { MenuEntries::Current().OpenDiamondStore(); });
     OnTap(root, "MenuDrop/BtnHelp", [this] {
         ShowMenuDrop(false);
         if (OnHelp) OnHelp();
