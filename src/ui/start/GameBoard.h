@@ -61,6 +61,8 @@ public:
     void OnMenuClick();
     void ShowMenuDrop(bool isShow);
     void OnEmojiClick();
+    // Hand of god, against the computer only: the value of the next roll, or the hint out of turn.
+    void OnADClick();
 
     // The online half of this board; null offline.
     GameBoardTable* Table() const { return table_.get(); }
