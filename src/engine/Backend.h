@@ -27,7 +27,7 @@ struct ScreenInsets {
 
 // ---------------------------------------------------------------- input events (backend -> engine)
 
-enum class Key { None, Back, Enter, Backspace, Delete, Left, Right, Home, End, Tab };
+enum class Key { None, Back, Enter, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down };
 
 enum class InputEventType {
     PointerDown,
@@ -41,6 +41,7 @@ enum class InputEventType {
     FocusGained,
     Resize,        // the screen size or safe area changed: the engine reads GetScreen() again
     Quit,          // the user asked to close the program
+    Wheel,         // the mouse wheel turned: `wheel` notches, positive away from the user
 };
 
 struct InputEvent {
@@ -50,6 +51,7 @@ struct InputEvent {
     Key key = Key::None;
     std::string text;
     Vector3 acceleration;
+    float wheel = 0;
 };
 
 // ---------------------------------------------------------------- draw list (engine -> backend)

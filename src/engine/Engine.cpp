@@ -375,6 +375,7 @@ TextReceiver* Engine::Focused() const {
 
 void Engine::ProcessInput() {
     input_.down_.clear();
+    input_.wheel_ = 0;
     input_.up_.clear();
     events_.clear();
     backend_->PollEvents(events_);
@@ -409,6 +410,10 @@ void Engine::DispatchEvent(const InputEvent& e) {
                 if (TextReceiver* f = Focused()) f->OnTextInput(e.text);
                 break;
             case InputEventType::Acceleration: input_.acceleration_ = e.acceleration; break;
+            case InputEventType::Wheel:
+                input_.wheel_ += e.wheel;
+                if (e.position.x != 0 || e.position.y != 0) input_.pointerScreen_ = e.position;
+                break;
             case InputEventType::FocusLost:
             case InputEventType::FocusGained: {
                 bool pause = e.type == InputEventType::FocusLost;

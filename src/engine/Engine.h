@@ -46,6 +46,8 @@ public:
     Vector3 Acceleration() const { return acceleration_; }
     bool PointerHeld() const { return pointerHeld_; }
     Vector2 PointerScreen() const { return pointerScreen_; }
+    // Mouse-wheel notches turned this frame, positive away from the user; 0 on touch screens.
+    float WheelDelta() const { return wheel_; }
 
 private:
     friend class Engine;
@@ -53,6 +55,7 @@ private:
     Vector3 acceleration_;
     bool pointerHeld_ = false;
     Vector2 pointerScreen_;
+    float wheel_ = 0;
 };
 
 // The frame loop and the live scene. One per program (tests make their own).

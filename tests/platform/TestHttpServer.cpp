@@ -78,6 +78,9 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
             out = Response(200, "OK", R"({"E":"x"})");
         } else if (path == "/big") {
             out = Response(200, "OK", std::string(16 * 1024 * 1024, 'b'));
+        } else if (path == "/picture.png") {
+            // A PNG signature and header: enough for readers that look at the start of the file.
+            out = Response(200, "OK", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Content-Type: image/png\r\n");
         } else if (path == "/echo") {
             out = Response(200, "OK", request.body());
         } else if (path == "/status/404") {

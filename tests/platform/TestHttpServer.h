@@ -7,6 +7,7 @@ namespace ludo::test {
 
 // A scripted HTTP server on a free loopback port, on a thread of its own. Paths pick the behaviour:
 //   /hello          200 "hello"
+//   /picture.png    200 with the first bytes of a PNG file
 //   /api            200 {"P":{}} (the service platform's plain success)
 //   /noP/api        200 {}, /error/api 200 {"E":"x"}
 //   /echo           200 with the request's body (form posts come back as sent)

@@ -309,7 +309,8 @@ TEST(ServerLoginTest, ProfileCanBeEditedAndRead) {
              {std::string("nul\0", 4), 1, 0},
              {"ok", 0, 0},
              {"ok", 11, 0},
-             {"ok", 1, 247}}) {
+             {"ok", 1, 247},
+             {"ok", 1, -1}}) {
         JObjectPtr bad = JObject::New();
         bad->Add("name", name);
         bad->Add("avatar", avatar);

@@ -363,6 +363,8 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             case SDLK_HOME: return Key::Home;
             case SDLK_END: return Key::End;
             case SDLK_TAB: return Key::Tab;
+            case SDLK_UP: return Key::Up;
+            case SDLK_DOWN: return Key::Down;
             default: return Key::None;
         }
     };
@@ -433,6 +435,14 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             ke.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
             ke.key = mapped;
             out.push_back(ke);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            InputEvent w;
+            w.type = InputEventType::Wheel;
+            w.wheel = float(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+            if (w.wheel == 0) break;
+            out.push_back(w);
             break;
         }
         case SDL_TEXTINPUT: {

@@ -307,7 +307,15 @@ class LResources;
     X(OnlineGameOverDialog_Win_Text) \
     X(OnlineGameOverDialog_Buttons_BtnLobby_Text) \
     X(OnlineGameOverDialog_Buttons_BtnRestart_Text) \
-    X(RematchDialog_BtnStart_Text)
+    X(RematchDialog_BtnStart_Text) \
+    X(PROFILE_LEVEL) \
+    X(PROFILE_DICE_ROLLS) \
+    X(PROFILE_DICE_FACE) \
+    X(PROFILE_DICE_FAIR) \
+    X(PROFILE_DICE_UNFAIR) \
+    X(PROFILE_DICE_FEW) \
+    X(UserInfoDialog_Content_BtnDice_Text) \
+    X(UserInfoDialog_Dice_Title_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1

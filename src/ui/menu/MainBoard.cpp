@@ -23,6 +23,7 @@
 #include "ui/menu/MainBGManager.h"
 #include "ui/menu/MenuEntries.h"
 #include "ui/menu/MoneyUI.h"
+#include "ui/profile/PlayerIconItem.h"
 #include "ui/setup/ComputerEnterDialog.h"
 #include "ui/setup/LocalEnterDialog.h"
 #include "ui/start/GameBoard.h"
@@ -88,7 +89,7 @@ void MainBoard::Configure(Props& props) {
     tweenRotation = props.Get<TweenAnimation>("tweenRotation");
     btnRemoveAD = Bind(props, "btnRemoveAD", &MainBoard::OnRemoveADClick);
     goLike = props.NodeAt("goLike");
-    iconItem = props.NodeAt("iconItem");
+    iconItem = props.Get<PlayerIconItem>("iconItem");
     Bind(props, "btnAI", &MainBoard::OnAIClick);
     Bind(props, "btnLocal", &MainBoard::OnLocalClick);
     Bind(props, "btnOnline", &MainBoard::OnOnlineClick);
@@ -99,6 +100,13 @@ void MainBoard::Configure(Props& props) {
     if (goLike) {
         if (auto* like = goLike->GetComponent<Button>()) buttons_.emplace_back(like, &MainBoard::OnLikeClick);
     }
+    for (const char* key : {"btnAI", "btnLocal", "btnOnline", "btnFriend", "btnSign", "btnLuckyTurn", "btnAD",
+                            "btnRemoveAD", "btnSetting"})
+        if (auto* b = props.Get<Button>(key)) focusOrder_.push_back(b);
+    if (iconItem)
+        if (auto* b = iconItem->GetNode()->GetComponent<Button>()) focusOrder_.push_back(b);
+    if (goLike)
+        if (auto* like = goLike->GetComponent<Button>()) focusOrder_.push_back(like);
     background_ = props.Get<MainBGManager>("background");
     if (!txtADTime || !txtADTime->GetNode()->Parent() || !goRedPoint || !tweenRotation || !goLike || !iconItem)
         props.Fail("MainBoard needs txtADTime in its badge, goRedPoint, tweenRotation, goLike and iconItem");
@@ -186,19 +194,62 @@ void MainBoard::Refresh() {
 void MainBoard::FillIcon() {
     PlayerModule* player = Player();
     if (!player) return;
-    const PlayerInfo& me = player->Me();
-    if (auto* name = iconItem->Find("Name")) {
-        if (auto* t = name->GetComponent<Text>()) t->SetText(me.Name);
-    }
-    if (auto* level = iconItem->Find("Level")) {
-        if (auto* t = level->GetComponent<Text>()) t->SetText(std::to_string(me.Level));
-    }
-    if (auto* avatar = iconItem->Find("Avatar")) {
-        if (auto* img = avatar->GetComponent<Image>()) {
-            int n = me.Avatar && me.Avatar->IsNumber() ? me.Avatar->OptInt(0) : 0;
-            img->SetSprite("Avatars", std::to_string(n >= 1 && n <= 10 ? n : 0));
+    iconItem->showMineInfo = true;
+    iconItem->SetDataBasic(player->Me());
+}
+
+Button* MainBoard::FocusedEntry() const {
+    return focus_ >= 0 && focus_ < int(focusOrder_.size()) ? focusOrder_[size_t(focus_)] : nullptr;
+}
+
+void MainBoard::MoveFocus(int step) {
+    int n = int(focusOrder_.size());
+    if (n == 0) return;
+    int at = focus_ < 0 ? (step > 0 ? -1 : 0) : focus_;
+    for (int tries = 0; tries < n; ++tries) {
+        at = ((at + step) % n + n) % n;
+        if (focusOrder_[size_t(at)]->GetNode()->ActiveInHierarchy()) {
+            focus_ = at;
+            break;
         }
     }
+    ShowFocus();
+}
+
+void MainBoard::PressFocused() {
+    Button* b = FocusedEntry();
+    if (b && b->GetNode()->ActiveInHierarchy()) b->Click();
+}
+
+void MainBoard::ShowFocus() {
+    Button* b = FocusedEntry();
+    if (!b) {
+        if (focusMark_) focusMark_->SetActive(false);
+        return;
+    }
+    if (!focusMark_) {
+        focusMark_ = GetEngine()->CreateNode("FocusMark", b->GetNode());
+        auto* img = focusMark_->AddComponent<Image>();
+        img->SetSprite("Menu", "select_frame");
+        img->raycastTarget = false;
+        focusMark_->SetAnchors({0, 0}, {1, 1});
+        focusMark_->SetSizeDelta({24, 24});
+    }
+    focusMark_->SetParent(b->GetNode());
+    focusMark_->SetAnchors({0, 0}, {1, 1});
+    focusMark_->SetAnchoredPosition({0, 0});
+    focusMark_->SetSizeDelta({24, 24});
+    focusMark_->SetAsLastSibling();
+    focusMark_->SetActive(true);
+}
+
+void MainBoard::Update() {
+    // Keys reach the menu only while it is the screen in front and no text field takes them.
+    if (!ModMenu::Ins || !Group || ModMenu::Ins->TopGroup() != Group || GetEngine()->Focused()) return;
+    const Input& in = GetEngine()->GetInput();
+    if (in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Right) || in.GetKeyDown(Key::Down)) MoveFocus(1);
+    if (in.GetKeyDown(Key::Left) || in.GetKeyDown(Key::Up)) MoveFocus(-1);
+    if (in.GetKeyDown(Key::Enter)) PressFocused();
 }
 
 void MainBoard::ShowADTime() {

@@ -18,6 +18,7 @@ class Props;
 class Text;
 class TweenAnimation;
 class MainBGManager;
+class PlayerIconItem;
 
 class MainBoard : public SingleUiBehaviour<MainBoard> {
 public:
@@ -30,7 +31,7 @@ public:
     TweenAnimation* tweenRotation = nullptr;
     Button* btnRemoveAD = nullptr;
     Node* goLike = nullptr;
-    Node* iconItem = nullptr;  // the local player's icon: avatar, name and level
+    PlayerIconItem* iconItem = nullptr;  // the local player's icon: avatar, name, level and experience
 
     // Covers the main stack with the menu and keeps its group.
     static UIGroupPtr Show();
@@ -57,7 +58,17 @@ public:
     void OnUIDespawn() override;
     void Configure(Props& props) override;
 
+    // Keyboard use: Tab, Right or Down moves the focus to the next shown entry (Shift is not seen,
+    // so Left and Up go back), Return presses the focused one. The first key shows the focus.
+    void MoveFocus(int step);
+    void PressFocused();
+    // The focused entry, or null while the focus is hidden.
+    Button* FocusedEntry() const;
+
+    MainBoard() { WantUpdate(); }
+
 protected:
+    void Update() override;
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
@@ -70,6 +81,10 @@ private:
     void CheckAds();
     Button* Bind(Props& props, const char* key, void (MainBoard::*handler)());
     std::vector<std::pair<Button*, void (MainBoard::*)()>> buttons_;
+    std::vector<Button*> focusOrder_;  // menu entries in reading order
+    int focus_ = -1;
+    Node* focusMark_ = nullptr;
+    void ShowFocus();
     MainBGManager* background_ = nullptr;
     TaskHandle countdown_;
     int configListener_ = 0;

@@ -17,6 +17,10 @@
 #include "ui/menu/MainBGManager.h"
 #include "ui/menu/MainBoard.h"
 #include "ui/menu/MoneyUI.h"
+#include "ui/profile/PlayerIconItem.h"
+#include "ui/profile/SelectCountryDialog.h"
+#include "ui/profile/UserEditDialog.h"
+#include "ui/profile/UserInfoDialog.h"
 #include "ui/setup/ChooseRollDialog.h"
 #include "ui/setup/ComputerEnterDialog.h"
 #include "ui/setup/LocalEnterDialog.h"
@@ -66,6 +70,12 @@ void RegisterUiBehaviours() {
     Register<RemoveLocalDialog>("RemoveLocalDialog");
     Register<RemoveItem>("RemoveItem");
     Register<ChooseRollDialog>("ChooseRollDialog");
+    Register<PlayerIconItem>("PlayerIconItem");
+    Register<UserInfoDialog>("UserInfoDialog");
+    Register<UserEditDialog>("UserEditDialog");
+    Register<AvatarItem>("AvatarItem");
+    Register<SelectCountryDialog>("SelectCountryDialog");
+    Register<CountryItem>("CountryItem");
 }
 
 }  // namespace ludo
