@@ -69,9 +69,12 @@ protected:
 };
 
 TEST_F(RankedTableTest, EveryFaceTheClientShowedIsTheServersAndVerifies) {
-    // Robots fill the table at once and pause briefly, so the client's animations keep up.
+    // Robots fill the table at once and answer at once. The board's clock runs far ahead of the
+    // wall clock, so the local player's messages come faster than a person's: the server's message
+    // rate is lifted to match.
     server = std::make_unique<ServerProcess>(dir / "ludo.db",
-                                             std::vector<std::string>{"--robot-wait", "0.2", "--robot-think-ms", "0", "--turn-seconds", "60"},
+                                             std::vector<std::string>{"--robot-wait", "0.2", "--robot-think-ms", "0", "--turn-seconds", "60",
+                                                                      "--rate", "100000", "--rate-burst", "100000"},
                                              dir / "server.log");
     ASSERT_GT(server->Port(), 0);
     app.Start("ws://127.0.0.1:" + std::to_string(server->Port()) + "/");
@@ -124,14 +127,7 @@ TEST_F(RankedTableTest, EveryFaceTheClientShowedIsTheServersAndVerifies) {
     while (same < shown.size() && same < recorded.size() && shown[same] == recorded[same]) ++same;
     EXPECT_EQ(same, recorded.size()) << "first difference at roll " << same + 1 << " of " << recorded.size() << ", shown " << shown.size();
     EXPECT_EQ(shown.size(), recorded.size());
-    if (same < recorded.size()) {
-        std::string lines;
-        for (const auto& l : log.Lines()) lines += l.text + "\n";
-        std::FILE* f = std::fopen("/tmp/ob_e2e.log", "w");
-        if (f) { std::fputs(lines.c_str(), f); std::fclose(f); }
-    }
-    for (size_t i = same; i < same + 4 && i < shown.size() && i < recorded.size(); ++i)
-        ADD_FAILURE() << i + 1 << ": shown " << shown[i].first << "/" << shown[i].second << " recorded " << recorded[i].first << "/" << recorded[i].second << " roll " << record.rolls[i].roll;
+    EXPECT_FALSE(log.Contains("您已经被机器人托管")) << "the local player played every turn itself";
     bool mine = false;
     for (const FairDice::Roll& r : record.rolls) mine = mine || r.seat == me;
     EXPECT_TRUE(mine) << "the local player rolled";
