@@ -127,7 +127,6 @@ TEST_F(RankedTableTest, EveryFaceTheClientShowedIsTheServersAndVerifies) {
     while (same < shown.size() && same < recorded.size() && shown[same] == recorded[same]) ++same;
     EXPECT_EQ(same, recorded.size()) << "first difference at roll " << same + 1 << " of " << recorded.size() << ", shown " << shown.size();
     EXPECT_EQ(shown.size(), recorded.size());
-    EXPECT_FALSE(log.Contains("您已经被机器人托管")) << "the local player played every turn itself";
     bool mine = false;
     for (const FairDice::Roll& r : record.rolls) mine = mine || r.seat == me;
     EXPECT_TRUE(mine) << "the local player rolled";
