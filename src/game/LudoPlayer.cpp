@@ -84,6 +84,10 @@ void LudoPlayer::Dice(int dice) {
     if (!ludo) return;
     if (ludo->IsOnline() && MyIndex == ludo->MyIndex() && ludo->CurPlayerIndex == MyIndex) {
         if (awaitingFace_) return;
+        // The server may grant the next roll before the last move has landed here; a roll now
+        // would offer the pieces as they stood before it.
+        for (Piece* p : myPieces)
+            if (p->IsMoving()) return;
         RollOnline(dice == -1 ? ludo->Dice() : dice);
         return;
     }

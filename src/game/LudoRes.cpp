@@ -60,6 +60,9 @@ void LudoRes::Bind() {
     txtLeftCheat = text("CheatBtn/Left");
     txtCheatDiamond = text("CheatBtn/Price");
     goFastChat = n->Find("FastChat");
+    if (Node* hog = n->Find("HandsOfGod")) btnHandsOfGod = hog->GetComponent<Button>();
+    txtHandsOfGodTimes = text("HandsOfGod/Times");
+    goHandsOfGodTip = n->Find("HandsOfGod/Tip");
 }
 
 void LudoRes::OnCreated(GameInfo* game) {

@@ -133,6 +133,13 @@ void Piece::OnPointerClick(const PointerEvent&) {
     OnPointClick(nullptr);
 }
 
+bool Piece::IsMoving() const {
+    if (hops_.IsRunning()) return true;
+    for (const TweenPtr& t : moves_)
+        if (t && t->IsPlaying()) return true;
+    return false;
+}
+
 bool Piece::CanPlayNow() const {
     const Ludo* ludo = Controller();
     return MyPlayer && MyPlayer->State == GameState::MyTurn && ludo && ludo->ShownGame() && !ludo->IsRobotPlaying();

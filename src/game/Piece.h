@@ -91,6 +91,8 @@ public:
         if (!contentAtIdentity_) AnimateContent(Vector3::One(), Vector3(0, 0, 0));
     }
 
+    // Hopping or moving to a square (its landing not yet played).
+    bool IsMoving() const;
     // Stops the hops and the moves of the piece itself (not the stack scaling of its content).
     void StopAnimations();
     // Stops the pulse and puts it back to its start.

@@ -13,6 +13,7 @@
 #include "ui/board/OnlineBoard.h"
 #include "ui/gameover/OnlineRuleDialog.h"
 #include "ui/gameover/TableDialogs.h"
+#include "ui/lobby/LobbyEntries.h"
 
 namespace ludo {
 namespace {
@@ -57,6 +58,7 @@ void OnlineModules::Install(const std::string& url, SessionScreens* screens, Ses
     RegisterGameOverBehaviours();
     OnlineBoard::Install();
     InstallTableDialogs();
+    LobbyEntries::Install();
     Client::SetModuleFactory(ModuleSlot::Network, [url, screens, account] {
         auto m = std::make_unique<NetworkModule>();
         m->URL = url;

@@ -5,6 +5,8 @@
 
 #include "economy/player/PlayerModule.h"
 #include "foundation/host/Client.h"
+#include "foundation/log/Log.h"
+#include "game/Ludo.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "online/session/NetworkModule.h"
 #include "ui/board/OnlineBoard.h"
@@ -48,6 +50,15 @@ void OnlineGameServices::SetDiamond(int64_t value) {
 
 void OnlineGameServices::AddCoin(int64_t delta) {
     if (PlayerModule* p = Player()) p->SetCoin(Clamp32(int64_t{PlayerModule::Coin()} + delta));
+}
+
+void OnlineGameServices::ShowGameOver(int winIndex) {
+    if (!Ludo::Info || !Ludo::Info->IsOnline()) {
+        ShellGameServices::ShowGameOver(winIndex);
+        return;
+    }
+    Log::Info("Player " + std::to_string(winIndex) + " wins");
+    if (showOnlineGameOver) showOnlineGameOver(winIndex);
 }
 
 bool OnlineGameServices::GetSettingBool(std::string_view key, bool def) {

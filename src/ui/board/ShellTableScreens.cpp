@@ -7,6 +7,7 @@
 #include "ui/dialogs/CommonTip.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/localization/LocalizedUtil.h"
+#include "ui/menu/MenuEntries.h"
 #include "ui/menu/MenuReturn.h"
 
 namespace ludo {
@@ -47,6 +48,11 @@ void ShellTableScreens::UpdateRoomDialog(bool enable, const std::string& bottom)
     if (!InputDialog::Ins) return;
     InputDialog::Ins->SetButtonEnable(enable);
     InputDialog::Ins->SetBottomContent(bottom);
+}
+
+void ShellTableScreens::OpenDiamondStore() {
+    if (openDiamondStore) openDiamondStore();
+    else MenuEntries::Current().OpenDiamondStore();
 }
 
 void ShellTableScreens::ChatMsgAdded(const ChatMsgPtr& msg) {

@@ -39,9 +39,7 @@ public:
         if (setRematchStatus) setRematchStatus(playerId, status);
     }
     void ChatMsgAdded(const ChatMsgPtr& msg) override;
-    void OpenDiamondStore() override {
-        if (openDiamondStore) openDiamondStore();
-    }
+    void OpenDiamondStore() override;
 };
 
 }  // namespace ludo

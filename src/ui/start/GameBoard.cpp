@@ -19,6 +19,8 @@
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/ModMenu.h"
+#include "ui/menu/MenuEntries.h"
+#include "ui/setup/ChooseRollDialog.h"
 #include "ui/menu/MenuReturn.h"
 
 namespace ludo {
@@ -86,6 +88,20 @@ void GameBoard::BindButtons() {
     OnTap(root, "MenuBtn", [this] { OnMenuClick(); });
     OnTap(root, "MenuDrop/BtnRestart", [this] { RestartGame(); });
     OnTap(root, "MenuDrop/BtnExit", [this] { ExitGame(); });
+    OnTap(root, "HandsOfGod", [this] { OnADClick(); });
+    OnTap(root, "MenuDrop/BtnSetting", [this] {
+        ShowMenuDrop(false);
+        MenuEntries::Current().OpenSetting();
+    });
+    OnTap(root, "Diamond", [] { MenuEntries::Current().OpenDiamondStore(); });
+    OnTap(root, "MenuDrop/BtnHelp", [this] {
+        ShowMenuDrop(false);
+        if (OnHelp) OnHelp();
+    });
+    OnTap(root, "MenuDrop/BtnRule", [this] {
+        ShowMenuDrop(false);
+        if (OnTableInfo) OnTableInfo();
+    });
     OnTap(root, "Emoji", [this] { OnEmojiClick(); });
 }
 
@@ -109,6 +125,19 @@ void GameBoard::OnUIDespawn() { table_.reset(); }
 std::optional<FairDice::Check> GameBoard::DiceVerdict() const {
     if (!table_) return std::nullopt;
     return table_->DiceVerdict();
+}
+
+void GameBoard::OnADClick() {
+    Ludo* l = ludo_;
+    if (!l || !gameInfo || gameInfo->Mode != GameMode::LocalAi || !l->IsValidPlayer(gameInfo->MyIndex)) return;
+    if (l->MyPlayer().State != GameState::Start) {
+        if (l->Res && l->Res->goHandsOfGodTip && !l->Res->goHandsOfGodTip->ActiveSelf()) l->Res->goHandsOfGodTip->SetActive(true);
+        return;
+    }
+    if (l->HandOfGodTimes <= 0) return;
+    // The rewarded video before the choice comes with the advertising screens; the choice opens at once.
+    StatEvent::单机_使用上帝之手.Trigger();
+    ChooseRollDialog::Show();
 }
 
 void GameBoard::OnMenuClick() { ShowMenuDrop(!menuOpen_); }

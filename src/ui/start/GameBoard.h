@@ -48,6 +48,8 @@ public:
     // Makes the online half for a board that opens an online game; none: online games show only
     // the board.
     static inline std::function<std::unique_ptr<GameBoardTable>(GameBoard&)> MakeTable;
+    // The menu's rules page and table information (the lobby's screens).
+    static inline std::function<void()> OnHelp, OnTableInfo;
 
     void OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk);
     void OnUIResume(bool fromCover) override;
@@ -59,6 +61,8 @@ public:
     void OnMenuClick();
     void ShowMenuDrop(bool isShow);
     void OnEmojiClick();
+    // Hand of god, against the computer only: the value of the next roll, or the hint out of turn.
+    void OnADClick();
 
     // The online half of this board; null offline.
     GameBoardTable* Table() const { return table_.get(); }

@@ -191,6 +191,25 @@ TEST_F(PushTest, AQuickAnswerStillRollsForTheWholeRollTimeAndPiecesFollowTheServ
     EXPECT_EQ(services.requests[1].param, R"({"piece":0,"dice":6})");
 }
 
+TEST_F(PushTest, ANextRollWaitsForTheLastMoveToLand) {
+    OpenTable(0, 0, 0);
+    ludo->OnClickDice(0);
+    services.requests[0].onDone(DiceAnswer(0, R"({"dice":6,"roll":1})"));
+    driver.RunFor(0.8);
+    TapPiece(PieceOf(0, 0));
+    ASSERT_EQ(services.requests.size(), 2u);
+    // The server grants the extra roll before the piece has landed on this screen.
+    Send(Push("Game.OnTurnStart", R"({"index":0})"));
+    ASSERT_TRUE(PieceOf(0, 0).IsMoving());
+    ludo->OnClickDice(0);
+    EXPECT_EQ(services.requests.size(), 2u) << "no roll while the piece moves";
+    driver.RunFor(3.0);
+    EXPECT_FALSE(PieceOf(0, 0).IsMoving());
+    ludo->OnClickDice(0);
+    ASSERT_EQ(services.requests.size(), 3u);
+    EXPECT_EQ(services.requests[2].action, "Game.Dice");
+}
+
 TEST_F(PushTest, ARefusedOrFacelessDiceAnswer) {
     struct Case {
         const char* name;

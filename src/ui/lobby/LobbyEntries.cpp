@@ -1,0 +1,109 @@
+#include "ui/lobby/LobbyEntries.h"
+
+#include <memory>
+
+#include "foundation/host/Client.h"
+#include "foundation/prefs/PlayerPrefsAES.h"
+#include "game/Ludo.h"
+#include "game/LudoRes.h"
+#include "engine/Node.h"
+#include "engine/UI.h"
+#include "online/session/NetworkModule.h"
+#include "platform/analytics/StatEvent.h"
+#include "platform/native/NativeModule.h"
+#include "ui/dialogs/CommonDialog.h"
+#include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/lobby/LobbyDialogs.h"
+#include "ui/localization/LocalizedUtil.h"
+#include "ui/menu/MenuReturn.h"
+#include "ui/start/GameBoard.h"
+#include "ui/start/ModMenu.h"
+
+namespace ludo {
+
+void ShellLobbyScreens::OpenBoard(const GameInfoPtr& info, const DeskInfoPtr& desk) { GameBoard::Show(info, desk); }
+
+void ShellLobbyScreens::ShowRoomNumber(const DeskInfoPtr& desk, std::function<void()> onStart) {
+    InputDialog::Show(LocalizedUtil::T("UI_FRIENDMODEDIALOG"), desk->id, LocalizedUtil::T("UI_FRIENDMODEDIALOG_1"),
+                      LocalizedUtil::T("UI_FRIENDMODEDIALOG_2"), LocalizedUtil::T("UI_FRIENDMODEDIALOG_3"), [onStart] {
+                          // Nothing until a friend has joined.
+                          if (!Ludo::Info || Ludo::Info->Players.size() < 2) return;
+                          if (ModMenu::Ins) ModMenu::Ins->Back(true);
+                          if (onStart) onStart();
+                      });
+    if (InputDialog::Ins) {
+        InputDialog::Ins->SetButtonEnable(desk->players.size() > 1);
+        const std::string number = desk->id;
+        InputDialog::Ins->AddShare([number] {
+            if (NativeModule* n = Client::Ins ? Client::Ins->Get<NativeModule>(ModuleSlot::Native) : nullptr) n->Share(number, "", "");
+        });
+    }
+}
+
+void ShellLobbyScreens::ShowWaitForHost() {
+    Ludo* l = Ludo::Ins();
+    if (!l || !l->Res) return;
+    if (l->Res->goMatching) l->Res->goMatching->SetActive(true);
+    if (l->Res->txtJoinCounts) l->Res->txtJoinCounts->GetNode()->SetActive(false);
+    if (Text* t = l->Res->txtMatch) {
+        t->SetKey("");
+        t->SetText(LocalizedUtil::T("WAIT_TABLE_OWNER_START"));
+    }
+}
+
+void ShellLobbyScreens::CoinsShort() { ShowCoinsShort(); }
+
+void ShellLobbyScreens::NoSuchRoom() {
+    CommonDialog::Alert(LocalizedUtil::T("UI_BETFRIENDDIALOG_3"), LocalizedUtil::T("UI_BETFRIENDDIALOG_4"), LocalizedUtil::T("UI_BETFRIENDDIALOG_5"));
+}
+
+void ShellLobbyScreens::Event(std::string_view name) {
+    for (const StatEvent* e : StatEvent::All())
+        if (e->id == name) {
+            e->Trigger();
+            return;
+        }
+}
+
+void ShellLobbyScreens::StoreOnlineGameMode(int mode) {
+    try {
+        PlayerPrefsAES::SetInt("OnlineGameMode", mode);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("OnlineGameMode: ") + e.what());
+    }
+}
+
+void LobbyEntries::Install() {
+    RegisterLobbyBehaviours();
+    static std::unique_ptr<LobbyEntries> entries;
+    if (!entries) {
+        entries = std::make_unique<LobbyEntries>(MenuEntries::Current());
+        MenuEntries::Set(entries.get());
+    }
+    GameBoard::OnHelp = [] { RuleDialog::Show(); };
+    GameBoard::OnTableInfo = [] { TableInfoDialog::Show(); };
+}
+
+bool LobbyEntries::LoggedIn() {
+    NetworkModule* net = Client::Ins ? Client::Ins->Get<NetworkModule>(ModuleSlot::Network) : nullptr;
+    if (net && net->IsLogin()) return true;
+    CommonTip::Show(LocalizedUtil::T("MOD_NETWORK_START_3"));
+    return false;
+}
+
+void LobbyEntries::OpenOnline() {
+    if (!LoggedIn()) return;
+    OnlineEnterDialog::Show([this](int count, int color, int stake, bool canPay) { lobby_.OnRankedChosen(count, color, stake, canPay); });
+}
+
+void LobbyEntries::OpenFriend() {
+    if (!LoggedIn()) return;
+    BetFriendDialog::Show([this](bool create, int stake) { lobby_.OnFriendChosen(create, stake); }, [this] {
+        InputDialog::ShowInput(LocalizedUtil::T("UI_BETFRIENDDIALOG"), "", LocalizedUtil::T("InputDialog_Backgound_Content_InputField_Placeholder"),
+                               "", LocalizedUtil::T("UI_BETFRIENDDIALOG_1"), LocalizedUtil::T("UI_BETFRIENDDIALOG_2"),
+                               [this](const std::string& number) { lobby_.JoinRoom(number); });
+    });
+}
+
+}  // namespace ludo

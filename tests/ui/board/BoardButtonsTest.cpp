@@ -1,0 +1,42 @@
+// The board's own buttons on the shell: the menu drop, the hand of god against the computer, and
+// the controls each mode shows.
+#include <gtest/gtest.h>
+
+#include "game/Ludo.h"
+#include "game/LudoPlayer.h"
+#include "game/LudoRes.h"
+#include "ui/support/ShellFixture.h"
+
+namespace ludo::testing {
+namespace {
+
+using BoardButtons = ShellFixture;
+
+TEST_F(BoardButtons, OnlyTheComputerGameHasTheHandOfGodAndItOpensTheChoiceOnTheOwnTurn) {
+    Start();
+    ASSERT_TRUE(PlayComputer());
+    ASSERT_NE(Ludo::Ins(), nullptr);
+    EXPECT_TRUE(Shown("GameBoard/HandsOfGod"));
+    EXPECT_FALSE(Shown("GameBoard/CheatBtn")) << "cheat dice are for online tables";
+    EXPECT_FALSE(Shown("GameBoard/Chat"));
+    EXPECT_EQ(TextAt("GameBoard/HandsOfGod/Times"), "3");
+    Ludo* l = Ludo::Ins();
+    ASSERT_EQ(l->CurPlayerIndex, l->MyIndex());
+    ASSERT_TRUE(Tap("GameBoard/HandsOfGod"));
+    EXPECT_TRUE(Shown("ChooseRollDialog"));
+}
+
+TEST_F(BoardButtons, OutOfTurnTheHandOfGodShowsItsHint) {
+    Start();
+    ASSERT_TRUE(PlayComputer());
+    Ludo* l = Ludo::Ins();
+    ASSERT_NE(l, nullptr);
+    l->MyPlayer().State = GameState::End;
+    EXPECT_FALSE(Shown("GameBoard/HandsOfGod/Tip"));
+    ASSERT_TRUE(Tap("GameBoard/HandsOfGod"));
+    EXPECT_TRUE(Shown("GameBoard/HandsOfGod/Tip"));
+    EXPECT_FALSE(Shown("ChooseRollDialog"));
+}
+
+}  // namespace
+}  // namespace ludo::testing
