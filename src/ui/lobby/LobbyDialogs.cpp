@@ -3,7 +3,10 @@
 #include <string>
 
 #include "engine/Layout.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/log/Log.h"
 #include "game/GameInfo.h"
 #include "game/Ludo.h"

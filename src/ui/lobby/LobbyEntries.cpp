@@ -7,7 +7,7 @@
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
 #include "engine/Node.h"
-#include "engine/UI.h"
+#include "engine/ui/Text.h"
 #include "online/session/NetworkModule.h"
 #include "platform/analytics/StatEvent.h"
 #include "platform/native/NativeModule.h"
