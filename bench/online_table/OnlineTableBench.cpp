@@ -46,6 +46,7 @@ struct Player {
     bool playing = false;
     bool pending = false;
     bool failed = false;
+    bool finished = false;
     bool inDesk = false;  // from the join until the game is over
     int gamesDone = 0;
     std::vector<double> diceMs;
@@ -56,6 +57,7 @@ struct Player {
     JObjectPtr P() { return JObject::New(); }
 
     void Fail(const std::string& what, const RPCResp& r) {
+        if (finished) return;  // requests still in flight when the run ends are not faults
         std::fprintf(stderr, "%s failed: %s\n", what.c_str(), r.Error.value_or("?").c_str());
         failed = true;
     }
@@ -187,6 +189,7 @@ int Run(int argc, char** argv) {
         if (frameMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameMs));
         else std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+    pl.finished = true;
     std::printf("games=%d rolls=%zu dice_p50_ms=%.3f dice_p99_ms=%.3f dice_max_ms=%.3f push_frames_max=%.2f\n",
                 pl.gamesDone, pl.diceMs.size(), Pct(pl.diceMs, 0.5), Pct(pl.diceMs, 0.99),
                 Pct(pl.diceMs, 1.0), Pct(pl.pushFrames, 1.0));
