@@ -89,6 +89,8 @@ private:
     TaskHandle countdown_;
     int configListener_ = 0;
     bool subscribed_ = false;
+    int idleFrames_ = 0;
+    size_t warmed_ = 0;  // screens of kWarmScreens built ahead
 };
 
 // Runs `action` once the player is online and logged in; without a connection, the "NET_DISABLE"

@@ -47,6 +47,17 @@ UITemplatePtr UIMod::GetTemplate(std::string_view name) {
     return t;
 }
 
+bool UIMod::Prewarm(std::string_view name) {
+    UITemplatePtr t = GetTemplate(name);
+    if (!t) return false;
+    if (const UIPoolObjList* list = ListOf(t); list && !(list->Spawned().empty() && list->Despawned().empty()))
+        return true;
+    Result<Node*> made = UIStack::Spawn(t);
+    if (!made) return false;
+    Despawn(*made, false);
+    return true;
+}
+
 bool UIMod::Templates(const std::vector<std::string>& names, std::vector<UITemplatePtr>* out) {
     for (const std::string& n : names) {
         UITemplatePtr t = GetTemplate(n);

@@ -31,6 +31,9 @@ public:
     using UIStack::Spawn;
     // The template at `name`; null (and an error line) when there is none.
     UITemplatePtr GetTemplate(std::string_view name);
+    // Builds one instance of the template into the pool (a spawn and a despawn) unless the pool
+    // already holds one, so the first opening costs what later ones do; whether one is held now.
+    bool Prewarm(std::string_view name);
     // The top group (kept for screens that ask; the stack itself never reads it).
     UIGroupPtr Current() const { return TopGroup(); }
 
