@@ -254,10 +254,8 @@ void MainBoard::ShowFocus() {
 void MainBoard::Update() {
     // Keys reach the menu only while it is the screen in front and no text field takes them.
     if (!ModMenu::Ins || !Group || ModMenu::Ins->TopGroup() != Group) return;
-    if (warmed_ < std::size(kWarmScreens) && ++idleFrames_ > kWarmAfterIdleFrames) {
+    if (warmed_ < std::size(kWarmScreens) && ++idleFrames_ > kWarmAfterIdleFrames)
         ModMenu::Ins->Prewarm(kWarmScreens[warmed_++]);
-        return;
-    }
     if (GetEngine()->Focused()) return;
     const Input& in = GetEngine()->GetInput();
     if (in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Right) || in.GetKeyDown(Key::Down)) MoveFocus(1);

@@ -1,6 +1,10 @@
 #include "ui/stack/UIMod.h"
 
+#include <set>
+
 #include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/ui/Image.h"
 #include "foundation/log/Log.h"
 #include "ui/localization/LResources.h"
 
@@ -54,6 +58,14 @@ bool UIMod::Prewarm(std::string_view name) {
         return true;
     Result<Node*> made = UIStack::Spawn(t);
     if (!made) return false;
+    // The pictures too: a backend that loads them on first draw would otherwise do it on opening.
+    std::vector<Image*> images;
+    (*made)->GetComponentsInChildren(images, true);
+    std::set<std::string> files;
+    for (Image* image : images)
+        if (!image->AtlasName().empty())
+            if (auto atlas = GetEngine()->GetResources().LoadAtlas(image->AtlasName())) files.insert(atlas->ImagePath());
+    for (const std::string& file : files) GetEngine()->GetBackend().PreloadPicture(file);
     Despawn(*made, false);
     return true;
 }
