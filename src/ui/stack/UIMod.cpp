@@ -1,6 +1,6 @@
 #include "ui/stack/UIMod.h"
 
-#include <set>
+#include <algorithm>
 
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -51,21 +51,23 @@ UITemplatePtr UIMod::GetTemplate(std::string_view name) {
     return t;
 }
 
-bool UIMod::Prewarm(std::string_view name) {
+bool UIMod::Prewarm(std::string_view name, std::vector<std::string>* pictures) {
     UITemplatePtr t = GetTemplate(name);
     if (!t) return false;
     if (const UIPoolObjList* list = ListOf(t); list && !(list->Spawned().empty() && list->Despawned().empty()))
         return true;
     Result<Node*> made = UIStack::Spawn(t);
     if (!made) return false;
-    // The pictures too: a backend that loads them on first draw would otherwise do it on opening.
-    std::vector<Image*> images;
-    (*made)->GetComponentsInChildren(images, true);
-    std::set<std::string> files;
-    for (Image* image : images)
-        if (!image->AtlasName().empty())
-            if (auto atlas = GetEngine()->GetResources().LoadAtlas(image->AtlasName())) files.insert(atlas->ImagePath());
-    for (const std::string& file : files) GetEngine()->GetBackend().PreloadPicture(file);
+    if (pictures) {
+        std::vector<Image*> images;
+        (*made)->GetComponentsInChildren(images, true);
+        for (Image* image : images) {
+            if (image->AtlasName().empty()) continue;
+            auto atlas = GetEngine()->GetResources().LoadAtlas(image->AtlasName());
+            if (atlas && std::find(pictures->begin(), pictures->end(), atlas->ImagePath()) == pictures->end())
+                pictures->push_back(atlas->ImagePath());
+        }
+    }
     Despawn(*made, false);
     return true;
 }
