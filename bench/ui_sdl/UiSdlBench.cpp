@@ -1,6 +1,8 @@
 // The menu's ways on the real start scene, drawn every frame by the SDL layer:
 //   BM_MenuToComputerGameDrawn: tap on the mode, the set-up dialog's start, the first game frame.
-//     Target: under 100 ms of frame time in all, no frame over 16 ms (counters total_ms, max_frame_ms).
+//     Target: under 100 ms of frame time in all, no frame over 16 ms (counters total_ms, max_frame_ms;
+//     the first way apart: first_total_ms, first_max_frame_ms; the menu's first half second before
+//     it, while it builds ahead: idle_max_frame_ms).
 //   BM_CountryListScroll: one frame of the flag list with all 247 flags while the wheel turns.
 //     Target: under 4 ms a frame on the accelerated path (software shown beside it).
 // Run with the offscreen driver (set by default here).
@@ -56,7 +58,9 @@ public:
         if (!backend_->Ok()) return;
         engine_ = std::make_unique<Engine>(*backend_);
         engine_->LoadScene("Menu");
-        for (int i = 0; i < 5; ++i) Frame();
+        // Half a second on the menu before the first tap, as a player takes at least: the menu
+        // builds what its ways open while it waits.
+        for (int i = 0; i < 30; ++i) idleWorst_ = std::max(idleWorst_, Frame());
     }
     ~DrawnMenu() {
         if (engine_) {
@@ -76,6 +80,8 @@ public:
     bool Ok() const { return engine_ && MainBoard::Ins; }
     std::string Renderer() const { return backend_->RendererName(); }
     Engine& GetEngine() { return *engine_; }
+    // The slowest frame of the menu's first half second (its own first frames included).
+    double IdleWorst() const { return idleWorst_; }
 
     // One frame at 60 per second; its wall time in milliseconds.
     double Frame() {
@@ -108,6 +114,7 @@ private:
     ScopedTimeSources sources_;
     std::unique_ptr<SdlBackend> backend_;
     std::unique_ptr<Engine> engine_;
+    double idleWorst_ = 0;
 };
 
 void MenuToComputerGame(benchmark::State& state, bool software) {
@@ -150,6 +157,7 @@ void MenuToComputerGame(benchmark::State& state, bool software) {
     state.counters["max_frame_ms"] = worst;
     state.counters["first_total_ms"] = first;
     state.counters["first_max_frame_ms"] = firstWorst;
+    state.counters["idle_max_frame_ms"] = m.IdleWorst();
     state.SetLabel(m.Renderer());
 }
 

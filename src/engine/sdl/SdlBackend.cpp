@@ -732,6 +732,8 @@ void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW
         Geometry(texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
+void SdlBackend::PreloadPicture(const std::string& file) { PictureTexture(file, false, false); }
+
 void SdlBackend::DrawSprite(const DrawCommand& command) {
     if (command.color.a <= 0 || (!command.atlas && command.pictureFile.empty())) return;
     // A sprite of an atlas, or a whole picture file (downloaded avatars) shown entire.

@@ -1,5 +1,6 @@
 #include "ui/menu/MainBoard.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ namespace {
 constexpr int64_t kWatchADInterval = 120;  // seconds between free-diamond videos
 constexpr int32_t kWatchADDiamonds = 10;
 constexpr double kDailyCheckDelay = 0.5;
+// Built into the pool while the menu waits, one a frame, then their pictures loaded, one a frame,
+// so the first game against the computer opens as quickly as later ones. The menu's own first
+// frames are left alone.
+constexpr int kWarmAfterIdleFrames = 2;
+const char* const kWarmScreens[] = {"UI/AlphaBGBlock", "UI/ComputerEnterDialog", GameBoard::UIName};
 
 void Stat(std::string_view name) { Log::Info(std::string("StatEvent ") + std::string(name)); }
 
@@ -248,7 +254,14 @@ void MainBoard::ShowFocus() {
 
 void MainBoard::Update() {
     // Keys reach the menu only while it is the screen in front and no text field takes them.
-    if (!ModMenu::Ins || !Group || ModMenu::Ins->TopGroup() != Group || GetEngine()->Focused()) return;
+    if (!ModMenu::Ins || !Group || ModMenu::Ins->TopGroup() != Group) return;
+    if (warmed_ < std::size(kWarmScreens) && ++idleFrames_ > kWarmAfterIdleFrames) {
+        ModMenu::Ins->Prewarm(kWarmScreens[warmed_++], &warmPictures_);
+    } else if (!warmPictures_.empty()) {
+        GetEngine()->GetBackend().PreloadPicture(warmPictures_.back());
+        warmPictures_.pop_back();
+    }
+    if (GetEngine()->Focused()) return;
     const Input& in = GetEngine()->GetInput();
     if (in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Right) || in.GetKeyDown(Key::Down)) MoveFocus(1);
     if (in.GetKeyDown(Key::Left) || in.GetKeyDown(Key::Up)) MoveFocus(-1);

@@ -4,6 +4,9 @@
 // player's icon and balances, the free-diamond video with its two-minute countdown, and the entries
 // to the rewards, the store review, the remove-ads purchase and the settings. On a first start
 // (tutorial unfinished) it opens the tutorial game at once.
+#include <string>
+#include <vector>
+
 #include "engine/Tasks.h"
 #include "foundation/host/ClientEvent.h"
 #include "ui/stack/SingleUiBehaviour.h"
@@ -89,6 +92,9 @@ private:
     TaskHandle countdown_;
     int configListener_ = 0;
     bool subscribed_ = false;
+    int idleFrames_ = 0;
+    size_t warmed_ = 0;  // screens of kWarmScreens built ahead
+    std::vector<std::string> warmPictures_;  // their picture files still to load
 };
 
 // Runs `action` once the player is online and logged in; without a connection, the "NET_DISABLE"

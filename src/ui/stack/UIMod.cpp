@@ -1,6 +1,10 @@
 #include "ui/stack/UIMod.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/ui/Image.h"
 #include "foundation/log/Log.h"
 #include "ui/localization/LResources.h"
 
@@ -45,6 +49,27 @@ UITemplatePtr UIMod::GetTemplate(std::string_view name) {
     UITemplatePtr t = MakeUITemplate(std::string(name), std::move(*text), std::move(setup));
     templates_.emplace(std::string(name), t);
     return t;
+}
+
+bool UIMod::Prewarm(std::string_view name, std::vector<std::string>* pictures) {
+    UITemplatePtr t = GetTemplate(name);
+    if (!t) return false;
+    if (const UIPoolObjList* list = ListOf(t); list && !(list->Spawned().empty() && list->Despawned().empty()))
+        return true;
+    Result<Node*> made = UIStack::Spawn(t);
+    if (!made) return false;
+    if (pictures) {
+        std::vector<Image*> images;
+        (*made)->GetComponentsInChildren(images, true);
+        for (Image* image : images) {
+            if (image->AtlasName().empty()) continue;
+            auto atlas = GetEngine()->GetResources().LoadAtlas(image->AtlasName());
+            if (atlas && std::find(pictures->begin(), pictures->end(), atlas->ImagePath()) == pictures->end())
+                pictures->push_back(atlas->ImagePath());
+        }
+    }
+    Despawn(*made, false);
+    return true;
 }
 
 bool UIMod::Templates(const std::vector<std::string>& names, std::vector<UITemplatePtr>* out) {

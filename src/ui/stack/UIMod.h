@@ -31,6 +31,11 @@ public:
     using UIStack::Spawn;
     // The template at `name`; null (and an error line) when there is none.
     UITemplatePtr GetTemplate(std::string_view name);
+    // Builds one instance of the template into the pool (a spawn and a despawn) unless the pool
+    // already holds one, so the first opening costs what later ones do; whether one is held now.
+    // The picture files of a new instance's images are added to `pictures` when given, for a
+    // backend that loads them on first draw (Backend::PreloadPicture).
+    bool Prewarm(std::string_view name, std::vector<std::string>* pictures = nullptr);
     // The top group (kept for screens that ask; the stack itself never reads it).
     UIGroupPtr Current() const { return TopGroup(); }
 

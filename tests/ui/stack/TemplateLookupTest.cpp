@@ -95,5 +95,25 @@ TEST_F(Templates, ANameIsLoadedOnceAndAMissingOneIsAnError) {
     EXPECT_TRUE(mod->Pages.empty());
 }
 
+TEST_F(Templates, ANameBuiltAheadIsTheInstanceItsFirstOpeningShows) {
+    Localization::Init(LanguageEnum::en);
+    ASSERT_TRUE(mod->Prewarm("UI/Shared"));
+    ASSERT_TRUE(mod->Prewarm("UI/Shared"));  // one kept is enough
+    const UIPoolObjList* list = mod->ListOf(mod->GetTemplate("UI/Shared"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Despawned().size(), 1u);
+    EXPECT_TRUE(list->Spawned().empty());
+    Node* ahead = list->Despawned()[0].Get();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_FALSE(ahead->ActiveSelf());
+    UIGroupPtr g = mod->Cover({std::string("UI/Shared")}, false);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Items.at(0).Instance.Get(), ahead);
+    EXPECT_TRUE(ahead->ActiveInHierarchy());
+    LogCapture log;
+    EXPECT_FALSE(mod->Prewarm("UI/Missing"));
+    EXPECT_TRUE(log.ContainsError("UI/Missing"));
+}
+
 }  // namespace
 }  // namespace ludo
