@@ -1,3 +1,4 @@
+#include "foundation/log/Log.h"
 #include "platform/analytics/StatEvent.h"
 
 #include "foundation/host/Client.h"
@@ -121,6 +122,13 @@ const std::array<const StatEvent*, 56>& StatEvent::All() {
         &本地_再来一局,
         &本地_踢出玩家};
     return all;
+}
+
+void StatEvent::Send(std::string_view name) {
+    Log::Info("StatEvent " + std::string(name));
+    for (const StatEvent* e : All())
+        if (e->id == name) return e->Trigger();
+    Log::Error("StatEvent: no event named " + std::string(name));
 }
 
 void StatEvent::Trigger(const JObjectPtr& param) const {

@@ -9,6 +9,7 @@
 // The identifier is the wire name, sent as it stands.
 #include "foundation/json/Json.h"
 
+#include <string_view>
 #include <array>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
 
     // Hands the event to the host's analytics module; nothing happens without one.
     void Trigger(const JObjectPtr& param = nullptr) const;
+    // The named event, logged as "StatEvent <name>" and triggered; an unknown name is only logged.
+    static void Send(std::string_view name);
 
     static const StatEvent 进入新手引导;
     static const StatEvent 通过新手引导;

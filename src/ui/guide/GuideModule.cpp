@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/analytics/StatEvent.h"
 #include "engine/Engine.h"
 #include "foundation/config/Defines.h"
 #include "foundation/host/Client.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kBlockerName = "UI/GuideBlock";
 
 // Usage events go to the log until the analytics module takes them.
-void Stat(std::string_view name) { Log::Info(std::string("StatEvent ") + std::string(name)); }
+void Stat(std::string_view name) { StatEvent::Send(name); }
 
 // Tables of one forced value each, for the rows that force a roll.
 constexpr std::array<std::array<int, 1>, 6> kForced = {{{1}, {2}, {3}, {4}, {5}, {6}}};

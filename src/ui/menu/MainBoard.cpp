@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/analytics/StatEvent.h"
 #include "economy/player/PlayerModule.h"
 #include "economy/player/TimeUtil.h"
 #include "engine/Engine.h"
@@ -45,7 +46,7 @@ constexpr double kDailyCheckDelay = 0.5;
 constexpr int kWarmAfterIdleFrames = 2;
 const char* const kWarmScreens[] = {"UI/AlphaBGBlock", "UI/ComputerEnterDialog", GameBoard::UIName};
 
-void Stat(std::string_view name) { Log::Info(std::string("StatEvent ") + std::string(name)); }
+void Stat(std::string_view name) { StatEvent::Send(name); }
 
 PlayerModule* Player() { return Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr; }
 NetworkModule* Network() { return Client::Ins ? Client::Ins->Get<NetworkModule>(ModuleSlot::Network) : nullptr; }

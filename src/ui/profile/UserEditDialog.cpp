@@ -1,5 +1,6 @@
 #include "ui/profile/UserEditDialog.h"
 
+#include "platform/analytics/StatEvent.h"
 #include "economy/player/PlayerModule.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
@@ -19,7 +20,7 @@
 namespace ludo {
 namespace {
 
-void Stat(std::string_view name) { Log::Info(std::string("StatEvent ") + std::string(name)); }
+void Stat(std::string_view name) { StatEvent::Send(name); }
 PlayerModule* Player() { return Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr; }
 
 }  // namespace
