@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenAnimation.h"
+#include "economy/player/PlayerModule.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
@@ -73,6 +74,7 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
     }
     BindButtons();
     ShowMenuDrop(false);
+    RefreshDiamond();
     if (gameInfo && gameInfo->IsOnline()) {
         if (MakeTable) table_ = MakeTable(*this);
         else Log::Error("GameBoard: an online game without its table");
@@ -117,7 +119,13 @@ void GameBoard::OnUIResume(bool) {
             if (auto* g = b->GetNode()->GetComponent<Graphic>()) g->grey = ludo_->HandOfGodTimes <= 0;
         }
     }
+    // The diamond store may have been on top.
+    RefreshDiamond();
     ShowMenuDrop(false);
+}
+
+void GameBoard::RefreshDiamond() {
+    if (ludo_ && ludo_->Res && ludo_->Res->txtDiamond) ludo_->Res->txtDiamond->SetText(std::to_string(PlayerModule::Diamond()));
 }
 
 void GameBoard::OnUIDespawn() { table_.reset(); }

@@ -61,6 +61,8 @@ public:
     void OnMenuClick();
     void ShowMenuDrop(bool isShow);
     void OnEmojiClick();
+    // The diamond counter: the player's balance, in every mode.
+    void RefreshDiamond();
     // Hand of god, against the computer only: the value of the next roll, or the hint out of turn.
     void OnADClick();
 

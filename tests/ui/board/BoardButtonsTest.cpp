@@ -2,9 +2,12 @@
 // the controls each mode shows.
 #include <gtest/gtest.h>
 
+#include "foundation/config/Defines.h"
+#include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/Ludo.h"
 #include "game/LudoPlayer.h"
 #include "game/LudoRes.h"
+#include "ui/menu/MenuReturn.h"
 #include "ui/support/ShellFixture.h"
 
 namespace ludo::testing {
@@ -36,6 +39,27 @@ TEST_F(BoardButtons, OutOfTurnTheHandOfGodShowsItsHint) {
     ASSERT_TRUE(Tap("GameBoard/HandsOfGod"));
     EXPECT_TRUE(Shown("GameBoard/HandsOfGod/Tip"));
     EXPECT_FALSE(Shown("ChooseRollDialog"));
+}
+
+TEST_F(BoardButtons, TheDiamondCounterShowsThePlayersBalanceInTheOfflineModes) {
+    struct Case {
+        const char* mode;
+        bool (ShellFixture::*play)();
+    };
+    for (const Case& c : {Case{"computer", &ShellFixture::PlayComputer}, Case{"pass and play", &ShellFixture::PlayLocal}}) {
+        SCOPED_TRACE(c.mode);
+        if (!ModMenu::Ins) Start();
+        // The player module keeps the balance in the encrypted store.
+        PlayerPrefsAES::SetInt(Defines::PlayerDiamonds, 10);
+        ASSERT_TRUE((this->*c.play)());
+        EXPECT_EQ(TextAt("GameBoard/Diamond/Text"), "10");
+        // Back from a screen above it (the diamond store), the board shows the balance as it is then.
+        PlayerPrefsAES::SetInt(Defines::PlayerDiamonds, 7);
+        GameBoard::Ins->OnUIResume(false);
+        EXPECT_EQ(TextAt("GameBoard/Diamond/Text"), "7");
+        ReturnToMenu();
+        d.Step(2);
+    }
 }
 
 }  // namespace
