@@ -260,6 +260,7 @@ void ConfigureText(Text* t, Props& p) {
     t->SetFontSize(p.Float("fontSize", t->FontSize()));
     t->SetWrap(p.Bool("wrap", t->Wrap()));
     t->lineSpacing = p.Float("lineSpacing", 1);
+    t->fit = p.Bool("fit", false);
     if (p.Has("align") && !ParseAlign(p.String("align"), &t->align)) p.Fail("\"align\" must be one of UpperLeft ... LowerRight");
 }
 

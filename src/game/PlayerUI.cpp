@@ -78,8 +78,10 @@ void PlayerUI::SetLocalData(int index) {
     if (index >= 0 && static_cast<size_t>(index) < game->Players.size())
         SetBackImage(game->Players[static_cast<size_t>(index)]->ColorIndex);
     if (imgCountry) imgCountry->GetNode()->SetActive(false);
-    if (txtName)
-        if (DeskPlayerInfoPtr seat = game->GetDeskPlayer(index)) txtName->SetText(seat->Name);
+    if (DeskPlayerInfoPtr seat = game->GetDeskPlayer(index)) {
+        if (txtName) txtName->SetText(seat->Name);
+        if (imgAvatar) GameServices::Current().SetAvatar(imgAvatar->GetNode(), seat->Avatar);
+    }
     // Pass-and-play: the players across the phone read their panels the right way up.
     if (game->Mode == GameMode::LocalPvp && (index == 1 || index == 2)) {
         const Vector3 flip(-1, -1, 1);

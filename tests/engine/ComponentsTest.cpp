@@ -96,6 +96,36 @@ TEST_F(Components, ScreenScalingKeepsTheDesignInside) {
     EXPECT_NEAR(CommandFor("Hi")->fontSize, 36 * 1080.f / 1920, 1e-3);
 }
 
+TEST_F(Components, AFittingTextShrinksIntoItsRectangleButNoFurtherThanHalfItsSize) {
+    struct Case {
+        std::string text;
+        bool wrap;
+        float atMost, atLeast;  // the drawn size
+    } cases[] = {
+        {"Me", false, 30, 30},                           // fits: unchanged
+        {"Guest337099", false, 240.f / 11, 240.f / 11 * 0.9f},  // 11 letters of half an em into 120
+        {std::string(40, 'a'), false, 15, 15},           // far too long: half size, then it overflows
+        {"aaaa aaaa aaaa aaaa", true, 30 * 0.92f, 12},   // wrapped lines too tall for 40 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Node* n = e.CreateNode("Name");
+        n->SetSize({120, 40});
+        auto* t = n->AddComponent<Text>();
+        t->SetText(c.text);
+        t->SetFontSize(30);
+        t->SetWrap(c.wrap);
+        t->fit = true;
+        d.Step(1);
+        const DrawCommand* cmd = CommandFor(c.text);
+        ASSERT_NE(cmd, nullptr);
+        EXPECT_LE(cmd->fontSize, c.atMost + 1e-3);
+        EXPECT_GE(cmd->fontSize, c.atLeast - 1e-3);
+        n->Destroy();
+        d.Step(1);
+    }
+}
+
 TEST_F(Components, ChatBubbleFitsShortTextAndWrapsLongText) {
     Node* list = e.CreateNode("Content");
     list->SetSize({600, 0});

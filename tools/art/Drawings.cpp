@@ -232,13 +232,19 @@ std::string DieRoll(int frame) {
 
 // ---- Menu: panels, buttons, icons -----------------------------------------------------------
 
+// A player's name plate: a round seat at the left for the avatar and its frame, the plate for the
+// name running to the right.
 std::string HeadBack(const Palette& p) {
     std::string defs = LinearV("g", p.light, p.base) + "<filter id='s'><feGaussianBlur stdDeviation='4'/></filter>";
+    const std::string seat = "<circle cx='70' cy='70' r='64'/>";
+    const std::string plate = "<rect x='60' y='26' width='254' height='88' rx='44'/>";
     std::string body = S(
-        "<rect x='8' y='12' width='304' height='124' rx='30' fill='#000' opacity='0.3' filter='url(#s)'/>",
-        "<rect x='6' y='6' width='308' height='124' rx='30' fill='url(#g)' stroke='", p.dark, "' stroke-width='5'/>",
-        "<rect x='16' y='14' width='288' height='40' rx='20' fill='#fff' opacity='0.22'/>",
-        "<circle cx='68' cy='68' r='52' fill='#ffffff' opacity='0.9' stroke='", p.dark, "' stroke-width='4'/>");
+        "<g fill='#000' opacity='0.3' filter='url(#s)' transform='translate(2 6)'>", seat, plate, "</g>",
+        // Outline under both shapes, then their fill over it, so the seat and the plate read as one.
+        "<g fill='none' stroke='", p.dark, "' stroke-width='8'>", seat, plate, "</g>",
+        "<g fill='url(#g)'>", seat, plate, "</g>",
+        "<rect x='112' y='32' width='190' height='30' rx='15' fill='#fff' opacity='0.25'/>",
+        "<circle cx='70' cy='70' r='56' fill='", p.dark, "' opacity='0.35'/>");
     return Doc(320, 140, body, defs);
 }
 

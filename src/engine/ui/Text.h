@@ -22,6 +22,11 @@ public:
     void SetWrap(bool wrap);
     // Size of the text laid out without a width limit (or wrapped at wrapWidth when > 0).
     Vector2 PreferredSize(float wrapWidth = 0);
+    // Shrink to fit: the text is drawn smaller (down to half its size) when it would overflow its
+    // rectangle, so names and translations of any length stay inside their place.
+    bool fit = false;
+    // The size the text is drawn at: FontSize(), or less when it must shrink to fit.
+    float DrawnFontSize();
 
     bool BuildCommand(DrawCommand& cmd, Engine& engine) override;
 
@@ -37,6 +42,9 @@ private:
     std::string measuredText_;
     float measuredFont_ = -1, measuredWrap_ = -1, measuredSpacing_ = -1;
     Vector2 measured_;
+    std::string fittedText_;
+    Vector2 fittedBox_;
+    float fittedFont_ = -1, fitted_ = 0;
 };
 
 }  // namespace ludo

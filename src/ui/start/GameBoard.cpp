@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenAnimation.h"
 #include "economy/player/PlayerModule.h"
+#include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
@@ -27,6 +28,22 @@
 namespace ludo {
 
 namespace {
+// Offline seats have no server profile: the player against the computer shows the profile's own
+// avatar, every other seat a built-in one that differs from it.
+void GiveOfflineAvatars(GameInfo& game) {
+    PlayerModule* player = Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr;
+    JTokenPtr mine = player ? player->Me().Avatar : JTokenPtr();
+    int base = mine && mine->IsNumber() ? mine->OptInt(0) : 0;
+    for (size_t i = 0; i < game.DeskPlayers.size(); ++i) {
+        DeskPlayerInfoPtr& seat = game.DeskPlayers[i];
+        if (!seat) continue;
+        if (game.Mode == GameMode::LocalAi && static_cast<int>(i) == game.MyIndex && mine)
+            seat->Avatar = mine;
+        else
+            seat->Avatar = JToken::Create(static_cast<int32_t>((base + 3 * static_cast<int>(i) + 9) % 10 + 1));
+    }
+}
+
 void OnTap(Node* root, const char* path, std::function<void()> fn) {
     Node* n = root->Find(path);
     Button* b = n ? n->GetComponent<Button>() : nullptr;
@@ -60,6 +77,7 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
     deskInfo = std::move(desk);
     Ludo::Info = gameInfo;
     table_.reset();
+    if (gameInfo && !gameInfo->IsOnline()) GiveOfflineAvatars(*gameInfo);
     // A board taken back from the pool still holds the last game's pieces.
     if (ludo_) {
         for (Piece* p : ludo_->AllPieces)

@@ -1,6 +1,8 @@
 #include "ui/start/ShellGameServices.h"
 
 #include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/ui/Image.h"
 #include "foundation/log/Log.h"
 #include "game/Ludo.h"
 #include "ui/audio/AudioManager.h"
@@ -8,6 +10,7 @@
 #include "ui/dialogs/CommonTip.h"
 #include "ui/guide/GuideModule.h"
 #include "ui/localization/LocalizedUtil.h"
+#include "ui/profile/AvatarManager.h"
 #include "ui/start/GameBoard.h"
 
 namespace ludo {
@@ -20,6 +23,11 @@ ShellGameServices& ShellGameServices::Ins() {
 
 std::string ShellGameServices::Localize(std::string_view key, std::string_view arg0) {
     return arg0.empty() ? LocalizedUtil::T(key) : LocalizedUtil::T(key, arg0);
+}
+
+void ShellGameServices::SetAvatar(Node* image, const JTokenPtr& avatar) {
+    if (!image || !avatar) return;
+    AvatarManager::Ins().SetAvatarForImage(image->GetComponent<Image>(), avatar, false);
 }
 
 void ShellGameServices::ShowTip(const std::string& text) { CommonTip::Show(text); }

@@ -5,7 +5,7 @@
 namespace ludo {
 
 // What the running game gets from the shell: texts from the language tables, notices as toasts,
-// effects on the sound's effects player, the tutorial, and
+// effects on the sound's effects player, the tutorial, avatars through the avatar manager, and
 // (until the game-over dialog exists) a new game a moment after a win.
 class ShellGameServices : public GameServices {
 public:
@@ -22,6 +22,7 @@ public:
     int GuideStep() override;
     bool IsGuideEnd() override;
     void StartGameGuide() override;
+    void SetAvatar(Node* image, const JTokenPtr& avatar) override;
 
 private:
     TaskOwner tasks_;
