@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "foundation/config/ClientConfig.h"
 #include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
+#include "game/Ludo.h"
 #include "game/LudoPlayer.h"
+#include "game/LudoRes.h"
+#include "game/PlayerUI.h"
 #include "game/rules/Defines.h"
 #include "ui/FirstStartFixture.h"
 #include "ui/dialogs/CommonDialog.h"
@@ -198,6 +202,31 @@ TEST_F(MainBoardTest, TheModeButtonsStartTheGameTheirDialogsReport) {
     local = Top<LocalEnterDialog>();
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->items[0]->inputName->GetText(), "Eve");
+}
+
+TEST_F(MainBoardTest, AComputerGameShowsThePlayersOwnAvatarAndOtherAvatarsForTheComputers) {
+    Player().Me().Avatar = JToken::Create(4);
+    Player().SaveMyInfo();
+    ASSERT_TRUE(TapMenu("Modes/BtnAI"));
+    ComputerEnterDialog* ai = Top<ComputerEnterDialog>();
+    ASSERT_NE(ai, nullptr);
+    ai->OnCountClick(4);
+    ai->OnStartClick();
+    driver.Step();
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    ASSERT_NE(Ludo::Ins(), nullptr);
+    auto avatarOf = [&](int panel) {
+        PlayerUI* ui = Ludo::Ins()->Res->PlayerUIs[static_cast<size_t>(panel)];
+        return ui && ui->imgAvatar ? ui->imgAvatar->SpriteName() : std::string("(no avatar image)");
+    };
+    EXPECT_EQ(avatarOf(0), "4");
+    std::set<std::string> shown{avatarOf(0)};
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NE(avatarOf(i), "0") << "panel " << i << " shows the placeholder";
+        shown.insert(avatarOf(i));
+    }
+    EXPECT_EQ(shown.size(), 4u) << "every seat has its own face";
+    ReturnToMenu();
 }
 
 TEST_F(MainBoardTest, TheMoneyBarShowsTheBalancesAndFollowsProfileSaves) {
