@@ -1,6 +1,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Sprite.h"
@@ -161,22 +162,32 @@ std::string HomeGlow() {
 
 // ---- Pieces ---------------------------------------------------------------------------------
 
-std::string Pawn(const Palette& p) {
-    std::string defs = S("<linearGradient id='body' x1='0' y1='0' x2='1' y2='0'><stop offset='0' stop-color='", p.dark,
+// The pawn in its own 100 x 140 box; `id` keeps the gradients of several pawns in one picture apart.
+std::string PawnShape(const Palette& p, const std::string& id = "") {
+    std::string defs = S("<linearGradient id='body", id, "' x1='0' y1='0' x2='1' y2='0'><stop offset='0' stop-color='", p.dark,
                          "'/><stop offset='0.35' stop-color='", p.light, "'/><stop offset='0.7' stop-color='", p.base,
                          "'/><stop offset='1' stop-color='", p.dark, "'/></linearGradient>",
-                         Radial("head", 0.35, 0.3, "#ffffff", p.base),
-                         LinearV("foot", p.base, p.dark));
-    std::string body = S(
+                         Radial("head" + id, 0.35, 0.3, "#ffffff", p.base),
+                         LinearV("foot" + id, p.base, p.dark));
+    return S(
+        "<defs>", defs, "</defs>",
         "<ellipse cx='50' cy='128' rx='40' ry='10' fill='#000' opacity='0.25'/>",
-        "<ellipse cx='50' cy='116' rx='42' ry='15' fill='url(#foot)' stroke='", p.dark, "' stroke-width='3'/>",
-        "<path d='M18,114 C22,92 38,80 40,62 L60,62 C62,80 78,92 82,114 C70,124 30,124 18,114 Z' fill='url(#body)' stroke='",
+        "<ellipse cx='50' cy='116' rx='42' ry='15' fill='url(#foot", id, ")' stroke='", p.dark, "' stroke-width='3'/>",
+        "<path d='M18,114 C22,92 38,80 40,62 L60,62 C62,80 78,92 82,114 C70,124 30,124 18,114 Z' fill='url(#body", id, ")' stroke='",
         p.dark, "' stroke-width='3' stroke-linejoin='round'/>",
         "<ellipse cx='50' cy='63' rx='22' ry='7' fill='", p.base, "' stroke='", p.dark, "' stroke-width='3'/>",
-        "<circle cx='50' cy='36' r='27' fill='url(#head)' stroke='", p.dark, "' stroke-width='3'/>",
+        "<circle cx='50' cy='36' r='27' fill='url(#head", id, ")' stroke='", p.dark, "' stroke-width='3'/>",
         "<ellipse cx='40' cy='25' rx='10' ry='6' fill='#fff' opacity='0.75' transform='rotate(-30 40 25)'/>",
         "<path d='M30,100 C34,88 40,82 42,72' fill='none' stroke='#fff' stroke-width='4' stroke-linecap='round' opacity='0.45'/>");
-    return Doc(100, 140, body, defs);
+}
+
+std::string Pawn(const Palette& p) { return Doc(100, 140, PawnShape(p)); }
+
+// A pawn standing with its foot at (x, y), `height` units tall.
+std::string PawnAt(int colour, double x, double y, double height) {
+    double k = height / 140;
+    return S("<g transform='translate(", x - 50 * k, " ", y - 128 * k, ") scale(", k, ")'>",
+             PawnShape(kColours[colour], S("p", colour)), "</g>");
 }
 
 std::string PieceGlow() {
@@ -446,6 +457,80 @@ std::string PlayersPicture(int count) {
     return Doc(200, 124, body);
 }
 
+// ---- Main menu: the pictures of the four game modes (drawn 220 x 140, stored smaller: the menu
+// shows them under one atlas pixel per screen pixel) ---
+
+// A die lying on the button, centred on (cx, cy), `size` units wide.
+std::string DieAt(int face, double cx, double cy, double size, double angle = 0) {
+    double k = size / 100;
+    return S("<g transform='translate(", cx, " ", cy, ") rotate(", angle, ") scale(", k, ") translate(-50 -50)'>",
+             DieBody(face, "#2b2b2b"), "</g>");
+}
+
+std::string Ground(double cx, double cy, double rx) {
+    return S("<ellipse cx='", cx, "' cy='", cy, "' rx='", rx, "' ry='", rx * 0.16, "' fill='#000' opacity='0.18'/>");
+}
+
+// Against the computer: a pawn and a friendly robot across a die.
+std::string ModeComputer() {
+    std::string defs = std::string(kDieDefs) + LinearV("metal", "#eceff1", "#90a4ae") + LinearV("visor", "#37474f", "#1c262b");
+    std::string robot = S(
+        "<g transform='translate(160 76)'>",
+        "<line x1='0' y1='-50' x2='0' y2='-36' stroke='#546e7a' stroke-width='5' stroke-linecap='round'/>",
+        "<circle cx='0' cy='-54' r='7' fill='#ff5252' stroke='#b71c1c' stroke-width='2'/>",
+        "<rect x='-44' y='-38' width='88' height='74' rx='22' fill='url(#metal)' stroke='#455a64' stroke-width='4'/>",
+        "<rect x='-52' y='-12' width='10' height='24' rx='5' fill='#78909c'/><rect x='42' y='-12' width='10' height='24' rx='5' fill='#78909c'/>",
+        "<rect x='-32' y='-24' width='64' height='34' rx='14' fill='url(#visor)'/>",
+        "<circle cx='-14' cy='-7' r='8' fill='#4fc3f7'/><circle cx='14' cy='-7' r='8' fill='#4fc3f7'/>",
+        "<circle cx='-16' cy='-10' r='3' fill='#fff'/><circle cx='12' cy='-10' r='3' fill='#fff'/>",
+        "<path d='M-14,22 Q0,30 14,22' fill='none' stroke='#455a64' stroke-width='4' stroke-linecap='round'/>",
+        "<ellipse cx='-24' cy='-30' rx='12' ry='5' fill='#fff' opacity='0.6'/>",
+        "</g>");
+    std::string body = Ground(60, 126, 40) + Ground(160, 126, 52) + robot + PawnAt(3, 58, 126, 104) + DieAt(5, 108, 112, 40, -12);
+    return Doc(220, 140, body, defs);
+}
+
+// Pass and play: two pawns on a little board, sharing one screen.
+std::string ModeLocal() {
+    std::string board = "<g transform='translate(110 94) scale(1 0.42) rotate(45)'>"
+                        "<rect x='-70' y='-70' width='140' height='140' rx='14' fill='#fbf6ea' stroke='#7a5a3a' stroke-width='5'/>";
+    const double corners[4][2] = {{-66, -66}, {-66, 18}, {18, 18}, {18, -66}};
+    for (int c = 0; c < 4; ++c)
+        board += S("<rect x='", corners[c][0], "' y='", corners[c][1], "' width='48' height='48' rx='8' fill='", kColours[c].base, "'/>");
+    board += "<circle cx='0' cy='0' r='12' fill='#f5b400' stroke='#b98400' stroke-width='3'/></g>";
+    std::string body = Ground(110, 122, 90) + board + PawnAt(0, 78, 104, 92) + PawnAt(2, 142, 104, 92);
+    return Doc(220, 140, body);
+}
+
+// Online: the world with pawns of all four colours around it.
+std::string ModeOnline() {
+    std::string defs = Radial("sea", 0.35, 0.3, "#9fd0ff", "#1a4c99");
+    std::string globe = "<circle cx='110' cy='68' r='52' fill='url(#sea)' stroke='#0d2f66' stroke-width='4'/>"
+                        "<g fill='#5ccf6d' stroke='#1b6b31' stroke-width='2' stroke-linejoin='round'>"
+                        "<path d='M78,40 Q92,30 104,38 Q100,52 88,56 Q80,66 70,60 Q66,48 78,40 Z'/>"
+                        "<path d='M118,70 Q134,62 146,74 Q144,92 130,104 Q118,100 120,88 Q112,80 118,70 Z'/>"
+                        "<path d='M120,30 Q132,26 140,34 Q132,40 122,38 Z'/></g>"
+                        "<g fill='none' stroke='#fff' stroke-width='2.5' opacity='0.55'>"
+                        "<ellipse cx='110' cy='68' rx='22' ry='52'/><path d='M58,68 H162 M66,42 H154 M66,94 H154'/></g>"
+                        "<ellipse cx='92' cy='40' rx='18' ry='9' fill='#fff' opacity='0.45' transform='rotate(-30 92 40)'/>";
+    std::string body = Ground(110, 128, 86) + globe + PawnAt(0, 34, 128, 70) + PawnAt(1, 70, 132, 58) + PawnAt(2, 150, 132, 58) +
+                       PawnAt(3, 186, 128, 70);
+    return Doc(220, 140, body, defs);
+}
+
+// With friends: two pawns side by side under a heart.
+std::string ModeFriends() {
+    std::string defs = Radial("heart", 0.4, 0.3, "#ffb3c7", "#e91e63");
+    std::string heart = "<path d='M110,62 C84,44 80,20 96,14 C104,11 110,18 110,24 C110,18 116,11 124,14 C140,20 136,44 110,62 Z'"
+                        " fill='url(#heart)' stroke='#ad1457' stroke-width='4' stroke-linejoin='round'/>"
+                        "<ellipse cx='100' cy='24' rx='6' ry='4' fill='#fff' opacity='0.7' transform='rotate(-30 100 24)'/>";
+    std::string sparks;
+    for (auto [x, y, r] : {std::tuple{64.0, 26.0, 7.0}, std::tuple{158.0, 22.0, 9.0}, std::tuple{176.0, 60.0, 6.0}})
+        sparks += S("<path d='", StarPath(x, y, r, r * 0.45, 4), "' fill='#fff59d' stroke='#f9a825' stroke-width='1.5'/>");
+    std::string body = Ground(110, 128, 80) + heart + sparks + PawnAt(0, 78, 128, 92) + PawnAt(2, 142, 128, 92);
+    return Doc(220, 140, body, defs);
+}
+
 // ---- Coins ----------------------------------------------------------------------------------
 
 std::string CoinBody(double cx, double cy, double r) {
@@ -598,6 +683,11 @@ std::vector<SpriteSource> DrawnSprites() {
     Add(out, "Menu", "cheat_high", CheatChoice("4-6", "#9e1b17"), 100, 100);
     Add(out, "Menu", "cheat_low", CheatChoice("1-3", "#b35900"), 100, 100);
     for (int n = 2; n <= 4; ++n) Add(out, "Menu", S("players", n), PlayersPicture(n), 200, 124);
+
+    Add(out, "MainBG", "mode_computer", ModeComputer(), 186, 118);
+    Add(out, "MainBG", "mode_local", ModeLocal(), 186, 118);
+    Add(out, "MainBG", "mode_online", ModeOnline(), 186, 118);
+    Add(out, "MainBG", "mode_friends", ModeFriends(), 186, 118);
 
     Add(out, "Coins", "coin", Coin(), 80, 84);
     Add(out, "Coins", "diamond", Diamond(), 80, 80);
