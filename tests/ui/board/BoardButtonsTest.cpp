@@ -41,6 +41,17 @@ TEST_F(BoardButtons, OutOfTurnTheHandOfGodShowsItsHint) {
     EXPECT_FALSE(Shown("ChooseRollDialog"));
 }
 
+TEST_F(BoardButtons, ABoardBuiltAheadByTheIdleMenuShowsTheControlsOfTheModeItOpensWith) {
+    Start();
+    d.Step(20);  // the idle menu builds the board before any game is chosen
+    GameBoard::Show(GameInfo::LoadOnline(0, 0, 50), nullptr);
+    d.Step(2);
+    ASSERT_NE(GameBoard::Ins, nullptr);
+    EXPECT_FALSE(Shown("GameBoard/HandsOfGod"));
+    for (const char* control : {"GameBoard/Emoji", "GameBoard/Chat", "GameBoard/CheatBtn", "GameBoard/Pot"})
+        EXPECT_TRUE(Shown(control)) << control;
+}
+
 TEST_F(BoardButtons, TheDiamondCounterShowsThePlayersBalanceInTheOfflineModes) {
     struct Case {
         const char* mode;
