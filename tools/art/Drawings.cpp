@@ -428,12 +428,15 @@ std::string ListCell() {
                          "<rect x='4' y='4' width='152' height='146' rx='22' fill='url(#g)'/>", defs);
 }
 
-// Cheat dice choices: even, odd, high (4-6) and low (1-3) faces on a little die.
-std::string CheatChoice(const char* label, const char* colour) {
+// Cheat dice choices: the faces the die may then show, as three small dice on a tile (even 2 4 6,
+// odd 1 3 5, high 4 5 6, low 1 2 3), the tile in the choice's colour.
+std::string CheatChoice(const int (&faces)[3], const char* colour) {
     std::string defs = std::string(kDieDefs);
-    std::string body = S("<g transform='translate(10 4) scale(0.8)'>", DieBody(0, "#2b2b2b"), "</g>",
-                         "<text x='50' y='60' font-family='DejaVu Sans' font-weight='bold' font-size='23' text-anchor='middle' fill='",
-                         colour, "'>", label, "</text>");
+    std::string body = S("<rect x='4' y='6' width='92' height='90' rx='18' fill='#000' opacity='0.2'/>",
+                         "<rect x='4' y='4' width='92' height='88' rx='18' fill='", colour, "' stroke='#fff' stroke-width='4'/>");
+    const double spots[3][2] = {{30, 30}, {70, 30}, {50, 66}};
+    for (int i = 0; i < 3; ++i)
+        body += S("<g transform='translate(", spots[i][0] - 19, " ", spots[i][1] - 19, ") scale(0.38)'>", DieBody(faces[i], "#2b2b2b"), "</g>");
     return Doc(100, 100, body, defs);
 }
 
@@ -471,11 +474,13 @@ std::string Ground(double cx, double cy, double rx) {
     return S("<ellipse cx='", cx, "' cy='", cy, "' rx='", rx, "' ry='", rx * 0.16, "' fill='#000' opacity='0.18'/>");
 }
 
-// Against the computer: a pawn and a friendly robot across a die.
-std::string ModeComputer() {
-    std::string defs = std::string(kDieDefs) + LinearV("metal", "#eceff1", "#90a4ae") + LinearV("visor", "#37474f", "#1c262b");
-    std::string robot = S(
-        "<g transform='translate(160 76)'>",
+// The friendly robot of the computer players, 104 x 124 units at scale 1, centred on (cx, cy); its
+// gradients are kRobotDefs.
+const std::string kRobotDefs = LinearV("metal", "#eceff1", "#90a4ae") + LinearV("visor", "#37474f", "#1c262b");
+
+std::string RobotHead(double cx, double cy, double scale) {
+    return S(
+        "<g transform='translate(", cx, " ", cy, ") scale(", scale, ")'>",
         "<line x1='0' y1='-50' x2='0' y2='-36' stroke='#546e7a' stroke-width='5' stroke-linecap='round'/>",
         "<circle cx='0' cy='-54' r='7' fill='#ff5252' stroke='#b71c1c' stroke-width='2'/>",
         "<rect x='-44' y='-38' width='88' height='74' rx='22' fill='url(#metal)' stroke='#455a64' stroke-width='4'/>",
@@ -486,6 +491,12 @@ std::string ModeComputer() {
         "<path d='M-14,22 Q0,30 14,22' fill='none' stroke='#455a64' stroke-width='4' stroke-linecap='round'/>",
         "<ellipse cx='-24' cy='-30' rx='12' ry='5' fill='#fff' opacity='0.6'/>",
         "</g>");
+}
+
+// Against the computer: a pawn and a friendly robot across a die.
+std::string ModeComputer() {
+    std::string defs = std::string(kDieDefs) + kRobotDefs;
+    std::string robot = RobotHead(160, 76, 1);
     std::string body = Ground(60, 126, 40) + Ground(160, 126, 52) + robot + PawnAt(3, 58, 126, 104) + DieAt(5, 108, 112, 40, -12);
     return Doc(220, 140, body, defs);
 }
@@ -574,6 +585,102 @@ std::string GemHeap(int count) {
     return Doc(160, 140, body, kGemDefs);
 }
 
+// ---- Board: the table's controls, in the board's cream, wood and colours ---------------------
+
+// Round base of the board's buttons: a cream face in a wooden ring, like the board's frame.
+std::string TableButton() {
+    std::string defs = Radial("face", 0.4, 0.3, "#ffffff", "#efe2c6") + LinearV("wood", "#a47648", "#6b4a2b");
+    return Doc(120, 122,
+               "<circle cx='60' cy='64' r='56' fill='#000' opacity='0.3'/>"
+               "<circle cx='60' cy='58' r='56' fill='url(#wood)' stroke='#4e3520' stroke-width='3'/>"
+               "<circle cx='60' cy='56' r='45' fill='url(#face)' stroke='#d9b44a' stroke-width='4'/>"
+               "<ellipse cx='60' cy='30' rx='28' ry='9' fill='#fff' opacity='0.55'/>",
+               defs);
+}
+
+// A dark wooden plate with a gold rim behind a counter (the diamonds, the pot).
+std::string TablePlate() {
+    std::string defs = LinearV("g", "#4a3220", "#2b1d10");
+    return Doc(300, 80, "<rect x='3' y='7' width='294' height='70' rx='35' fill='#000' opacity='0.3'/>"
+                        "<rect x='3' y='3' width='294' height='70' rx='35' fill='url(#g)' stroke='#f3c77a' stroke-width='4'/>"
+                        "<rect x='30' y='9' width='240' height='16' rx='8' fill='#fff' opacity='0.12'/>",
+               defs);
+}
+
+// Coloured pictures for the table's buttons (72 x 72).
+std::string TableIcon(const std::string& shapes, const std::string& defs = "") { return Doc(72, 72, shapes, defs); }
+
+std::vector<std::pair<std::string, std::string>> TableIcons() {
+    const std::string outline = "stroke='#5a3d22' stroke-width='3' stroke-linejoin='round'";
+    std::string menu;
+    for (int i = 0; i < 3; ++i)
+        menu += S("<rect x='14' y='", 16 + i * 16, "' width='44' height='10' rx='5' fill='#7a5a3a'/>",
+                  "<circle cx='14' cy='", 21 + i * 16, "' r='7' fill='", kColours[i == 2 ? 3 : i].base, "' stroke='#fff' stroke-width='2'/>");
+    std::string chat = S("<path d='M10,14 H62 Q66,14 66,18 V44 Q66,48 62,48 H32 L18,60 L21,48 H10 Q6,48 6,44 V18 Q6,14 10,14 Z' fill='",
+                         kColours[3].base, "' ", outline, "/>",
+                         "<circle cx='22' cy='31' r='4.5' fill='#fff'/><circle cx='36' cy='31' r='4.5' fill='#fff'/><circle cx='50' cy='31' r='4.5' fill='#fff'/>");
+    std::string emoji = S("<circle cx='36' cy='36' r='27' fill='url(#sun)' stroke='#b98400' stroke-width='3'/>",
+                          "<ellipse cx='26' cy='30' rx='4' ry='6' fill='#5a3d22'/><ellipse cx='46' cy='30' rx='4' ry='6' fill='#5a3d22'/>",
+                          "<path d='M22,42 Q36,56 50,42 Z' fill='#fff' stroke='#5a3d22' stroke-width='3' stroke-linejoin='round'/>",
+                          "<circle cx='19' cy='42' r='4' fill='#ff8a80' opacity='0.6'/><circle cx='53' cy='42' r='4' fill='#ff8a80' opacity='0.6'/>");
+    std::string emojiDefs = Radial("sun", 0.4, 0.3, "#fff6b0", "#f9c318");
+    // A die with a spark: the die that obeys a choice.
+    std::string cheat = S("<g transform='translate(8 12) scale(0.5)'>", DieBody(6, "#2b2b2b"), "</g>",
+                          "<path d='", StarPath(52, 20, 16, 6, 4), "' fill='#ffe477' stroke='#b98400' stroke-width='2.5' stroke-linejoin='round'/>",
+                          "<path d='", StarPath(60, 50, 8, 3, 4), "' fill='#fff' stroke='#b98400' stroke-width='1.5'/>");
+    // A glove lifting a die out of golden light.
+    std::string hand = S("<circle cx='36' cy='34' r='30' fill='url(#glow)'/>",
+                         "<g transform='translate(22 4) scale(0.28)'>", DieBody(6, "#2b2b2b"), "</g>",
+                         "<path d='M14,46 Q20,40 28,44 L30,46 Q36,40 44,42 Q52,40 58,46 L60,52 Q50,66 34,66 Q18,64 12,54 Z' fill='#fff' ", outline, "/>",
+                         "<path d='M30,46 Q32,52 28,56 M44,42 Q46,50 42,56' fill='none' stroke='#5a3d22' stroke-width='2.5' stroke-linecap='round'/>");
+    std::string handDefs = "<radialGradient id='glow'><stop offset='0' stop-color='#fff59d'/><stop offset='0.7' stop-color='#ffca28' stop-opacity='0.7'/>"
+                           "<stop offset='1' stop-color='#ffca28' stop-opacity='0'/></radialGradient>" + std::string(kDieDefs);
+    // The robot told to stop: its head under a red stop sign.
+    std::string stop = S(RobotHead(30, 40, 0.46),
+                         "<circle cx='52' cy='22' r='15' fill='#e53935' stroke='#fff' stroke-width='3'/>",
+                         "<rect x='43' y='19' width='18' height='6' rx='3' fill='#fff'/>");
+    return {
+        {"tbl_menu", TableIcon(menu)},
+        {"tbl_chat", TableIcon(chat)},
+        {"tbl_emoji", TableIcon(emoji, emojiDefs)},
+        {"tbl_cheat", TableIcon(cheat, kDieDefs)},
+        {"tbl_hand", TableIcon(hand, handDefs)},
+        {"tbl_stop_robot", TableIcon(stop, kRobotDefs)},
+    };
+}
+
+// The robot mark on a panel: the robot's head on a round blue badge.
+std::string TableBot() {
+    return Doc(64, 64, S("<circle cx='32' cy='32' r='29' fill='", kColours[3].base, "' stroke='#fff' stroke-width='4'/>",
+                         RobotHead(32, 36, 0.4)), kRobotDefs);
+}
+
+// While the table waits for players or for the connection: four pawn heads of the board's colours
+// in a ring, turned by the screen.
+std::string TableSpinner() {
+    std::string body = "<circle cx='80' cy='80' r='56' fill='none' stroke='#e8cf9f' stroke-width='10' stroke-dasharray='6 10'/>";
+    for (int c = 0; c < 4; ++c) {
+        double a = -M_PI / 2 + c * M_PI / 2;
+        double x = 80 + 56 * std::cos(a), y = 80 + 56 * std::sin(a);
+        body += S("<circle cx='", x, "' cy='", y + 3, "' r='20' fill='#000' opacity='0.2'/>",
+                  "<circle cx='", x, "' cy='", y, "' r='20' fill='url(#head", c, ")' stroke='", kColours[c].dark, "' stroke-width='3'/>",
+                  "<ellipse cx='", x - 6, "' cy='", y - 7, "' rx='7' ry='4' fill='#fff' opacity='0.75'/>");
+    }
+    body += S("<g transform='translate(50 50) scale(0.6)'>", DieBody(5, "#2b2b2b"), "</g>");
+    std::string defs = kDieDefs;
+    for (int c = 0; c < 4; ++c) defs += Radial(S("head", c), 0.35, 0.3, "#ffffff", kColours[c].base);
+    return Doc(160, 160, body, defs);
+}
+
+// The pot of a ranked table: a heap of coins in a wooden bowl.
+std::string TablePot() {
+    std::string defs = std::string(kCoinDefs) + LinearV("wood", "#a47648", "#5a3d22");
+    std::string body = CoinBody(30, 30, 15) + CoinBody(50, 26, 15) + CoinBody(40, 18, 15) +
+                       "<path d='M6,34 H74 Q72,64 40,66 Q8,64 6,34 Z' fill='url(#wood)' stroke='#3b2410' stroke-width='3' stroke-linejoin='round'/>"
+                       "<path d='M12,40 H68' stroke='#f3c77a' stroke-width='3' stroke-linecap='round'/>";
+    return Doc(80, 70, body, defs);
+}
+
 // ---- Avatars --------------------------------------------------------------------------------
 
 struct Look {
@@ -640,6 +747,12 @@ std::vector<SpriteSource> DrawnSprites() {
     // Board: 15 cells of 70 units.
     Add(out, "Board", "board", Board(), 1050, 1050);
     Add(out, "Board", "home_glow", HomeGlow(), 448, 448);
+    Add(out, "Board", "tbl_button", TableButton(), 120, 122);
+    Add(out, "Board", "tbl_plate", TablePlate(), 300, 80);
+    for (auto& [name, svg] : TableIcons()) Add(out, "Board", name, svg, 72, 72);
+    Add(out, "Board", "tbl_bot", TableBot(), 64, 64);
+    Add(out, "Board", "tbl_spinner", TableSpinner(), 160, 160);
+    Add(out, "Board", "tbl_pot", TablePot(), 80, 70);
 
     const char* pieceNames[4] = {"r1", "g1", "y1", "b1"};
     for (int c = 0; c < 4; ++c) Add(out, "Pieces", pieceNames[c], Pawn(kColours[c]), 60, 84);
@@ -678,10 +791,10 @@ std::vector<SpriteSource> DrawnSprites() {
     Add(out, "Menu", "check", Check(), 64, 64);
     Add(out, "Menu", "select_frame", SelectFrame(), 160, 160);
     Add(out, "Menu", "cell", ListCell(), 160, 160);
-    Add(out, "Menu", "cheat_even", CheatChoice("2·4·6", "#1a4c99"), 100, 100);
-    Add(out, "Menu", "cheat_odd", CheatChoice("1·3·5", "#1b6b31"), 100, 100);
-    Add(out, "Menu", "cheat_high", CheatChoice("4-6", "#9e1b17"), 100, 100);
-    Add(out, "Menu", "cheat_low", CheatChoice("1-3", "#b35900"), 100, 100);
+    Add(out, "Menu", "cheat_even", CheatChoice({2, 4, 6}, kColours[3].base), 100, 100);
+    Add(out, "Menu", "cheat_odd", CheatChoice({1, 3, 5}, kColours[1].base), 100, 100);
+    Add(out, "Menu", "cheat_high", CheatChoice({4, 5, 6}, kColours[0].base), 100, 100);
+    Add(out, "Menu", "cheat_low", CheatChoice({1, 2, 3}, "#fb8c00"), 100, 100);
     for (int n = 2; n <= 4; ++n) Add(out, "Menu", S("players", n), PlayersPicture(n), 200, 124);
 
     Add(out, "MainBG", "mode_computer", ModeComputer(), 186, 118);
