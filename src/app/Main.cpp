@@ -27,6 +27,7 @@
 #include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"
 #include "game/QuickStart.h"
+#include "online/ws/WsTransport.h"
 
 namespace {
 
@@ -147,7 +148,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         }
         // Platform services before the start scene: its client host's modules find their layer there.
         // A screenshot run draws the screen alone.
-        std::unique_ptr<PlatformHost> platform = capture ? nullptr : std::make_unique<PlatformHost>(&engine);
+        GameServerPlace gameServer;
+        if (auto place = ParseWsUrl(serverUrl)) {
+            gameServer.host = place->Host;
+            gameServer.port = place->Port;
+        }
+        gameServer.inProcess = embedded != nullptr;
+        std::unique_ptr<PlatformHost> platform = capture ? nullptr : std::make_unique<PlatformHost>(&engine, gameServer);
         // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
         if (!options.sample) {

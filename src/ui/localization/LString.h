@@ -193,6 +193,8 @@ class LResources;
     X(GameBoard_Game_Board_Btns_BtnRestart_Text) \
     X(GameBoard_Game_Board_Btns_BtnExit_Text) \
     X(GameBoard_MatchRaycast_Matching_Text) \
+    X(ConnectDialog_Frame_Title_Text) \
+    X(ConnectDialog_Frame_Content_Text) \
     X(InputDialog_Backgound_Title_Text) \
     X(InputDialog_Backgound_Content_InputField_Placeholder) \
     X(LocalEnterDialog_Title_Text) \
