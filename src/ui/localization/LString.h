@@ -193,8 +193,6 @@ class LResources;
     X(GameBoard_Game_Board_Btns_BtnRestart_Text) \
     X(GameBoard_Game_Board_Btns_BtnExit_Text) \
     X(GameBoard_MatchRaycast_Matching_Text) \
-    X(ConnectDialog_Frame_Title_Text) \
-    X(ConnectDialog_Frame_Content_Text) \
     X(InputDialog_Backgound_Title_Text) \
     X(InputDialog_Backgound_Content_InputField_Placeholder) \
     X(LocalEnterDialog_Title_Text) \
@@ -317,7 +315,9 @@ class LResources;
     X(PROFILE_DICE_UNFAIR) \
     X(PROFILE_DICE_FEW) \
     X(UserInfoDialog_Content_BtnDice_Text) \
-    X(UserInfoDialog_Dice_Title_Text)
+    X(UserInfoDialog_Dice_Title_Text) \
+    X(ConnectDialog_Frame_Title_Text) \
+    X(ConnectDialog_Frame_Content_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1
