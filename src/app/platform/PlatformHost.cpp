@@ -1,5 +1,8 @@
 #include "app/platform/PlatformHost.h"
 
+#include "economy/player/PlayerModule.h"
+#include "platform/ads/AdsModule.h"
+
 #include "server/services/grant/RewardGrant.h"
 #include "app/platform/DesktopOverlay.h"
 #include "engine/Engine.h"
@@ -172,6 +175,12 @@ PlatformHost::PlatformHost(Engine* engine, GameServerPlace gameServer) {
 
     Client::SetModuleFactory(ModuleSlot::Native, [] { return std::make_unique<NativeModule>(); });
     Client::SetModuleFactory(ModuleSlot::Analytcs, [] { return std::make_unique<AnalytcsModule>(); });
+    Client::SetModuleFactory(ModuleSlot::Ads, [] {
+        return std::make_unique<AdsModule>([] {
+            PlayerModule* player = Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr;
+            return player && player->Me().IsVIP;
+        });
+    });
 }
 
 PlatformHost::~PlatformHost() {
