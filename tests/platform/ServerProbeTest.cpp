@@ -75,9 +75,14 @@ ServerProbe::Timing Quick() {
     return t;
 }
 
-TEST(ServerProbe, AHostIsReachableWhenItResolvesAndAcceptsAConnection) {
+// A port with a server on it and one without.
+class ServerProbeTest : public ::testing::Test {
+protected:
+    ServerProbeTest() { listening.Listen(); }
     Port listening, closed;
-    listening.Listen();
+};
+
+TEST_F(ServerProbeTest, AHostIsReachableWhenItResolvesAndAcceptsAConnection) {
     struct Case {
         const char* name;
         std::string host;
@@ -151,10 +156,8 @@ TEST(ServerProbe, AHostThatNeverAnswersIsUnreachableAndNeverHoldsUpTheProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
-TEST(ServerProbe, TheDesktopLayerAnswersReachabilityFromTheGameServer) {
+TEST_F(ServerProbeTest, TheDesktopLayerAnswersReachabilityFromTheGameServer) {
     testing::TempDir dir;
-    Port listening, closed;
-    listening.Listen();
     struct Case {
         const char* name;
         std::string host;
