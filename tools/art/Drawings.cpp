@@ -628,11 +628,11 @@ std::vector<std::pair<std::string, std::string>> TableIcons() {
     std::string cheat = S("<g transform='translate(8 12) scale(0.5)'>", DieBody(6, "#2b2b2b"), "</g>",
                           "<path d='", StarPath(52, 20, 16, 6, 4), "' fill='#ffe477' stroke='#b98400' stroke-width='2.5' stroke-linejoin='round'/>",
                           "<path d='", StarPath(60, 50, 8, 3, 4), "' fill='#fff' stroke='#b98400' stroke-width='1.5'/>");
-    // A glove lifting a die out of golden light.
-    std::string hand = S("<circle cx='36' cy='34' r='30' fill='url(#glow)'/>",
-                         "<g transform='translate(22 4) scale(0.28)'>", DieBody(6, "#2b2b2b"), "</g>",
-                         "<path d='M14,46 Q20,40 28,44 L30,46 Q36,40 44,42 Q52,40 58,46 L60,52 Q50,66 34,66 Q18,64 12,54 Z' fill='#fff' ", outline, "/>",
-                         "<path d='M30,46 Q32,52 28,56 M44,42 Q46,50 42,56' fill='none' stroke='#5a3d22' stroke-width='2.5' stroke-linecap='round'/>");
+    // An open glove in golden light, a die floating above its palm.
+    std::string hand = S("<circle cx='36' cy='38' r='32' fill='url(#glow)'/>",
+                         "<g transform='translate(2 14) scale(0.9)'><path d='M22,52 L14,34 Q12,28 18,28 L24,38 V14 Q24,9 28.5,9 Q33,9 33,14 V30 V11 "
+                         "Q33,6 37.5,6 Q42,6 42,11 V30 V14 Q42,9 46.5,9 Q51,9 51,14 V40 Q51,52 40,56 Z' fill='#fff' ", outline, "/></g>",
+                         "<g transform='translate(44 2) rotate(14) scale(0.24)'>", DieBody(5, "#2b2b2b"), "</g>");
     std::string handDefs = "<radialGradient id='glow'><stop offset='0' stop-color='#fff59d'/><stop offset='0.7' stop-color='#ffca28' stop-opacity='0.7'/>"
                            "<stop offset='1' stop-color='#ffca28' stop-opacity='0'/></radialGradient>" + std::string(kDieDefs);
     // The robot told to stop: its head under a red stop sign.
