@@ -39,11 +39,12 @@ private:
     bool* reachable_;
 };
 
-// An account provider that answers when the test says, or at once (as a desktop without one does).
+// An account provider that answers when the test says, or at once.
 struct HeldAccount : SessionAccount {
     bool answerAtOnce = false;
     int logins = 0;
     std::function<void(JObjectPtr)> pending;
+    bool HasProvider() override { return true; }
     void Login(bool, std::function<void(JObjectPtr)> done) override {
         ++logins;
         if (answerAtOnce)
