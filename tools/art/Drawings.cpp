@@ -313,6 +313,18 @@ std::string Bubble() {
     return Doc(220, 152, body, defs);
 }
 
+// A chat message's frame: a plain rounded box that stretches with its text, and its tail, drawn
+// apart so that stretching never moves the tail into the text. White, tinted by the screen.
+std::string ChatBubble() {
+    return Doc(220, 100, "<rect x='3' y='3' width='214' height='94' rx='22' fill='#fff' stroke='#c9b48f' stroke-width='3'/>");
+}
+
+// The tail points left; the right edge joins the box.
+std::string ChatTail() {
+    return Doc(32, 32, "<path d='M32,4 L2,14 L32,28 Z' fill='#fff'/>"
+                       "<path d='M32,4 L2,14 L32,28' fill='none' stroke='#c9b48f' stroke-width='3' stroke-linejoin='round'/>");
+}
+
 std::string TurnTip() {
     std::string defs = LinearV("g", "#fff176", "#ffa000");
     return Doc(80, 70,
@@ -776,6 +788,8 @@ std::vector<SpriteSource> DrawnSprites() {
     Add(out, "Menu", "ribbon", Ribbon(), 500, 110);
     Add(out, "Menu", "timer_ring", TimerRing(), 160, 160);
     Add(out, "Menu", "bubble", Bubble(), 220, 152);
+    Add(out, "Menu", "chat_bubble", ChatBubble(), 220, 100);
+    Add(out, "Menu", "chat_tail", ChatTail(), 32, 32);
     Add(out, "Menu", "turn_tip", TurnTip(), 80, 70);
     Add(out, "Menu", "bot", Robot(), 64, 64);
     Add(out, "Menu", "red_point", RedPoint(), 32, 32);

@@ -100,7 +100,11 @@ void ChatDialog::FitBubble(Node* bubble) {
         Node* text = bubble->Find("Frame/Msg");
         if (!frame || !text) return;
         Vector2 pad = frame->Size() - text->Size();
-        float oneLine = PreferredSizeOf(text, true).x + pad.x;
+        // A little room past the measured line, so that the glyphs' rounding at the screen's size
+        // cannot wrap a line that fits.
+        float slack = 0;
+        if (auto* t = text->GetComponent<Text>()) slack = t->FontSize() * 0.25f;
+        float oneLine = PreferredSizeOf(text, true).x + pad.x + slack;
         float width = ChatView::FixedWidth(oneLine).value_or(oneLine);
         if (auto* element = frame->GetComponent<LayoutElement>()) element->preferredWidth = width;
         frame->SetSize({width, frame->Size().y});
