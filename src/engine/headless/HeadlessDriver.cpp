@@ -113,10 +113,11 @@ void HeadlessDriver::Drag(Vector2 from, Vector2 to, int steps) {
     Step(1);
 }
 
-void HeadlessDriver::PressKey(Key key) {
+void HeadlessDriver::PressKey(Key key, bool shift) {
     InputEvent e;
     e.type = InputEventType::KeyDown;
     e.key = key;
+    e.shift = shift;
     engine_->InjectEvent(e);
     e.type = InputEventType::KeyUp;
     engine_->InjectEvent(e);
@@ -126,6 +127,14 @@ void HeadlessDriver::PressKey(Key key) {
 void HeadlessDriver::TypeText(std::string_view utf8) {
     InputEvent e;
     e.type = InputEventType::Text;
+    e.text = std::string(utf8);
+    engine_->InjectEvent(e);
+    Step(1);
+}
+
+void HeadlessDriver::Compose(std::string_view utf8) {
+    InputEvent e;
+    e.type = InputEventType::Composition;
     e.text = std::string(utf8);
     engine_->InjectEvent(e);
     Step(1);

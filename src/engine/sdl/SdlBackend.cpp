@@ -365,6 +365,7 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             case SDLK_TAB: return Key::Tab;
             case SDLK_UP: return Key::Up;
             case SDLK_DOWN: return Key::Down;
+            case SDLK_SPACE: return Key::Space;
             default: return Key::None;
         }
     };
@@ -428,12 +429,26 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
                 }
                 break;
             }
+            SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+            bool paste = (k == SDLK_v && (mod & KMOD_CTRL)) || (k == SDLK_INSERT && (mod & KMOD_SHIFT));
+            if (paste) {
+                // The clipboard arrives as typed text: the field cleans and limits it like any other.
+                if (e.type != SDL_KEYDOWN || !textInput_ || !SDL_HasClipboardText()) break;
+                char* clip = SDL_GetClipboardText();
+                InputEvent t;
+                t.type = InputEventType::Text;
+                t.text = clip ? clip : "";
+                SDL_free(clip);
+                if (!t.text.empty()) out.push_back(std::move(t));
+                break;
+            }
             Key mapped = key(k);
             if (mapped == Key::None) break;
             if (mapped == Key::Back && e.key.repeat) break;
             InputEvent ke;
             ke.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
             ke.key = mapped;
+            ke.shift = (mod & KMOD_SHIFT) != 0;
             out.push_back(ke);
             break;
         }
@@ -450,6 +465,14 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             InputEvent t;
             t.type = InputEventType::Text;
             t.text = e.text.text;
+            out.push_back(t);
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            if (!textInput_) break;
+            InputEvent t;
+            t.type = InputEventType::Composition;
+            t.text = e.edit.text;
             out.push_back(t);
             break;
         }
@@ -503,6 +526,16 @@ void SdlBackend::SetTextInput(bool active) {
     textInput_ = active;
     if (active) SDL_StartTextInput();
     else SDL_StopTextInput();
+}
+
+void SdlBackend::SetTextInputArea(Rect px) {
+    if (!videoInit_ || !window_) return;
+    // The input method puts its candidate list next to this rectangle, in window points.
+    Vector2 k = ToPixels(1, 1);
+    if (k.x <= 0 || k.y <= 0) return;
+    SDL_Rect r{static_cast<int>(px.x / k.x), static_cast<int>(px.y / k.y), static_cast<int>(px.width / k.x),
+               static_cast<int>(px.height / k.y)};
+    SDL_SetTextInputRect(&r);
 }
 
 Vector2 SdlBackend::MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) {

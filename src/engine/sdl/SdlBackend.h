@@ -83,6 +83,7 @@ public:
     void Render(const DrawList& list) override;
     bool CaptureScreen(const std::string& pngPath) override;
     void SetTextInput(bool active) override;
+    void SetTextInputArea(Rect screenPx) override;
     void PreloadPicture(const std::string& file) override;
 
     int PlayClip(const AudioClip& clip, float volume, bool loop) override;
