@@ -117,11 +117,13 @@ TEST_F(KeyNavigatorTest, KeysMoveTheFocus) {
     };
     const Case cases[] = {
         {"the first Tab shows the focus on the first control", "TT", {"Close", "A"}},
-        {"Shift+Tab goes back, round the start to the end", "TSS", {"Close", "Cell11", "Cell10"}},
-        {"Tab goes round the end to the start", "SST", {"Cell11", "Cell10", "Cell11"}},
+        {"a list is one stop for Tab, which comes into it at its first cell", "TTTTTTT",
+         {"Close", "A", "C", "Name", "Start", "Cell0", "Close"}},
+        {"Shift+Tab goes back, round the start to the list at the end and on", "TSS", {"Close", "Cell0", "Start"}},
+        {"Tab goes round the end to the start", "STT", {"Cell0", "Close", "A"}},
         {"the first Up or Left shows the last control", "U", {"Cell11"}},
         {"Down goes to the nearest control below, in line first", "DDD", {"Close", "C", "Start"}},
-        {"a list scrolled to its end keeps its hidden cells out of the way", "SDDD", {"Cell11", "Close", "C", "Start"}},
+        {"a list scrolled to its end keeps its hidden cells out of the way", "UDDD", {"Cell11", "Close", "C", "Start"}},
         {"Left skips the disabled control; with none that way, the previous one", "DDLL", {"Close", "C", "A", "Close"}},
         {"Up from the field goes to the control above it", "TTTTU", {"Close", "A", "C", "Name", "A"}},
         {"Right with nothing that way goes to the next control", "DDDR", {"Close", "C", "Start", "Cell0"}},
@@ -191,6 +193,22 @@ TEST_F(KeyNavigatorTest, AFieldTakesTypingWhenTheFocusComesToIt) {
     EXPECT_FALSE(nav.IsMarked());
     Press('T');
     EXPECT_EQ(FocusName(), "Start");
+}
+
+TEST_F(KeyNavigatorTest, TabComesIntoAListAtItsChosenCellInSight) {
+    Node* content = list->content.Get();
+    content->SetSize({600, 700});
+    Node* chosen = Place("Chosen", content, {0, -600}, {300, 100});
+    chosen->SetAnchors({0, 1}, {0, 1});
+    chosen->SetPivot({0, 1});
+    chosen->SetAnchoredPosition({0, -600});
+    chosen->AddComponent<Toggle>()->SetIsOn(true);
+    d.Step();
+    for (char k : std::string("TTTTTT")) Press(k);
+    EXPECT_EQ(FocusName(), "Chosen");
+    Rect c = ScreenOf("Dialog/List/Content/Chosen"), v = ScreenOf("Dialog/List");
+    EXPECT_LE(c.y + c.height, v.y + v.height + 0.5f);
+    EXPECT_FLOAT_EQ(list->VerticalPosition(), 1);
 }
 
 TEST_F(KeyNavigatorTest, TheListScrollsToShowTheFocusedCell) {

@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Toggle.h"
 
 namespace ludo {
 
@@ -47,10 +48,7 @@ KeyNavigator::~KeyNavigator() {
     if (Node* m = mark_.Get()) engine_->QueueDestroy(m);
 }
 
-void KeyNavigator::SetMark(std::string atlas, std::string sprite) {
-    markAtlas_ = std::move(atlas);
-    markSprite_ = std::move(sprite);
-}
+void KeyNavigator::SetMarkColor(Color color) { markColor_ = color; }
 
 void KeyNavigator::SetScope(std::vector<Node*> roots) {
     scope_.clear();
@@ -161,7 +159,11 @@ void KeyNavigator::MoveFocus(Move move) {
     if (at < 0) {
         to = forward ? 0 : n - 1;
     } else if (move == Move::Next || move == Move::Previous) {
-        to = (at + (forward ? 1 : -1) + n) % n;
+        // A list is one stop: Tab leaves it for the control after it (before it, Shift+Tab).
+        const Node* list = controls[static_cast<size_t>(at)].list;
+        to = at;
+        do to = (to + (forward ? 1 : -1) + n) % n;
+        while (list && to != at && controls[static_cast<size_t>(to)].list == list);
     } else {
         // The nearest that way, no more to the side than ahead: distance along the arrow plus the
         // sideways gap weighed more, so a control in line wins over a closer one off to the side.
@@ -192,6 +194,20 @@ void KeyNavigator::MoveFocus(Move move) {
             }
         }
         if (to < 0) to = (at + (forward ? 1 : -1) + n) % n;
+    }
+    // Tab into a list comes to its chosen cell (the one switched on), else to its first.
+    const Node* into = controls[static_cast<size_t>(to)].list;
+    const bool tab = move == Move::Next || move == Move::Previous;
+    if (tab && into && (at < 0 || controls[static_cast<size_t>(at)].list != into)) {
+        int first = -1, chosen = -1;
+        for (int i = 0; i < n; ++i) {
+            const Entry& c = controls[static_cast<size_t>(i)];
+            if (c.list != into) continue;
+            if (first < 0) first = i;
+            auto* t = dynamic_cast<Toggle*>(c.control);
+            if (chosen < 0 && t && t->IsOn()) chosen = i;
+        }
+        to = chosen >= 0 ? chosen : first;
     }
     SetFocused(controls[static_cast<size_t>(to)].control->GetNode(), true);
 }
@@ -227,6 +243,33 @@ void KeyNavigator::Press() {
     s->OnSubmit();
 }
 
+namespace {
+
+// A frame of four bars of `thickness` just inside the node's rectangle.
+void AddFrame(Engine& engine, Node* parent, float thickness, Color color) {
+    struct Bar {
+        const char* name;
+        Vector2 min, max, pivot, size;
+    };
+    const Bar bars[] = {
+        {"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, thickness}},
+        {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, thickness}},
+        {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {thickness, 0}},
+        {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {thickness, 0}},
+    };
+    for (const Bar& b : bars) {
+        Node* n = engine.CreateNode(b.name, parent);
+        n->SetAnchors(b.min, b.max);
+        n->SetPivot(b.pivot);
+        n->SetSizeDelta(b.size);
+        auto* img = n->AddComponent<Image>();
+        img->color = color;
+        img->raycastTarget = false;
+    }
+}
+
+}  // namespace
+
 void KeyNavigator::ShowMark() {
     Node* target = marked_ ? Focused() : nullptr;
     Node* mark = mark_.Get();
@@ -235,11 +278,15 @@ void KeyNavigator::ShowMark() {
         return;
     }
     if (!mark) {
+        // A light ring on a dark edge reads on light and dark screens alike, and looks like no
+        // picture of the game (a selected cell keeps its own mark).
         mark = engine_->CreateNode("FocusMark", target);
-        auto* img = mark->AddComponent<Image>();
-        if (!markAtlas_.empty()) img->SetSprite(markAtlas_, markSprite_);
-        img->raycastTarget = false;
         mark->AddComponent<LayoutElement>()->ignoreLayout = true;
+        AddFrame(*engine_, mark, 14, Color(0, 0, 0, 0.6f));
+        Node* inner = engine_->CreateNode("Ring", mark);
+        inner->SetAnchors({0, 0}, {1, 1});
+        inner->SetSizeDelta({-6, -6});
+        AddFrame(*engine_, inner, 8, markColor_);
         mark_ = NodeRef(mark);
     }
     mark->SetParent(target);

@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Node.h"
 
 namespace ludo {
@@ -12,7 +12,7 @@ class Selectable;
 // A keyboard focus over the controls of one screen, shown by a mark on the focused control.
 //
 //   KeyNavigator nav(engine);
-//   nav.SetMark("Menu", "select_frame");
+//   nav.SetMarkColor(Color(1, 0.9f, 0.3f));
 //   // every frame, after the engine took this frame's input:
 //   nav.SetScope({dialogRoot});
 //   nav.Update();
@@ -22,10 +22,12 @@ class Selectable;
 // scrolled out of sight or not, and the list scrolls to show the cell the focus comes to.
 //
 // Keys: Tab and Shift+Tab go to the next and previous control in reading order (rows from the top,
-// each from the left), round at the ends. An arrow goes to the nearest control that way, and where
-// there is none to the next (Right, Down) or previous (Left, Up). Return or Space presses the focused
-// control (Selectable::OnSubmit). With no focus the first key shows it on the first control (the
-// last for Shift+Tab, Left and Up). A press of the pointer hides the focus.
+// each from the left; a list's cells together where the list stands), round at the ends. A list is
+// one stop for them: they come into it at its chosen cell (a Toggle that is on), else its first, and
+// leave it for the control after (before) it. An arrow goes to the nearest control that way, and
+// where there is none to the next (Right, Down) or previous (Left, Up). Return or Space presses the
+// focused control (Selectable::OnSubmit). With no focus the first key shows it on the first control
+// (the last for Shift+Tab, Left and Up). A press of the pointer hides the focus.
 //
 // An input field takes typed text as soon as the focus comes to it (its own keys, Return among them,
 // never reach the navigator while it edits); Return ends its edit and Return or Space edits again.
@@ -39,8 +41,8 @@ public:
     KeyNavigator(const KeyNavigator&) = delete;
     KeyNavigator& operator=(const KeyNavigator&) = delete;
 
-    // The mark's picture: a frame stretched over the focused control.
-    void SetMark(std::string atlas, std::string sprite);
+    // The colour of the mark, a ring round the focused control.
+    void SetMarkColor(Color color);
     // The nodes whose controls take part (none: the focus is dropped on the next Update).
     void SetScope(std::vector<Node*> roots);
 
@@ -75,7 +77,7 @@ private:
     NodeRef focused_;
     NodeRef mark_;
     bool marked_ = false;
-    std::string markAtlas_, markSprite_;
+    Color markColor_ = Color::White();
 };
 
 }  // namespace ludo

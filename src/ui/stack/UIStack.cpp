@@ -41,14 +41,13 @@ void UIStack::Configure(Props& props) {
     CreateGroupObject = props.Bool("CreateGroupObject", CreateGroupObject);
     CreateCanvasPerObject = props.Bool("CreateCanvasPerObject", CreateCanvasPerObject);
     CanvasSortOffset = props.Int("CanvasSortOffset", CanvasSortOffset);
-    focusAtlas_ = props.String("focusAtlas");
-    focusSprite_ = props.String("focusSprite");
+    focusColor_ = props.ColorValue("focusColor", focusColor_);
 }
 
 KeyNavigator& UIStack::KeyFocus() {
     if (!keyFocus_) {
         keyFocus_ = std::make_unique<KeyNavigator>(*GetEngine());
-        keyFocus_->SetMark(focusAtlas_, focusSprite_);
+        keyFocus_->SetMarkColor(focusColor_);
     }
     return *keyFocus_;
 }

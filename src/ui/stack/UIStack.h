@@ -85,7 +85,7 @@ private:
     int BaseOrder() const;
     NodeRef thisCanvasNode_;
     std::unique_ptr<KeyNavigator> keyFocus_;
-    std::string focusAtlas_, focusSprite_;  // the focus mark's picture
+    Color focusColor_ = Color::White();     // the focus mark's
     std::weak_ptr<UIGroup> focusGroup_;     // the group the focus is on now
     struct KeptFocus {
         std::weak_ptr<UIGroup> group;
