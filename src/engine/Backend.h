@@ -124,8 +124,9 @@ public:
     // False when Render does not look at the list (headless runs): the engine then builds it only
     // when someone asks for it (Engine::LastDrawList).
     virtual bool NeedsDrawList() const { return true; }
-    // Readies a picture file for drawing ahead of its first draw, so a screen built ahead opens
-    // without the load; nothing where pictures are not loaded on first draw.
+    // Starts readying a picture file for drawing ahead of its first draw (off the frame loop where the
+    // backend can), so a screen built ahead opens without the load; nothing where pictures are not
+    // loaded on first draw.
     virtual void PreloadPicture(const std::string& file) {}
     // Writes the next rendered frame to a PNG file; false when it cannot be done at all.
     virtual bool CaptureScreen(const std::string& pngPath) = 0;

@@ -239,6 +239,34 @@ TEST_F(SdlBackendTest, DrawOrderHoldsAcrossFramesWhateverPathEachSpriteTakes) {
     }
 }
 
+TEST_F(SdlBackendTest, PicturesAreDecodedOffTheFrameAndAFrameWaitingForOneIsNotShown) {
+    DrawList list;
+    list.commands.push_back(Sprite("red", {50, 50}, {64, 64}));
+    // A frame before: the clear colour only.
+    DrawList empty;
+    auto before = Shoot(empty);
+    // The atlas's picture is decoded on a worker: this frame is not drawn and nothing is uploaded yet.
+    backend_->Render(list);
+    EXPECT_EQ(backend_->TextureCount(), 0u);
+    // A frame to be captured waits for the decode and shows the picture.
+    auto shown = Shoot(list);
+    EXPECT_EQ(backend_->TextureCount(), 1u);
+    EXPECT_TRUE(IsRed(shown->At(50, 50)));
+    EXPECT_FALSE(IsRed(before->At(50, 50)));
+    // Asked for ahead, a picture is not read on the frame loop either; it is ready by its first draw.
+    std::string other = (dir_ / "copy.png").string();
+    std::filesystem::copy_file(dir_ / "halves.png", other);
+    backend_->PreloadPicture(other);
+    EXPECT_EQ(backend_->TextureCount(), 1u);
+    DrawCommand c;
+    c.kind = DrawKind::Sprite;
+    c.pictureFile = other;
+    c.center = {100, 100};
+    c.size = {64, 32};
+    EXPECT_TRUE(IsRed(Shoot(c)->At(84, 100)));
+    EXPECT_EQ(backend_->TextureCount(), 2u);
+}
+
 TEST_F(SdlBackendTest, AWholePictureFileIsDrawnWithoutAnAtlas) {
     std::string file = (dir_ / "halves.png").string();
     DrawCommand c;
