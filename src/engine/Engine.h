@@ -129,6 +129,11 @@ public:
     Vector2 WorldToScreen(Vector2 world) const;
     // The screen pixels a node's rectangle covers (its bounding box when turned).
     Rect ScreenRect(const Node& node) const;
+    // Keeps a band of that many pixels at the bottom of the screen out of the safe area, for what the
+    // platform draws there (a banner advertisement), so the game shrinks above it instead of lying
+    // under it; 0 gives the band back. Screens refit through ScreenChanged.
+    void ReserveBottom(float pixels);
+    float ReservedBottom() const { return reservedBottom_; }
 
     // --- text
     void SetTextLookup(TextLookup* lookup) { textLookup_ = lookup; }
@@ -225,6 +230,7 @@ private:
     ScreenInfo screen_;
     Vector2 reference_{1080, 1920};
     float unitsPerPixel_ = 1;
+    float reservedBottom_ = 0;
     TextLookup* textLookup_ = nullptr;
 
     double startTime_ = 0;

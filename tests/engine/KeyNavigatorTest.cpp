@@ -109,6 +109,18 @@ TEST_F(KeyNavigatorTest, ControlsInReadingOrderSkipWhatCannotBeTapped) {
     EXPECT_EQ(names, expected);
 }
 
+TEST_F(KeyNavigatorTest, ControlsUnderLeftOutNodesTakeNoPart) {
+    Node* notice = e.CreateNode("Notice");
+    notice->SetSize({300, 100});
+    notice->SetAnchoredPosition({0, 800});
+    notice->AddComponent<Image>();
+    notice->AddComponent<Button>();
+    nav.SetScope({&e.Root()}, {d.Find("Dialog/List")});
+    std::vector<std::string> names;
+    for (Selectable* s : nav.Controls()) names.push_back(s->GetNode()->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Notice", "Close", "A", "C", "Name", "Start"}));
+}
+
 TEST_F(KeyNavigatorTest, KeysMoveTheFocus) {
     struct Case {
         const char* what;

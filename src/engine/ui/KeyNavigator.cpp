@@ -50,17 +50,21 @@ KeyNavigator::~KeyNavigator() {
 
 void KeyNavigator::SetMarkColor(Color color) { markColor_ = color; }
 
-void KeyNavigator::SetScope(std::vector<Node*> roots) {
+void KeyNavigator::SetScope(std::vector<Node*> roots, std::vector<Node*> left) {
     scope_.clear();
+    left_.clear();
     for (Node* r : roots)
         if (r) scope_.emplace_back(r);
+    for (Node* r : left)
+        if (r) left_.emplace_back(r);
 }
 
 bool KeyNavigator::InScope(const Node* n) const {
-    return std::any_of(scope_.begin(), scope_.end(), [n](const NodeRef& r) {
+    auto under = [n](const NodeRef& r) {
         const Node* root = r.Get();
         return root && n->IsChildOf(root);
-    });
+    };
+    return std::any_of(scope_.begin(), scope_.end(), under) && std::none_of(left_.begin(), left_.end(), under);
 }
 
 Node* KeyNavigator::Focused() const {
@@ -112,7 +116,7 @@ std::vector<KeyNavigator::Entry> KeyNavigator::Entries() {
         std::vector<Selectable*> found;
         root->GetComponentsInChildren<Selectable>(found);
         for (Selectable* s : found)
-            if (s->IsInteractable()) all.push_back(s);
+            if (s->IsInteractable() && InScope(s->GetNode())) all.push_back(s);
     }
     // Reachable: a tap at the control's centre would press it; a list's cell while the list can be tapped.
     std::vector<Vector2> points;

@@ -43,8 +43,9 @@ public:
 
     // The colour of the mark, a ring round the focused control.
     void SetMarkColor(Color color);
-    // The nodes whose controls take part (none: the focus is dropped on the next Update).
-    void SetScope(std::vector<Node*> roots);
+    // The nodes whose controls take part, less those under `left` (none: the focus is dropped on
+    // the next Update).
+    void SetScope(std::vector<Node*> roots, std::vector<Node*> left = {});
 
     // Acts on this frame's keys.
     void Update();
@@ -73,7 +74,7 @@ private:
     void ShowMark();
     void ScrollIntoView(Node* n);
     Engine* engine_;
-    std::vector<NodeRef> scope_;
+    std::vector<NodeRef> scope_, left_;
     NodeRef focused_;
     NodeRef mark_;
     bool marked_ = false;

@@ -6,6 +6,7 @@
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
 #include "foundation/prefs/PlayerPrefs.h"
+#include "platform/ads/AdsModule.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
@@ -56,7 +57,7 @@ public:
         if (auto* a = Module<AnalytcsModule>(ModuleSlot::Analytcs)) a->SetValid();
     }
     void ShowInter(const std::string& placement) override {
-        if (auto* n = Module<NativeModule>(ModuleSlot::Native)) n->ShowInterAds(placement, nullptr, nullptr);
+        if (AdsModule* ads = AdsModule::Get()) ads->ShowInter(placement, nullptr, nullptr);
     }
     void PlaySfx(const std::string& clip) override { GameServices::Current().PlaySfx(clip); }
     bool IsGuiding() override { return GameServices::Current().IsGuiding(); }

@@ -61,10 +61,14 @@ void UIStack::UpdateKeyFocus() {
             if (nav.Focused()) keptFocus_.push_back({was, NodeRef(nav.Focused()), nav.IsMarked()});
         nav.SetFocused(nullptr, false);
         std::erase_if(keptFocus_, [](const KeptFocus& k) { return k.group.expired() || !k.node.IsAlive(); });
-        std::vector<Node*> roots;
-        if (top)
-            for (const UIItem& item : top->Items) roots.push_back(item.Instance.Get());
-        nav.SetScope(std::move(roots));
+        // The whole scene but the groups below the top one: what lies above the stack (tips, notices
+        // of the platform) takes keys too while it can be tapped.
+        std::vector<Node*> below;
+        for (const UIPage& page : Pages)
+            for (const UIGroupPtr& g : page.Groups)
+                if (g != top)
+                    for (const UIItem& item : g->Items) below.push_back(item.Instance.Get());
+        nav.SetScope({&GetEngine()->Root()}, std::move(below));
         for (auto it = keptFocus_.begin(); it != keptFocus_.end(); ++it)
             if (it->group.lock() == top) {
                 nav.SetFocused(it->node.Get(), it->marked);

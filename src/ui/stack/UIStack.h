@@ -12,8 +12,9 @@
 // leaves. Errors thrown by these callbacks reach the caller of the operation; the stack has changed
 // up to that point.
 //
-// Keyboard: the topmost group's controls take a keyboard focus (KeyNavigator: Tab, Shift+Tab and the
-// arrows move it, Return and Space press) once the owner steps it with UpdateKeyFocus each frame. A
+// Keyboard: the topmost group's controls, and whatever lies above the stack (tips, the platform's
+// notices), take a keyboard focus (KeyNavigator: Tab, Shift+Tab and the arrows move it, Return and
+// Space press) once the owner steps it with UpdateKeyFocus each frame; groups below take no part. A
 // group keeps its focus while something lies above it and gets it back when it is on top again.
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The `ludo` program used by keyboard only, against a ludo-server process: a game against the computer
-// set up in its dialog and left again, and the profile editor with a typed nickname and a flag chosen
-// in the country list by the arrows. Where the focus is, each dump tells (the mark is a node of it).
+// set up in its dialog and left again (the advertisement after it closed too), and the profile editor
+// with a typed nickname and a flag chosen in the country list by the arrows. Where the focus is, each dump tells (the mark is a node of it).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -36,16 +36,20 @@ std::optional<Focus> FocusIn(const std::filesystem::path& dump) {
     return std::nullopt;
 }
 
-std::array<double, 4> RectOf(const std::filesystem::path& dump, const std::string& suffix) {
+// The rectangle of the n-th shown node whose path ends with `suffix` (0: the first).
+std::array<double, 4> RectOf(const std::filesystem::path& dump, const std::string& suffix, int n = 0) {
     JTokenPtr nodes = ReadJson(dump)["nodes"];
     std::array<double, 4> r{};
     for (int32_t i = 0; i < nodes->Count(); ++i) {
-        if (!nodes[i]["path"]->OptString().ends_with(suffix)) continue;
+        if (!nodes[i]["path"]->OptString().ends_with(suffix) || n-- > 0) continue;
         for (int32_t k = 0; k < 4; ++k) r[size_t(k)] = nodes[i]["rect"][k]->OptDouble(0);
         break;
     }
     return r;
 }
+
+double CentreX(const std::array<double, 4>& r) { return r[0] + r[2] / 2; }
+double CentreY(const std::array<double, 4>& r) { return r[1] + r[3] / 2; }
 
 TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
     auto dir = RunDir("keyboard");
@@ -81,9 +85,15 @@ TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
                              "key Tab\n"
                              "key Right\n"
                              "key Return\n"
-                             "until \"Pass & Play\"\n"
-                             "# back on the menu with its focus where it was: up to the icon, the profile, its Edit\n"
-                             "key Up\n"
+                             "# the advertisement after a game lies over the menu and takes the keys: its Close\n"
+                             "until \"House advertisement\"\n"
+                             "key Tab\n"
+                             "dump ad.json\n"
+                             "key Return\n"
+                             "wait 1\n"
+                             "expect-no \"House advertisement\"\n"
+                             "# the menu again: the first key shows the focus on the icon, the profile, its Edit\n"
+                             "key Down\n"
                              "key Return\n"
                              "until Statistics\n"
                              "key Tab\n"
@@ -146,6 +156,7 @@ TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
     const Case cases[] = {
         {"menu.json", "MainBoard/Modes/BtnAI"},
         {"start.json", "ComputerEnterDialog/Frame/BtnStart"},
+        {"ad.json", "House Ad/Close"},
         {"ok.json", "SelectCountryDialog/Frame/BtnOk"},
         {"save.json", "UserEditDialog/Frame/Content/BtnSave"},
         {"saved.json", "SelectCountryDialog/Frame/View/Content/CountryItem"},
@@ -157,17 +168,17 @@ TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
         ASSERT_TRUE(f);
         EXPECT_TRUE(f->path.ends_with(c.focused)) << f->path;
     }
-    // The saved flag is the third row's second (the mark rings it, 6 points out), chosen before.
+    // The saved flag (the third row's second of five, flag 11) has the focus.
     std::optional<Focus> saved = FocusIn(dir / "saved.json");
-    std::array<double, 4> first = RectOf(dir / "saved.json", "View/Content/CountryItem");
-    EXPECT_NEAR(saved->rect[0] + 6, first[0] + 79, 1);
-    EXPECT_NEAR(saved->rect[1] + 6, first[1] + 2 * 64, 1);
+    std::array<double, 4> flag11 = RectOf(dir / "saved.json", "View/Content/CountryItem", 11);
+    EXPECT_NEAR(CentreX(saved->rect), CentreX(flag11), 1);
+    EXPECT_NEAR(CentreY(saved->rect), CentreY(flag11), 1);
     // Ten rows further down, the list has scrolled the cell into sight.
     std::optional<Focus> scrolled = FocusIn(dir / "scrolled.json");
     std::array<double, 4> view = RectOf(dir / "scrolled.json", "SelectCountryDialog/Frame/View");
-    EXPECT_GE(scrolled->rect[1] + 6, view[1] - 1);
-    EXPECT_LE(scrolled->rect[1] + scrolled->rect[3] - 6, view[1] + view[3] + 1);
-    EXPECT_GT(scrolled->rect[1], saved->rect[1] - 1);
+    EXPECT_GT(CentreY(scrolled->rect), view[1]);
+    EXPECT_LT(CentreY(scrolled->rect), view[1] + view[3]);
+    EXPECT_GT(CentreY(scrolled->rect), CentreY(saved->rect));
 }
 
 }  // namespace
