@@ -19,6 +19,7 @@ namespace {
 
 // A dialog (world units, y up, centre origin):
 //
+//   y 1100             (Off: above the screen's top edge)
 //   y  600                         [Close]
 //   y  300   [A]        (B: disabled)      [C]
 //   y    0   [Name field] (Hidden: off)    [Covered: under a picture]
@@ -52,6 +53,7 @@ protected:
         dialog = e.CreateNode("Dialog");
         dialog->SetAnchors({0, 0}, {1, 1});
         dialog->SetSizeDelta({0, 0});
+        MakeButton("Off", dialog, {0, 1100});
         MakeButton("Close", dialog, {400, 600}, {100, 100});
         MakeButton("A", dialog, {-300, 300});
         MakeButton("B", dialog, {0, 300})->interactable = false;
@@ -103,7 +105,8 @@ protected:
 TEST_F(KeyNavigatorTest, ControlsInReadingOrderSkipWhatCannotBeTapped) {
     std::vector<std::string> names;
     for (Selectable* s : nav.Controls()) names.push_back(s->GetNode()->Name());
-    // Disabled, switched off and covered controls are left out; the list's cells out of sight are in.
+    // Disabled, switched off, covered and off-screen controls are left out; the list's cells out of
+    // sight are in.
     const std::vector<std::string> expected = {"Close", "A", "C", "Name", "Start", "Cell0", "Cell1", "Cell2", "Cell3",
                                                "Cell4", "Cell5", "Cell6", "Cell7", "Cell8", "Cell9", "Cell10", "Cell11"};
     EXPECT_EQ(names, expected);

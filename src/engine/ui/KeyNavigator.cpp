@@ -118,7 +118,8 @@ std::vector<KeyNavigator::Entry> KeyNavigator::Entries() {
         for (Selectable* s : found)
             if (s->IsInteractable() && InScope(s->GetNode())) all.push_back(s);
     }
-    // Reachable: a tap at the control's centre would press it; a list's cell while the list can be tapped.
+    // Reachable: a tap at the control's centre, on the screen, would press it; a list's cell while the
+    // list can be tapped.
     std::vector<Vector2> points;
     std::vector<Node*> lists;
     for (Selectable* s : all) {
@@ -130,9 +131,12 @@ std::vector<KeyNavigator::Entry> KeyNavigator::Entries() {
     std::vector<Node*> hits;
     engine_->HitTest(points, hits);
     std::vector<Entry> out;
+    const ScreenInfo& screen = engine_->Screen();
+    const Rect onScreen{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     for (size_t i = 0; i < all.size(); ++i) {
         Node* n = all[i]->GetNode();
         bool reachable = lists[i] ? hits[i] && hits[i]->IsChildOf(lists[i]) : ControlAt(hits[i]) == n;
+        reachable = reachable && onScreen.Contains(points[i]);
         if (reachable) out.push_back({all[i], lists[i]});
     }
     // The cells of a list come together, in their own reading order, where the list stands.

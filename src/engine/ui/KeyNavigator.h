@@ -18,8 +18,9 @@ class Selectable;
 //   nav.Update();
 //
 // Controls are the shown, interactable Selectables under the scope's nodes that a tap could reach
-// now (nothing covers them); a cell of a ScrollList counts while the list itself can be reached,
-// scrolled out of sight or not, and the list scrolls to show the cell the focus comes to.
+// now (on the screen, nothing covering them); a cell of a ScrollList counts while the list itself
+// can be reached, scrolled out of sight or not, and the list scrolls to show the cell the focus
+// comes to.
 //
 // Keys: Tab and Shift+Tab go to the next and previous control in reading order (rows from the top,
 // each from the left; a list's cells together where the list stands), round at the ends. A list is

@@ -1,6 +1,7 @@
-// The `ludo` program used by keyboard only, against a ludo-server process: a game against the computer
-// set up in its dialog and left again (the advertisement after it closed too), and the profile editor
-// with a typed nickname and a flag chosen in the country list by the arrows. Where the focus is, each dump tells (the mark is a node of it).
+// The `ludo` program used by keyboard only, against a ludo-server process: the tutorial skipped, a
+// game against the computer set up in its dialog and left again (the advertisement after it closed
+// too), and the profile editor with a typed nickname and a flag chosen in the country list by the
+// arrows. Where the focus is, each dump tells (the mark is a node of it).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,9 +57,11 @@ TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
     testing::ServerProcess server((dir / "ludo.db").string(), {}, (dir / "server.log").string());
     ASSERT_GT(server.Port(), 0);
     auto run = RunLudoScript(dir,
-                             // the tutorial's own skip (its tips sit above the screens)
+                             "# the tutorial's tips lie above the screens and take the keys: its skip button first\n"
                              "until Skip\n"
-                             "tap SkipGuide\n"
+                             "key Tab\n"
+                             "dump guide.json\n"
+                             "key Return\n"
                              "until \"Pass & Play\"\n"
                              "# vs Computer: the first key shows the focus on the player's icon, the next goes below it\n"
                              "key Down\n"
@@ -154,6 +157,7 @@ TEST(KeyboardScript, GamesAndTheProfileEditorAreReachedByKeysAlone) {
         const char* focused;  // the end of the focused control's path
     };
     const Case cases[] = {
+        {"guide.json", "ModTip/SkipGuide"},
         {"menu.json", "MainBoard/Modes/BtnAI"},
         {"start.json", "ComputerEnterDialog/Frame/BtnStart"},
         {"ad.json", "House Ad/Close"},
