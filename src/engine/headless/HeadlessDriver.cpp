@@ -124,17 +124,13 @@ void HeadlessDriver::PressKey(Key key, bool shift) {
     Step(1);
 }
 
-void HeadlessDriver::TypeText(std::string_view utf8) {
-    InputEvent e;
-    e.type = InputEventType::Text;
-    e.text = std::string(utf8);
-    engine_->InjectEvent(e);
-    Step(1);
-}
+void HeadlessDriver::TypeText(std::string_view utf8) { InjectTextAndStep(InputEventType::Text, utf8); }
 
-void HeadlessDriver::Compose(std::string_view utf8) {
+void HeadlessDriver::Compose(std::string_view utf8) { InjectTextAndStep(InputEventType::Composition, utf8); }
+
+void HeadlessDriver::InjectTextAndStep(InputEventType type, std::string_view utf8) {
     InputEvent e;
-    e.type = InputEventType::Composition;
+    e.type = type;
     e.text = std::string(utf8);
     engine_->InjectEvent(e);
     Step(1);

@@ -80,6 +80,7 @@ public:
 private:
     // A bare event of `type`, then one frame for it to take effect.
     void InjectAndStep(InputEventType type);
+    void InjectTextAndStep(InputEventType type, std::string_view utf8);
 
     HeadlessBackend backend_;
     ManualClock clock_;

@@ -491,19 +491,13 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             out.push_back(w);
             break;
         }
-        case SDL_TEXTINPUT: {
-            if (!textInput_) break;
-            InputEvent t;
-            t.type = InputEventType::Text;
-            t.text = e.text.text;
-            out.push_back(t);
-            break;
-        }
+        case SDL_TEXTINPUT:
         case SDL_TEXTEDITING: {
+            // Typed text, or what an input method composes before it types it.
             if (!textInput_) break;
             InputEvent t;
-            t.type = InputEventType::Composition;
-            t.text = e.edit.text;
+            t.type = e.type == SDL_TEXTINPUT ? InputEventType::Text : InputEventType::Composition;
+            t.text = e.type == SDL_TEXTINPUT ? e.text.text : e.edit.text;
             out.push_back(t);
             break;
         }
