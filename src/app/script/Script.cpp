@@ -15,10 +15,10 @@ namespace {
 // Longer than any check needs; a typo such as "wait 6000" should not look like a hang.
 constexpr double kMaxSeconds = 3600;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kKeys = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kKeys = {{
     {"escape", "Escape"}, {"return", "Return"}, {"enter", "Return"}, {"backspace", "Backspace"},
-    {"delete", "Delete"}, {"tab", "Tab"}, {"left", "Left"}, {"right", "Right"},
-    {"home", "Home"}, {"end", "End"}, {"space", "Space"},
+    {"delete", "Delete"}, {"tab", "Tab"}, {"shift+tab", "Shift+Tab"}, {"left", "Left"}, {"right", "Right"},
+    {"up", "Up"}, {"down", "Down"}, {"home", "Home"}, {"end", "End"}, {"space", "Space"},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -122,7 +122,7 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
             return c;
         }
         return Fail("key: unknown key \"" + std::string(args) +
-                    "\" (Escape, Return, Backspace, Delete, Tab, Left, Right, Home, End, Space, a letter or a digit)");
+                    "\" (Escape, Return, Backspace, Delete, Tab, Shift+Tab, Left, Right, Up, Down, Home, End, Space, a letter or a digit)");
     }
     if (verb == "type") return needsText(ScriptVerb::Type, "text");
     if (verb == "expect") return needsText(ScriptVerb::Expect, "text");
