@@ -136,6 +136,12 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.seconds = *s;
         return c;
     }
+    if (verb == "pace") {
+        c.verb = ScriptVerb::Pace;
+        c.arg = Lower(args);
+        if (c.arg != "real" && c.arg != "fast") return Fail("pace: needs real or fast");
+        return c;
+    }
     if (verb == "until") {
         c.verb = ScriptVerb::Until;
         c.seconds = Script::kDefaultUntilSeconds;
@@ -164,7 +170,7 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.verb = ScriptVerb::Quit;
         return needsNothing();
     }
-    return Fail("unknown command \"" + verb + "\" (tap, key, type, wait, until, expect, expect-no, shot, dump, quit)");
+    return Fail("unknown command \"" + verb + "\" (tap, key, type, wait, pace, until, expect, expect-no, shot, dump, quit)");
 }
 
 }  // namespace

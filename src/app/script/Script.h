@@ -16,6 +16,9 @@ namespace ludo {
 //   key Escape                Escape, Return, Backspace, Delete, Tab, Left, Right, Home, End, Space, a letter or digit
 //   type hello                typed into the focused input field
 //   wait 1.5                  seconds of game time
+//   pace real / pace fast     frames from here on kept to the wall clock (game time = real time, so
+//                             the program keeps in step with a server or another program) / as fast
+//                             as the machine goes (the start; a shown window is always real time)
 //   until "Round 2" 20        until a shown text contains this (10 s when no limit is given)
 //   expect Quit / expect-no Quit
 //   shot frame.png / dump tree.json
@@ -24,13 +27,13 @@ namespace ludo {
 // Texts are taken as they stand up to the end of the line; in double quotes (with \" and \\) they
 // may hold what would otherwise be read as the limit of `until`. Blank lines and lines starting with
 // '#' are skipped. Files are named relative to the working folder.
-enum class ScriptVerb { Tap, TapAt, Key, Type, Wait, Until, Expect, ExpectNo, Shot, Dump, Quit };
+enum class ScriptVerb { Tap, TapAt, Key, Type, Wait, Pace, Until, Expect, ExpectNo, Shot, Dump, Quit };
 
 struct ScriptCommand {
     int line = 0;         // 1-based, in the file
     std::string source;   // the line as written, without surrounding blanks
     ScriptVerb verb = ScriptVerb::Quit;
-    std::string arg;      // node path, key name, text or file name
+    std::string arg;      // node path, key name, text, file name, or the pace ("real" or "fast")
     Vector2 point;        // TapAt: screen points
     double seconds = 0;   // Wait, Until
 };

@@ -1,9 +1,11 @@
 #include "app/script/ScriptRunner.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/script/ScriptScene.h"
 #include "engine/Engine.h"
@@ -28,10 +30,24 @@ std::string Seconds(double s) {
     return o.str();
 }
 
+class SystemWallClock : public ScriptWallClock {
+public:
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void Sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+};
+
 }  // namespace
 
-ScriptRunner::ScriptRunner(Engine& engine, ScriptInput& input, std::function<void()> frame, std::ostream& errors)
-    : engine_(engine), input_(input), frame_(std::move(frame)), errors_(errors) {}
+ScriptWallClock& ScriptWallClock::System() {
+    static SystemWallClock clock;
+    return clock;
+}
+
+ScriptRunner::ScriptRunner(Engine& engine, ScriptInput& input, std::function<void()> frame, std::ostream& errors,
+                           ScriptWallClock& wall)
+    : engine_(engine), input_(input), frame_(std::move(frame)), errors_(errors), wall_(wall) {}
 
 int ScriptRunner::Run(const Script& script) {
     // The first screen is built but not laid out until it has had a frame, and the start-up may take
@@ -77,6 +93,11 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             while (engine_.Time() < end - 1e-9 && !engine_.ShouldQuit()) Frame();
             return {};
         }
+        case ScriptVerb::Pace:
+            paced_ = c.arg == "real";
+            pacedGame_ = engine_.Time();
+            pacedWall_ = wall_.Now();
+            return {};
         case ScriptVerb::Until: return Until(c.arg, c.seconds);
         case ScriptVerb::Expect:
             if (!Shows(c.arg)) return Fail("no shown text contains " + Quoted(c.arg));
@@ -160,7 +181,14 @@ void ScriptRunner::Press(Vector2 px) {
     Frame();
 }
 
-void ScriptRunner::Frame() { frame_(); }
+void ScriptRunner::Frame() {
+    frame_();
+    if (!paced_) return;
+    // Measured from the `pace` line, not frame by frame: a slow frame is made up by the next ones
+    // not waiting, so game time stays level with real time as long as the machine keeps up.
+    double ahead = (engine_.Time() - pacedGame_) - (wall_.Now() - pacedWall_);
+    if (ahead > 0) wall_.Sleep(ahead);
+}
 
 bool ScriptRunner::Shows(const std::string& text) const {
     ScriptScene scene(engine_);
