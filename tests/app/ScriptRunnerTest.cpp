@@ -248,6 +248,20 @@ TEST_F(ScriptRunnerTest, WaitsCountGameTime) {
         << errors.str();
 }
 
+TEST_F(ScriptRunnerTest, UntilShownWaitsForANodeToShow) {
+    Node* secret = e.Find("Menu/Secret");
+    ASSERT_TRUE(secret);
+    e.Tasks().After(title->GetNode(), 1.0, [secret] { secret->SetActive(true); });
+    double start = e.Time();
+    EXPECT_EQ(Run("until-shown Secret 3\ntap Secret"), 0) << errors.str();
+    EXPECT_NEAR(e.Time() - start, 1.0, 3 * d.FrameTime());
+    EXPECT_EQ(clicks, std::vector<std::string>{"Secret"});
+
+    secret->SetActive(false);
+    EXPECT_EQ(Run("until-shown Menu/Secret 0.5"), 1);
+    EXPECT_NE(errors.str().find("no node Menu/Secret was shown within 0.5 s"), std::string::npos) << errors.str();
+}
+
 TEST_F(ScriptRunnerTest, PaceRealKeepsGameTimeLevelWithTheWallClock) {
     EXPECT_EQ(Run("wait 1"), 0);
     EXPECT_EQ(wall.slept, 0);  // as fast as the machine goes until told otherwise

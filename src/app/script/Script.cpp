@@ -142,12 +142,13 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         if (c.arg != "real" && c.arg != "fast") return Fail("pace: needs real or fast");
         return c;
     }
-    if (verb == "until") {
-        c.verb = ScriptVerb::Until;
+    if (verb == "until" || verb == "until-shown") {
+        c.verb = verb == "until" ? ScriptVerb::Until : ScriptVerb::UntilShown;
+        const std::string what = verb == "until" ? "a text" : "a node path";
         c.seconds = Script::kDefaultUntilSeconds;
         std::string_view rest;
         Result<std::string> text = ParseText(args, &rest);
-        if (!text) return Fail("until: " + text.Error());
+        if (!text) return Fail(verb + ": " + text.Error());
         if (!args.empty() && args.front() != '"') {
             // Unquoted: a last word that is a number is the limit.
             size_t last = args.find_last_of(" \t");
@@ -157,10 +158,10 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
                 rest = args.substr(last + 1);
             }
         }
-        if (text->empty()) return Fail("until: needs a text");
+        if (text->empty()) return Fail(verb + ": needs " + what);
         if (!rest.empty()) {
             Result<double> s = ParseSeconds(rest);
-            if (!s) return Fail("until: " + s.Error());
+            if (!s) return Fail(verb + ": " + s.Error());
             c.seconds = *s;
         }
         c.arg = std::move(*text);
@@ -170,7 +171,7 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.verb = ScriptVerb::Quit;
         return needsNothing();
     }
-    return Fail("unknown command \"" + verb + "\" (tap, key, type, wait, pace, until, expect, expect-no, shot, dump, quit)");
+    return Fail("unknown command \"" + verb + "\" (tap, key, type, wait, pace, until, until-shown, expect, expect-no, shot, dump, quit)");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace ludo {
 //                             the program keeps in step with a server or another program) / as fast
 //                             as the machine goes (the start; a shown window is always real time)
 //   until "Round 2" 20        until a shown text contains this (10 s when no limit is given)
+//   until-shown Board/Tip 5   until a node whose path ends so is shown (the same limits)
 //   expect Quit / expect-no Quit
 //   shot frame.png / dump tree.json
 //   quit
@@ -27,7 +28,7 @@ namespace ludo {
 // Texts are taken as they stand up to the end of the line; in double quotes (with \" and \\) they
 // may hold what would otherwise be read as the limit of `until`. Blank lines and lines starting with
 // '#' are skipped. Files are named relative to the working folder.
-enum class ScriptVerb { Tap, TapAt, Key, Type, Wait, Pace, Until, Expect, ExpectNo, Shot, Dump, Quit };
+enum class ScriptVerb { Tap, TapAt, Key, Type, Wait, Pace, Until, UntilShown, Expect, ExpectNo, Shot, Dump, Quit };
 
 struct ScriptCommand {
     int line = 0;         // 1-based, in the file

@@ -99,6 +99,7 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             pacedWall_ = wall_.Now();
             return {};
         case ScriptVerb::Until: return Until(c.arg, c.seconds);
+        case ScriptVerb::UntilShown: return UntilShown(c.arg, c.seconds);
         case ScriptVerb::Expect:
             if (!Shows(c.arg)) return Fail("no shown text contains " + Quoted(c.arg));
             return {};
@@ -156,6 +157,16 @@ Result<> ScriptRunner::Until(const std::string& text, double seconds) {
     return {};
 }
 
+Result<> ScriptRunner::UntilShown(const std::string& path, double seconds) {
+    double end = engine_.Time() + seconds;
+    while (!ShowsNode(path)) {
+        if (engine_.ShouldQuit()) return Fail("the program ended before " + path + " was shown");
+        if (engine_.Time() >= end - 1e-9) return Fail("no node " + path + " was shown within " + Seconds(seconds));
+        Frame();
+    }
+    return {};
+}
+
 Result<> ScriptRunner::Shot(const std::string& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);  // a picture left from an earlier run must not pass for this one
@@ -194,6 +205,13 @@ bool ScriptRunner::Shows(const std::string& text) const {
     ScriptScene scene(engine_);
     for (const ShownNode* n : scene.Texts())
         if (n->text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool ScriptRunner::ShowsNode(const std::string& path) const {
+    ScriptScene scene(engine_);
+    for (const ShownNode& n : scene.Nodes())
+        if (ScriptScene::PathMatches(n.path, path)) return true;
     return false;
 }
 

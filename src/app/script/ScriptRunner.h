@@ -60,11 +60,13 @@ private:
     Result<> Tap(std::string_view path);
     Result<> TapAt(Vector2 points);
     Result<> Until(const std::string& text, double seconds);
+    Result<> UntilShown(const std::string& path, double seconds);
     Result<> Shot(const std::string& file);
     Result<> Dump(const std::string& file);
     void Press(Vector2 px);
     void Frame();
     bool Shows(const std::string& text) const;
+    bool ShowsNode(const std::string& path) const;
     void Report(const Script& script, const ScriptCommand& c, const std::string& why);
 
     Engine& engine_;
