@@ -58,11 +58,12 @@ inline std::filesystem::path RunRoot() {
     return std::filesystem::temp_directory_path() / ("ludo_app_e2e_" + std::to_string(getpid()));
 }
 
-// Removes RunRoot() at the end of a test program that included this, unless a test failed.
+// Removes RunRoot() at the end of a test program that included this, unless a test failed or
+// LUDO_E2E_KEEP is set (to look at the shots and dumps of runs that passed).
 class RemoveRunRoot : public ::testing::Environment {
 public:
     void TearDown() override {
-        if (::testing::UnitTest::GetInstance()->Failed()) return;
+        if (::testing::UnitTest::GetInstance()->Failed() || std::getenv("LUDO_E2E_KEEP")) return;
         std::error_code ec;
         std::filesystem::remove_all(RunRoot(), ec);
     }

@@ -121,8 +121,22 @@ TEST(FriendRoomScript, TwoProgramsPlayAFriendRoomChatAndRematch) {
 
     auto guest = RunLudoScript(guestDir, GuestScript(room), args, Screen::Offscreen, std::chrono::seconds(400));
     auto hostRun = host.get();
-    EXPECT_EQ(guest.status, 0) << guest.errors;
-    EXPECT_EQ(hostRun.status, 0) << hostRun.errors;
+    ASSERT_EQ(guest.status, 0) << guest.errors;
+    ASSERT_EQ(hostRun.status, 0) << hostRun.errors;
+
+    // Both saw the same result of the first game: the two of them, the pot to the winner.
+    const std::string first = DumpedText(hostDir / "over1.json", "Rows/Row1/Name");
+    const std::string second = DumpedText(hostDir / "over1.json", "Rows/Row2/Name");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(DumpedText(guestDir / "over1.json", "Rows/Row1/Name"), first);
+    EXPECT_EQ(DumpedText(guestDir / "over1.json", "Rows/Row2/Name"), second);
+    EXPECT_EQ(DumpedText(hostDir / "over1.json", "Rows/Row1/Prize"), "500");
+    // The second invitation names the host and the room's stake.
+    const std::string hostName = DumpedText(hostDir / "room.json", "PlayerUI0/Content/Name");
+    EXPECT_TRUE(hostName == first || hostName == second) << hostName;
+    EXPECT_EQ(DumpedText(guestDir / "invite2.json", "OnRematch/Text"), hostName + " wants a rematch. Stake: 250");
 }
 
 }  // namespace
