@@ -1,7 +1,8 @@
 // Two `ludo` programs meet in a friend room on a ludo-server with quick settings: the host creates
 // the room and shows its number, the guest joins by it, both chat, the game runs to its end (a few
 // of the host's own turns, the rest by the server's robots once turns run out), the guest accepts
-// the host's rematch and it starts, and the host's second rematch invitation is left to expire.
+// the host's rematch and that game is played, the host's second rematch invitation is left to
+// expire, and the guest's coins after both games agree with the server's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,6 +100,10 @@ std::string GuestScript(const std::string& room) {
            "expect-no \"Expires in\"\n"
            "dump expired.json\n"
            "shot expired.png\n"
+           "tap OnlineGameOverDialog/Frame/Buttons/BtnLobby\n"
+           "until \"Play with Friends\" 10\n"
+           "wait 1\n"
+           "dump menu.json\n"
            "quit\n";
 }
 
@@ -137,6 +142,20 @@ TEST(FriendRoomScript, TwoProgramsPlayAFriendRoomChatAndRematch) {
     const std::string hostName = DumpedText(hostDir / "room.json", "PlayerUI0/Content/Name");
     EXPECT_TRUE(hostName == first || hostName == second) << hostName;
     EXPECT_EQ(DumpedText(guestDir / "invite2.json", "OnRematch/Text"), hostName + " wants a rematch. Stake: 250");
+
+    // Two games at 250: the guest holds 500 of its 1000 plus 500 for each game it won, on the menu
+    // and on the server (a later start's login answer).
+    const std::string guestName = DumpedText(guestDir / "menu.json", "MainBoard/Top/Icon/Name");
+    ASSERT_FALSE(guestName.empty());
+    EXPECT_NE(guestName, hostName);
+    int won = 0;
+    for (const char* over : {"over1.json", "invite2.json"}) won += DumpedText(guestDir / over, "Rows/Row1/Name") == guestName;
+    const std::string coins = std::to_string(500 + 500 * won);
+    EXPECT_EQ(DumpedText(guestDir / "menu.json", "MainBoard/Top/Money/Coin/Value"), coins);
+    const std::string before = ReadText(guestDir / "data" / "ludo.log");
+    auto again = RunLudoScript(guestDir, RelaunchScript(), args);
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(ReadText(guestDir / "data" / "ludo.log").substr(before.size()).find("\"coin\":" + coins + ","), std::string::npos);
 }
 
 }  // namespace
