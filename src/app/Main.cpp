@@ -15,6 +15,7 @@
 #include "app/script/SdlScript.h"
 #include "app/shell/AppOptions.h"
 #include "app/shell/SampleScreen.h"
+#include "app/shell/DataFolderLock.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/WindowMemory.h"
 #include "engine/Engine.h"
@@ -27,6 +28,7 @@
 #include "foundation/prefs/PlayerPrefs.h"
 #include "foundation/time/TimeSource.h"
 #include "game/QuickStart.h"
+#include "online/ws/WsTransport.h"
 
 namespace {
 
@@ -51,16 +53,17 @@ std::vector<std::string> WithoutQuickStart(const std::vector<std::string>& args)
 
 int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     using namespace ludo;
-    if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) {
-            std::cerr << "ludo: cannot use data folder " << options.dataDir << ": " << ec.message() << "\n";
-            return 1;
-        }
-        Engine::SetPersistentDataPath(options.dataDir);
-        PlayerPrefs::SetDataDir(options.dataDir);
+    const std::string dataDir = options.dataDir.empty() ? PlayerPrefs::DataDir() : options.dataDir;
+    Result<DataFolderLock> dataLock = DataFolderLock::Claim(dataDir);
+    if (!dataLock) {
+        std::cerr << "ludo: cannot use data folder " << dataDir << ": " << dataLock.Error() << "\n";
+        return 1;
     }
+    if (dataLock->Folder() != dataDir)
+        std::cerr << "ludo: another ludo is running on " << dataDir << "; this one is another player, with its data in "
+                  << dataLock->Folder() << "\n";
+    Engine::SetPersistentDataPath(dataLock->Folder());
+    PlayerPrefs::SetDataDir(dataLock->Folder());
     // The whole log goes to a file in the data folder; the terminal shows error lines only, unless
     // --verbose asks for every line.
     auto logFile = std::make_shared<LogFile>(LogFile::PathIn(Engine::PersistentDataPath()));
@@ -147,7 +150,13 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
         }
         // Platform services before the start scene: its client host's modules find their layer there.
         // A screenshot run draws the screen alone.
-        std::unique_ptr<PlatformHost> platform = capture ? nullptr : std::make_unique<PlatformHost>(&engine);
+        GameServerPlace gameServer;
+        if (auto place = ParseWsUrl(serverUrl)) {
+            gameServer.host = place->Host;
+            gameServer.port = place->Port;
+        }
+        gameServer.inProcess = embedded != nullptr;
+        std::unique_ptr<PlatformHost> platform = capture ? nullptr : std::make_unique<PlatformHost>(&engine, gameServer);
         // The start scene (with a game opened on it when the command line asks), or the sample screen.
         std::unique_ptr<SampleScreen> screen;
         if (!options.sample) {

@@ -328,8 +328,21 @@ void Engine::SetReferenceResolution(Vector2 size) {
     RefreshScreen();
 }
 
+void Engine::ReserveBottom(float pixels) {
+    pixels = std::max(0.f, pixels);
+    if (pixels == reservedBottom_) return;
+    reservedBottom_ = pixels;
+    ScreenInfo before = screen_;
+    RefreshScreen();
+    if (!(before.safeArea == screen_.safeArea)) screenChanged_.Emit(screen_);
+}
+
 void Engine::RefreshScreen() {
     screen_ = backend_->GetScreen();
+    // The band sits above the system's own bottom inset (a home bar), as a phone's banner does.
+    float band = std::min(reservedBottom_, screen_.safeArea.height);
+    screen_.safeArea.y += band;
+    screen_.safeArea.height -= band;
     float w = static_cast<float>(std::max(screen_.width, 1));
     float h = static_cast<float>(std::max(screen_.height, 1));
     unitsPerPixel_ = std::max(reference_.x / w, reference_.y / h);

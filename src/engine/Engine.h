@@ -118,6 +118,11 @@ public:
     Vector2 CanvasSize() const { return root_->Size(); }
     Vector2 ScreenToWorld(Vector2 screenPx) const;
     Vector2 WorldToScreen(Vector2 world) const;
+    // Keeps a band of that many pixels at the bottom of the screen out of the safe area, for what the
+    // platform draws there (a banner advertisement), so the game shrinks above it instead of lying
+    // under it; 0 gives the band back. Screens refit through ScreenChanged.
+    void ReserveBottom(float pixels);
+    float ReservedBottom() const { return reservedBottom_; }
 
     // --- text
     void SetTextLookup(TextLookup* lookup) { textLookup_ = lookup; }
@@ -210,6 +215,7 @@ private:
     ScreenInfo screen_;
     Vector2 reference_{1080, 1920};
     float unitsPerPixel_ = 1;
+    float reservedBottom_ = 0;
     TextLookup* textLookup_ = nullptr;
 
     double startTime_ = 0;

@@ -218,6 +218,23 @@ TEST_F(InputTest, BackKeyShakeAndLifecycle) {
     EXPECT_TRUE(e.ShouldQuit());
 }
 
+TEST_F(InputTest, AReservedBottomBandLeavesTheSafeAreaUntilGivenBack) {
+    std::vector<float> bottoms;
+    e.ScreenChanged().Add([&](const ScreenInfo& s) { bottoms.push_back(s.safeArea.y); });
+    const Rect full = e.Screen().safeArea;
+    e.ReserveBottom(100);
+    EXPECT_FLOAT_EQ(e.Screen().safeArea.y, full.y + 100);
+    EXPECT_FLOAT_EQ(e.Screen().safeArea.height, full.height - 100);
+    e.ReserveBottom(100);  // unchanged: no notice
+    d.Resize(1200, 1920);  // the band stays through a new size
+    EXPECT_FLOAT_EQ(e.Screen().safeArea.y, full.y + 100);
+    e.ReserveBottom(1e6);  // never more than the whole safe area
+    EXPECT_FLOAT_EQ(e.Screen().safeArea.height, 0);
+    e.ReserveBottom(0);
+    EXPECT_FLOAT_EQ(e.Screen().safeArea.y, full.y);
+    EXPECT_EQ(bottoms.size(), 4u);
+}
+
 TEST_F(InputTest, ScrollListDragsAndClips) {
     Node* view = e.CreateNode("Chat");
     view->SetSize({500, 400});

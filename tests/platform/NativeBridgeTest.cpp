@@ -1,6 +1,8 @@
 #include "platform/native/NativeDelegate.h"
 #include "platform/native/NativeModule.h"
 
+#include "platform/ads/AdsModule.h"
+
 #include "foundation/config/ClientConfig.h"
 #include "foundation/config/PackageAssets.h"
 #include "foundation/core/TempDir.h"
@@ -209,6 +211,68 @@ TEST_F(NativeModuleTest, AnswersPendingWhenTheHostWentAreDropped) {
     ASSERT_TRUE(receiver);
     receiver->OnCallback(pending, R"({"Status":true})");
     EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace ludo
+
+namespace ludo {
+namespace {
+
+// The advertising door on the recording layer, with the player's VIP flag in the test's hand.
+class AdsModuleTest : public NativeModuleTest {
+protected:
+    bool vip = false;
+    AdsModule* ads = nullptr;
+    void SetUp() override {
+        NativeModuleTest::SetUp();
+        ads = static_cast<AdsModule*>(Client::Ins->AddModule(ModuleSlot::Ads, std::make_unique<AdsModule>([this] { return vip; })));
+    }
+    std::vector<std::string> Methods() const {
+        std::vector<std::string> m;
+        for (const auto& c : calls) m.push_back(c.method);
+        return m;
+    }
+};
+
+TEST_F(AdsModuleTest, InitCallsBackBeforeTheNativeAdvertisingStarts) {
+    std::vector<std::string> order;
+    ads->Init([&] { order = Methods(); });
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(Methods(), std::vector<std::string>{"initAds"});
+}
+
+TEST_F(AdsModuleTest, InterstitialsAreDroppedForVipPlayersButBannersAreNot) {
+    struct Case {
+        const char* name;
+        bool vip;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a player who pays nothing sees both", false, {"showInterAds", "showBannerAds", "hideBannerAds"}},
+        {"a VIP player gets no interstitial and no callback", true, {"showBannerAds", "hideBannerAds"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        vip = c.vip;
+        bool called = false;
+        ads->ShowInter("ExitGame", [&](const JObjectPtr&) { called = true; }, [&](const JObjectPtr&) { called = true; });
+        ads->ShowBanner("");
+        ads->HideBanner();
+        EXPECT_EQ(Methods(), c.expected);
+        EXPECT_FALSE(called);
+        if (!c.vip) {
+            EXPECT_EQ(std::get<std::string>(calls.front().args.at(0)), "ExitGame");
+        }
+    }
+}
+
+TEST_F(AdsModuleTest, VideosGoToTheNativeLayerWithTheirPlacement) {
+    EXPECT_TRUE(ads->IsVideoReady(""));
+    ads->ShowVideo("Default", nullptr, [](const JObjectPtr&) {});
+    ASSERT_EQ(Last().method, "showVideoAds");
+    EXPECT_EQ(std::get<std::string>(Last().args.at(0)), "Default");
+    EXPECT_EQ(AdsModule::Get(), ads);
 }
 
 }  // namespace

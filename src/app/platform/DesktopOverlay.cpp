@@ -10,9 +10,14 @@
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ludo {
+namespace {
+// The banner's strip, as a share of the screen's height (about a phone banner's 50 points).
+constexpr float kBannerShare = 0.06f;
+}  // namespace
 
 DesktopOverlay::DesktopOverlay(Engine& engine, DesktopPlatform& desktop) : engine_(engine), desktop_(desktop) {
     texts_ = engine_.GetResources().LoadTextAsset("UI/DesktopOverlay").value_or("{}");
@@ -21,6 +26,7 @@ DesktopOverlay::DesktopOverlay(Engine& engine, DesktopPlatform& desktop) : engin
 DesktopOverlay::~DesktopOverlay() {
     for (NodeRef* n : {&ad_, &banner_, &payment_, &notice_})
         if (Node* node = n->Get()) node->Destroy();
+    engine_.ReserveBottom(0);
 }
 
 std::string DesktopOverlay::T(std::string_view key) const { return LocalizedUtil::T(key); }
@@ -82,24 +88,38 @@ void DesktopOverlay::Update(double seconds) {
 
     const auto& banner = desktop_.Banner();
     if (banner && !banner_.Get()) {
+        // A phone's banner takes its own strip at the bottom; the game refits above it.
+        engine_.ReserveBottom(std::round(engine_.Screen().height * kBannerShare));
         Node* layer = engine_.CreateNode("Banner Ad");
-        layer->SetAnchors({0, 0}, {1, 0});
-        layer->SetSizeDelta({0, 80});
-        layer->SetAnchoredPosition({0, 40});
         auto* canvas = layer->AddComponent<Canvas>();
         canvas->overrideSorting = true;
         canvas->sortingOrder = 30500;
         layer->AddComponent<Image>()->color = Color(0.95f, 0.8f, 0.2f);
         Node* label = layer->CreateChild("Label");
         label->SetAnchors({0, 0}, {1, 1});
-        label->SetSizeDelta({0, 0});
+        label->SetSizeDelta({-20, 0});
         auto* t = label->AddComponent<Text>();
-        t->SetText(LocalizedUtil::T(LString::DESKTOP_BANNER, *banner));
+        t->SetText(LocalizedUtil::T(LString::DESKTOP_BANNER, banner->empty() ? T(LString::DESKTOP_AD_BODY) : *banner));
         t->color = Color::Black();
         banner_ = NodeRef(layer);
+        bannerScreen_ = {};
     } else if (!banner && banner_.Get()) {
         banner_.Get()->Destroy();
         banner_ = NodeRef();
+        engine_.ReserveBottom(0);
+    }
+    if (Node* layer = banner_.Get()) {
+        // Kept to the reserved strip as the window changes size.
+        const ScreenInfo& screen = engine_.Screen();
+        if (screen.width != bannerScreen_.x || screen.height != bannerScreen_.y) {
+            bannerScreen_ = {float(screen.width), float(screen.height)};
+            engine_.ReserveBottom(std::round(screen.height * kBannerShare));
+            float units = engine_.ReservedBottom() * engine_.UnitsPerPixel();
+            layer->SetAnchors({0, 0}, {1, 0});
+            layer->SetSizeDelta({0, units});
+            layer->SetAnchoredPosition({0, units / 2});
+            if (Node* label = layer->Find("Label")) label->GetComponent<Text>()->SetFontSize(std::max(14.f, units * 0.3f));
+        }
     }
 
     const DesktopPlatform::PaymentPrompt* pay = desktop_.ShownPayment();

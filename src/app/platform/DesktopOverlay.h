@@ -31,6 +31,7 @@ private:
     DesktopPlatform& desktop_;
     std::string texts_;
     NodeRef ad_, banner_, payment_, notice_;
+    Vector2 bannerScreen_;  // the screen size the banner was last fitted to
     Text* countdown_ = nullptr;
     double noticeLeft_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "app/platform/PlatformHost.h"
 
+#include "economy/player/PlayerModule.h"
+#include "platform/ads/AdsModule.h"
+
 #include "server/services/grant/RewardGrant.h"
 #include "app/platform/DesktopOverlay.h"
 #include "engine/Engine.h"
@@ -103,7 +106,7 @@ const char* PlatformHost::Usage() {
            "                     default and nothing answers, the platform runs inside the program)\n";
 }
 
-PlatformHost::PlatformHost(Engine* engine) {
+PlatformHost::PlatformHost(Engine* engine, GameServerPlace gameServer) {
     // The client host is the start screen's; this only prepares what its modules will find, so it
     // comes first. The packaged settings give the addresses.
     std::unique_ptr<ClientConfig> loaded;
@@ -143,6 +146,9 @@ PlatformHost::PlatformHost(Engine* engine) {
     ds.version = config.Version;
     ds.servicesUrl = serviceUrl_;
     ds.serviceAppId = config.ServiceAppID;
+    ds.gameServerHost = gameServer.host;
+    ds.gameServerPort = gameServer.port;
+    ds.gameServerInProcess = gameServer.inProcess;
     DesktopPlatform::Hooks hooks;
     hooks.SetClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     hooks.Rumble = [this](int32_t ms, int32_t amplitude) {
@@ -169,6 +175,12 @@ PlatformHost::PlatformHost(Engine* engine) {
 
     Client::SetModuleFactory(ModuleSlot::Native, [] { return std::make_unique<NativeModule>(); });
     Client::SetModuleFactory(ModuleSlot::Analytcs, [] { return std::make_unique<AnalytcsModule>(); });
+    Client::SetModuleFactory(ModuleSlot::Ads, [] {
+        return std::make_unique<AdsModule>([] {
+            PlayerModule* player = Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr;
+            return player && player->Me().IsVIP;
+        });
+    });
 }
 
 PlatformHost::~PlatformHost() {

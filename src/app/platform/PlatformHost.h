@@ -7,16 +7,25 @@
 //
 // When the service address is the local default and nothing answers there, the service platform
 // runs inside this process on a free loopback port, its database in the user data folder.
+#include <cstdint>
 #include <memory>
-#include "foundation/core/Result.h"
 #include <string>
 #include <vector>
+
+#include "foundation/core/Result.h"
 
 namespace ludo {
 
 class DesktopOverlay;
 class DesktopPlatform;
 class Engine;
+
+// Where the game server is, for the desktop layer's network reachability.
+struct GameServerPlace {
+    std::string host;        // none: reachability cannot be told and counts as given
+    uint16_t port = 0;
+    bool inProcess = false;  // this program serves it
+};
 
 class PlatformHost {
 public:
@@ -25,7 +34,7 @@ public:
     static const char* Usage();
 
     // With an engine, what the desktop layer shows (ads, test payments, notices) is drawn over the game.
-    explicit PlatformHost(Engine* engine = nullptr);
+    explicit PlatformHost(Engine* engine = nullptr, GameServerPlace gameServer = {});
     ~PlatformHost();
     PlatformHost(const PlatformHost&) = delete;
     PlatformHost& operator=(const PlatformHost&) = delete;

@@ -185,6 +185,14 @@ void NetworkModule::LoginGame(bool autoVisitor) {
         Ws->Connect();
         return;
     }
+    if (!Account().HasProvider()) {
+        // No token, no login data: the connect sequence sends "User.Online" with this device's id.
+        if (Ws->IsConnected())
+            Login();
+        else
+            Ws->Connect();
+        return;
+    }
     isInLogin_ = true;
     Account().Login(autoVisitor, [this, alive = alive_](JObjectPtr data) {
         if (!*alive) return;

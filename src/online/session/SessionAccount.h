@@ -20,6 +20,9 @@ public:
     // LoginModule.Login: `done` gets the provider's login data, or an empty reference when it gives
     // none, exactly once and on the frame loop (it may be at once).
     virtual void Login(bool autoVisitor, std::function<void(JObjectPtr)> done) { done(nullptr); }
+    // Whether an account provider stands behind Login. Without one, a login the player asks for is
+    // the guest login of the connect sequence, so a desktop player is never left unable to log in.
+    virtual bool HasProvider() { return false; }
 };
 
 }  // namespace ludo

@@ -71,9 +71,16 @@ DesktopPlatform::DesktopPlatform(Settings settings, Hooks hooks)
     if (!hooks_.OpenUrl) hooks_.OpenUrl = OpenWithSystem;
     if (!hooks_.Notify) hooks_.Notify = NotifyWithSystem;
     adClock_ = TimeSources::Clock().Now();
+    if (!settings_.gameServerInProcess && !settings_.gameServerHost.empty())
+        probe_ = std::make_unique<ServerProbe>(settings_.gameServerHost, settings_.gameServerPort);
 }
 
 DesktopPlatform::~DesktopPlatform() = default;
+
+bool DesktopPlatform::IsNetworkReachable() {
+    // Until the first check has answered, the login itself finds out.
+    return !probe_ || probe_->Last() != ServerProbe::State::Unreachable;
+}
 
 void DesktopPlatform::Answer(int32_t id, std::string content) {
     if (id >= 0) pending_.push_back({false, id, {}, std::move(content)});

@@ -11,10 +11,15 @@
 //     NativePluginBase::Install(std::move(desktop));
 //
 // Answers are queued and handed to the receiver in Update(), on the frame loop.
+//
+// Network reachability is the game server's: its host resolves and accepts a TCP connection
+// (checked off the frame loop by a ServerProbe), or the program serves the game itself.
+#include "platform/desktop/ServerProbe.h"
 #include "platform/native/NativePluginBase.h"
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +38,9 @@ public:
         std::string serviceAppId;           // the application's id there
         double videoSeconds = 15;           // countdown of a rewarded video
         double interSeconds = 5;            // countdown of an interstitial
+        std::string gameServerHost;         // the game server reachability stands for; none: can't tell
+        uint16_t gameServerPort = 0;
+        bool gameServerInProcess = false;   // the program runs the game server itself
     };
     // What the window and the system give; each is optional and its absence is logged.
     struct Hooks {
@@ -73,6 +81,7 @@ public:
     NativeArg Call(std::string_view method, const NativeArgs& args) override;
     // Delivers queued answers, counts ad countdowns down on the real-time clock, shows due notifications.
     void Update() override;
+    bool IsNetworkReachable() override;
 
     // What the window draws.
     const HouseAd* ShownAd() const { return ad_ ? &*ad_ : nullptr; }
@@ -115,6 +124,7 @@ private:
     std::optional<PaymentPrompt> payment_;
     std::vector<Notification> notifications_;
     std::vector<std::string> notices_;
+    std::unique_ptr<ServerProbe> probe_;
 };
 
 }  // namespace ludo

@@ -47,6 +47,9 @@ public:
     virtual NativeArg Call(std::string_view method, const NativeArgs& args) = 0;
     // Delivers pending answers and events and moves timed behaviour on. Called once a frame.
     virtual void Update() {}
+    // Whether the network can be reached now, as far as the layer knows. Never waits: it answers
+    // from what the layer last found out. A layer that cannot tell says yes.
+    virtual bool IsNetworkReachable() { return true; }
 
     std::string CallText(std::string_view method, const NativeArgs& args);
     bool CallBool(std::string_view method, const NativeArgs& args);

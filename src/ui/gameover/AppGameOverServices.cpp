@@ -3,10 +3,11 @@
 #include "economy/player/PlayerModule.h"
 #include "engine/Engine.h"
 #include "foundation/config/ClientConfig.h"
+#include "foundation/config/Defines.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
-#include "foundation/config/Defines.h"
 #include "foundation/prefs/PlayerPrefsAES.h"
+#include "platform/ads/AdsModule.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
@@ -57,7 +58,7 @@ public:
         if (auto* a = Module<AnalytcsModule>(ModuleSlot::Analytcs)) a->SetValid();
     }
     void ShowInter(const std::string& placement) override {
-        if (auto* n = Module<NativeModule>(ModuleSlot::Native)) n->ShowInterAds(placement, nullptr, nullptr);
+        if (AdsModule* ads = AdsModule::Get()) ads->ShowInter(placement, nullptr, nullptr);
     }
     void PlaySfx(const std::string& clip) override { GameServices::Current().PlaySfx(clip); }
     bool IsGuiding() override { return GameServices::Current().IsGuiding(); }

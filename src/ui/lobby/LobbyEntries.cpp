@@ -8,11 +8,10 @@
 #include "game/LudoRes.h"
 #include "engine/Node.h"
 #include "engine/ui/Text.h"
-#include "online/session/NetworkModule.h"
 #include "platform/analytics/StatEvent.h"
 #include "platform/native/NativeModule.h"
 #include "ui/dialogs/CommonDialog.h"
-#include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/lobby/LobbyDialogs.h"
 #include "ui/localization/LocalizedUtil.h"
@@ -85,25 +84,21 @@ void LobbyEntries::Install() {
     GameBoard::OnTableInfo = [] { TableInfoDialog::Show(); };
 }
 
-bool LobbyEntries::LoggedIn() {
-    NetworkModule* net = Client::Ins ? Client::Ins->Get<NetworkModule>(ModuleSlot::Network) : nullptr;
-    if (net && net->IsLogin()) return true;
-    CommonTip::Show(LocalizedUtil::T("MOD_NETWORK_START_3"));
-    return false;
-}
-
+// The menu's buttons pass the same gate first; from there these run at once.
 void LobbyEntries::OpenOnline() {
-    if (!LoggedIn()) return;
-    OnlineEnterDialog::Show([this](int count, int color, int stake, bool canPay) { lobby_.OnRankedChosen(count, color, stake, canPay); });
+    ConnectDialog::Show([this] {
+        OnlineEnterDialog::Show([this](int count, int color, int stake, bool canPay) { lobby_.OnRankedChosen(count, color, stake, canPay); });
+    }, false);
 }
 
 void LobbyEntries::OpenFriend() {
-    if (!LoggedIn()) return;
-    BetFriendDialog::Show([this](bool create, int stake) { lobby_.OnFriendChosen(create, stake); }, [this] {
-        InputDialog::ShowInput(LocalizedUtil::T("UI_BETFRIENDDIALOG"), "", LocalizedUtil::T("InputDialog_Backgound_Content_InputField_Placeholder"),
-                               "", LocalizedUtil::T("UI_BETFRIENDDIALOG_1"), LocalizedUtil::T("UI_BETFRIENDDIALOG_2"),
-                               [this](const std::string& number) { lobby_.JoinRoom(number); });
-    });
+    ConnectDialog::Show([this] {
+        BetFriendDialog::Show([this](bool create, int stake) { lobby_.OnFriendChosen(create, stake); }, [this] {
+            InputDialog::ShowInput(LocalizedUtil::T("UI_BETFRIENDDIALOG"), "", LocalizedUtil::T("InputDialog_Backgound_Content_InputField_Placeholder"),
+                                   "", LocalizedUtil::T("UI_BETFRIENDDIALOG_1"), LocalizedUtil::T("UI_BETFRIENDDIALOG_2"),
+                                   [this](const std::string& number) { lobby_.JoinRoom(number); });
+        });
+    }, false);
 }
 
 }  // namespace ludo

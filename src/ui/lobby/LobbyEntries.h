@@ -38,8 +38,6 @@ public:
     void HideBanner() override { next_.HideBanner(); }
 
 private:
-    // The lobby runs only with a logged-in session (the connect dialog's gate until it exists).
-    bool LoggedIn();
     MenuEntries& next_;
     ShellLobbyScreens screens_;
     Lobby lobby_;

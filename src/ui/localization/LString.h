@@ -315,7 +315,9 @@ class LResources;
     X(PROFILE_DICE_UNFAIR) \
     X(PROFILE_DICE_FEW) \
     X(UserInfoDialog_Content_BtnDice_Text) \
-    X(UserInfoDialog_Dice_Title_Text)
+    X(UserInfoDialog_Dice_Title_Text) \
+    X(ConnectDialog_Frame_Title_Text) \
+    X(ConnectDialog_Frame_Content_Text)
 
 struct LString {
 #define LUDO_LSTRING_ONE(k) +1

@@ -18,10 +18,10 @@
 #include "foundation/log/Log.h"
 #include "game/GameInfo.h"
 #include "game/rules/Defines.h"
-#include "online/session/NetworkModule.h"
 #include "platform/native/NativeModule.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/guide/GuideModule.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
@@ -49,7 +49,6 @@ const char* const kWarmScreens[] = {"UI/AlphaBGBlock", "UI/ComputerEnterDialog",
 void Stat(std::string_view name) { StatEvent::Send(name); }
 
 PlayerModule* Player() { return Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr; }
-NetworkModule* Network() { return Client::Ins ? Client::Ins->Get<NetworkModule>(ModuleSlot::Network) : nullptr; }
 ClientConfig* Config() { return Client::Ins ? Client::Ins->Config.get() : nullptr; }
 bool IsVIP() {
     PlayerModule* p = Player();
@@ -65,16 +64,6 @@ bool GuideHeld() {
 }
 
 }  // namespace
-
-void ConnectGate(std::function<void()> action) {
-    NetworkModule* net = Network();
-    if (net && net->IsLogin()) {
-        if (action) action();
-        return;
-    }
-    // Until the connect dialog logs in from here, an offline player is told so.
-    CommonDialog::Alert(LocalizedUtil::T(LString::NET_DISABLE));
-}
 
 UIGroupPtr MainBoard::Show() {
     if (!ModMenu::Ins) {
@@ -305,21 +294,21 @@ void MainBoard::OnLocalClick() {
 }
 
 void MainBoard::OnOnlineClick() {
-    ConnectGate([] { MenuEntries::Current().OpenOnline(); });
+    ConnectDialog::Show([] { MenuEntries::Current().OpenOnline(); }, false);
 }
 
 void MainBoard::OnFrinedClick() {
-    ConnectGate([] { MenuEntries::Current().OpenFriend(); });
+    ConnectDialog::Show([] { MenuEntries::Current().OpenFriend(); }, false);
 }
 
 void MainBoard::OnSettingClick() { MenuEntries::Current().OpenSetting(); }
 
 void MainBoard::OnSignClick() {
-    ConnectGate([] { MenuEntries::Current().OpenSign(); });
+    ConnectDialog::Show([] { MenuEntries::Current().OpenSign(); }, false);
 }
 
 void MainBoard::OnLuckyTurnClick() {
-    ConnectGate([] { MenuEntries::Current().OpenLuckyTurn(); });
+    ConnectDialog::Show([] { MenuEntries::Current().OpenLuckyTurn(); }, false);
 }
 
 void MainBoard::OnLikeClick() {
@@ -329,18 +318,19 @@ void MainBoard::OnLikeClick() {
 }
 
 void MainBoard::OnRemoveADClick() {
-    ConnectGate([] {
+    ConnectDialog::Show([] {
         MenuEntries::Current().BuyRemoveAD([] {
             CommonTip::Show(LocalizedUtil::T(LString::REMOVE_AD_SUCCEED));
-            ConnectGate([] {
+            ConnectDialog::Show([] {
                 if (PlayerModule* p = Player()) p->RemoveAD();
-            });
+            }, false);
         });
-    });
+    }, false);
 }
 
 void MainBoard::OnADClick() {
-    ConnectGate([this] {
+    // After a login the menu may be gone by the time the action runs, and the video ends later still.
+    ConnectDialog::Show([self = NodeRef(GetNode())] {
         if (TimeUtil::Timestamp() - PlayerModule::LastWatchADTimeStamp() < kWatchADInterval) {
             CommonTip::Show(LocalizedUtil::T(LString::UI_BETCOINDIALOG));
             return;
@@ -351,8 +341,6 @@ void MainBoard::OnADClick() {
         }
         PlayerModule* player = Player();
         if (!player) return;
-        // The menu may be gone by the time the video ends.
-        NodeRef self(GetNode());
         player->WatchAD([self](bool earned) {
             if (!earned) return;
             PlayerModule::SetLastWatchADTimeStamp(TimeUtil::Timestamp());
@@ -365,7 +353,7 @@ void MainBoard::OnADClick() {
             if (self.IsAlive())
                 if (auto* menu = self.Get()->GetComponent<MainBoard>()) menu->ShowADTime();
         });
-    });
+    }, false);
 }
 
 }  // namespace ludo

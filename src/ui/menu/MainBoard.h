@@ -97,8 +97,4 @@ private:
     std::vector<std::string> warmPictures_;  // their picture files still to load
 };
 
-// Runs `action` once the player is online and logged in; without a connection, the "NET_DISABLE"
-// alert and nothing else.
-void ConnectGate(std::function<void()> action);
-
 }  // namespace ludo

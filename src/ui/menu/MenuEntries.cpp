@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/ads/AdsModule.h"
 #include "ui/dialogs/CommonTip.h"
 #include "ui/localization/LocalizedUtil.h"
 #include "ui/start/StartScreen.h"
@@ -26,5 +27,11 @@ void MenuEntries::OpenCoinStore() { Announce("StoreDialog_Title_Text"); }
 void MenuEntries::OpenDiamondStore() { Announce("StoreDialog_Title_Text"); }
 // No products until the store exists.
 void MenuEntries::BuyRemoveAD(std::function<void()>) { Announce("REMOVE_AD_FAILED"); }
+void MenuEntries::ShowBanner() {
+    if (AdsModule* ads = AdsModule::Get()) ads->ShowBanner("");
+}
+void MenuEntries::HideBanner() {
+    if (AdsModule* ads = AdsModule::Get()) ads->HideBanner();
+}
 
 }  // namespace ludo

@@ -25,10 +25,11 @@ public:
     virtual void BuyRemoveAD(std::function<void()> onBought);
     virtual void CheckDailyReward() {}
 
-    // Advertising: a rewarded video of the empty placement is ready; the banner.
+    // Advertising: a rewarded video of the empty placement is ready; the banner. No video counts as
+    // ready until the rewards it pays are served, so no player watches one for nothing.
     virtual bool IsVideoReady() { return false; }
-    virtual void ShowBanner() {}
-    virtual void HideBanner() {}
+    virtual void ShowBanner();
+    virtual void HideBanner();
 
     // The entries in force; never null.
     static MenuEntries& Current() { return current_ ? *current_ : Defaults(); }

@@ -11,9 +11,9 @@
 #include "foundation/host/Client.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
-#include "ui/menu/MainBoard.h"
 #include "ui/menu/MenuEntries.h"
 
 namespace ludo {
@@ -59,11 +59,11 @@ void MoneyUI::Refresh() {
 }
 
 void MoneyUI::OnCoinClick() {
-    ConnectGate([] { MenuEntries::Current().OpenCoinStore(); });
+    ConnectDialog::Show([] { MenuEntries::Current().OpenCoinStore(); }, false);
 }
 
 void MoneyUI::OnDiamondClick() {
-    ConnectGate([] {
+    ConnectDialog::Show([] {
         ClientConfig* config = Client::Ins ? Client::Ins->Config.get() : nullptr;
         if (config && config->SupportIAP) {
             MenuEntries::Current().OpenDiamondStore();
@@ -72,7 +72,7 @@ void MoneyUI::OnDiamondClick() {
         CommonDialog::Show(LocalizedUtil::T(LString::UI_MONEYUI), LocalizedUtil::T(LString::UI_MONEYUI_1),
                            LocalizedUtil::T(LString::UI_MONEYUI_2), LocalizedUtil::T(LString::GAMECLIENT_COININFO_4),
                            [] { MoneyUI::WatchVideoForDiamonds(); }, nullptr);
-    });
+    }, false);
 }
 
 // The same interval as the menu's free video, but the time of this video is not recorded, so the

@@ -6,9 +6,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/host/Client.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/localization/LString.h"
 #include "ui/localization/LocalizedUtil.h"
-#include "ui/menu/MainBoard.h"
 #include "ui/profile/AvatarManager.h"
 #include "ui/profile/UserInfoDialog.h"
 
@@ -51,10 +51,10 @@ void PlayerIconItem::SetDataBasic(const PlayerInfo& player) {
 void PlayerIconItem::OnClick() {
     if (!canClick) return;
     if (showMineInfo) {
-        ConnectGate([] {
+        ConnectDialog::Show([] {
             PlayerModule* p = Client::Ins ? Client::Ins->Get<PlayerModule>(ModuleSlot::Player) : nullptr;
             if (p) UserInfoDialog::Show(p->Me());
-        });
+        }, false);
         return;
     }
     // A seat without a server account (a local or computer player) has no profile.

@@ -15,6 +15,7 @@
 #include "game/Piece.h"
 #include "game/ScreenParts.h"
 #include "game/ScreenBuilder.h"
+#include "platform/ads/AdsModule.h"
 #include "platform/analytics/StatEvent.h"
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"
@@ -182,12 +183,13 @@ void GameBoard::ExitGame() {
         GameBoard* board = GameBoard::Ins;
         if (board && board->table_) {
             board->table_->Leave();
-            return;
+        } else {
+            Ludo* l = Ludo::Ins();
+            if (l && l->IsGamePlaying && Ludo::Info)
+                (Ludo::Info->Mode == GameMode::LocalPvp ? StatEvent::本地_中途离开 : StatEvent::单机_中途离开).Trigger();
+            ReturnToMenu();
         }
-        Ludo* l = Ludo::Ins();
-        if (l && l->IsGamePlaying && Ludo::Info)
-            (Ludo::Info->Mode == GameMode::LocalPvp ? StatEvent::本地_中途离开 : StatEvent::单机_中途离开).Trigger();
-        ReturnToMenu();
+        if (AdsModule* ads = AdsModule::Get()) ads->ShowInter("ExitGame", nullptr, nullptr);
     }, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/dialogs/Black.h"
 #include "ui/dialogs/CommonDialog.h"
 #include "ui/dialogs/CommonTip.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/WaitTip.h"
 #include "ui/fit/ScreenFit.h"
@@ -57,6 +58,7 @@ void RegisterUiBehaviours() {
     Register<CommonTip>("CommonTip");
     Register<WaitTip>("WaitTip");
     Register<InputDialog>("InputDialog");
+    Register<ConnectDialog>("ConnectDialog");
     Register<Black>("Black");
     Register<StartScreen>("StartScreen");
     Register<GuideTip>("GuideTip");

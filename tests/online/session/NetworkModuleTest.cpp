@@ -325,5 +325,20 @@ TEST_F(NetworkModuleTest, ALogoutClosesForGood) {
     EXPECT_FALSE(app.net->Ws->IsConnected());
 }
 
+TEST_F(NetworkModuleTest, WithoutAnAccountProviderThePlayersLoginIsTheGuestLoginAgain) {
+    StartServer();
+    app.account.provider = false;
+    app.Start(Url());
+    ASSERT_TRUE(LoggedIn());
+    int guest = app.player->Me().ID;
+    app.net->OnLogout();
+    ASSERT_FALSE(app.net->Ws->IsConnected());
+    app.net->LoginGame(false);
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_EQ(app.account.logins, 0);
+    EXPECT_EQ(app.loginFails, 0);
+    EXPECT_EQ(app.player->Me().ID, guest);  // the same device is the same guest
+}
+
 }  // namespace
 }  // namespace ludo::testing

@@ -55,10 +55,13 @@ struct RecordingScreens : SessionScreens {
     }
 };
 
-// Answers every account login with `data` (an empty reference: no account).
+// Answers every account login with `data` (an empty reference: no account); `provider` false is a
+// desktop without an account provider.
 struct ScriptedAccount : SessionAccount {
     JObjectPtr data;
+    bool provider = true;
     int logins = 0;
+    bool HasProvider() override { return provider; }
     std::vector<bool> autoVisitor;
     void Login(bool visitor, std::function<void(JObjectPtr)> done) override {
         ++logins;

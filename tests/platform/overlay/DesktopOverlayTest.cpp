@@ -97,3 +97,28 @@ TEST_F(DesktopOverlayTest, NoticesShowForAWhile) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+TEST_F(DesktopOverlayTest, TheBannerTakesAStripOfItsOwnAndGivesItBack) {
+    const float fullHeight = d.GetEngine().Screen().safeArea.height;
+    desktop.Call("showBannerAds", {std::string("")});
+    Frame();
+    ASSERT_TRUE(d.IsShown("Banner Ad")) << d.Dump();
+    const float strip = d.GetEngine().ReservedBottom();
+    EXPECT_GT(strip, 0);
+    EXPECT_FLOAT_EQ(d.GetEngine().Screen().safeArea.height, fullHeight - strip);
+    // The strip lies under the safe area, not over the game.
+    std::optional<Vector2> centre = d.ScreenPointOf("Banner Ad");
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->y, 960 - strip / 2, 1);
+    desktop.Call("hideBannerAds", {});
+    Frame();
+    EXPECT_FALSE(d.IsShown("Banner Ad"));
+    EXPECT_FLOAT_EQ(d.GetEngine().ReservedBottom(), 0);
+    EXPECT_FLOAT_EQ(d.GetEngine().Screen().safeArea.height, fullHeight);
+}
+
+}  // namespace
+}  // namespace ludo
