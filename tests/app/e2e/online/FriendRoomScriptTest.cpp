@@ -39,15 +39,16 @@ std::string HostScript() {
            "until \"1 friend(s) joined\" 120\n"
            "shot joined.png\n"
            "tap InputDialog/Backgound/BtnOk\n"
-           "wait 1\n"
+           // The host's own turns first, each well inside its time; the guest's message waits in
+           // the table's history meanwhile.
+           + LocalTurns(2) +
            "tap Chat\n"
            "until \"HelloHost\" 60\n"
            "tap ChatDialog/Frame/Bottom/InputField\n"
            "type HelloGuest\n"
            "tap ChatDialog/Frame/Bottom/BtnSend\n"
            "until \"HelloGuest\" 20\n"
-           "tap ChatDialog/Frame/BtnClose\n" +
-           LocalTurns(2) +
+           "tap ChatDialog/Frame/BtnClose\n"
            "until-shown OnlineGameOverDialog/Frame/Buttons/BtnRestart 300\n"
            "wait 1\n"
            "dump over1.json\n"
@@ -128,6 +129,10 @@ TEST(FriendRoomScript, TwoProgramsPlayAFriendRoomChatAndRematch) {
     auto hostRun = host.get();
     ASSERT_EQ(guest.status, 0) << guest.errors;
     ASSERT_EQ(hostRun.status, 0) << hostRun.errors;
+
+    // The host's own rolls, before the server's robot took the seat over.
+    const std::string hostLog = ReadText(hostDir / "data" / "ludo.log");
+    EXPECT_GE(Count(hostLog.substr(0, hostLog.find("您已经被机器人托管")), "0 号玩家掷骰子"), 2) << hostLog;
 
     // Both saw the same result of the first game: the two of them, the pot to the winner.
     const std::string first = DumpedText(hostDir / "over1.json", "Rows/Row1/Name");
