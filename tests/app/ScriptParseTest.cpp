@@ -15,12 +15,17 @@ TEST(ScriptParse, ReadsEachCommandAndItsArguments) {
         std::string arg = "";
         double seconds = 0;
         Vector2 point = {};
+        int nth = 0;
     };
     const Case cases[] = {
         {"tap Start/Quick", ScriptVerb::Tap, "Start/Quick"},
         {"tap \"Name with space\"", ScriptVerb::Tap, "Name with space"},
         {"tap 270 480.5", ScriptVerb::TapAt, "", 0, {270, 480.5f}},
         {"tap 270", ScriptVerb::Tap, "270"},  // one number is a node name
+        {"tap Players0/Piece[2]", ScriptVerb::Tap, "Players0/Piece", 0, {}, 2},
+        {"tap [2]", ScriptVerb::Tap, "[2]"},
+        {"try-tap Players0/Piece[1]", ScriptVerb::TryTap, "Players0/Piece", 0, {}, 1},
+        {"try-tap 270 480", ScriptVerb::TryTap, "270 480"},  // a point always takes the tap: only paths
         {"key Escape", ScriptVerb::Key, "Escape"},
         {"key escape", ScriptVerb::Key, "Escape"},
         {"key Enter", ScriptVerb::Key, "Return"},
@@ -57,6 +62,7 @@ TEST(ScriptParse, ReadsEachCommandAndItsArguments) {
         EXPECT_EQ(cmd.arg, c.arg);
         EXPECT_DOUBLE_EQ(cmd.seconds, c.seconds);
         EXPECT_EQ(cmd.point, c.point);
+        EXPECT_EQ(cmd.nth, c.nth);
     }
 }
 
@@ -80,6 +86,9 @@ TEST(ScriptParse, RefusesBadLinesWithTheirNumberAndText) {
         {"Tap A", "unknown command \"Tap\""},
         {"tap", "needs a node path"},
         {"tap -1 5", "0 or more"},
+        {"tap Piece[0]", "whole number from 1"},
+        {"try-tap", "needs a node path"},
+        {"tap Piece[1.5]", "whole number from 1"},
         {"key", "unknown key"},
         {"key Shift", "unknown key \"Shift\""},
         {"key ab", "unknown key"},

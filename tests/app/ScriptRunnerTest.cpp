@@ -248,6 +248,30 @@ TEST_F(ScriptRunnerTest, WaitsCountGameTime) {
         << errors.str();
 }
 
+TEST_F(ScriptRunnerTest, AnIndexPicksOneOfSeveralNodesWithThePath) {
+    Node* row = e.CreateNode("Row");
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton("Seat", row, {-300.f + 300.f * static_cast<float>(i), -600});
+        b->AddListener([this, i] { clicks.push_back("seat " + std::to_string(i + 1)); });
+    }
+    EXPECT_EQ(Run("tap Row/Seat"), 1);
+    EXPECT_NE(errors.str().find("3 shown nodes match Row/Seat"), std::string::npos) << errors.str();
+    clicks.clear();
+    EXPECT_EQ(Run("tap Row/Seat[2]\ntap Seat[3]"), 0) << errors.str();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Seat", "seat 2", "Seat", "seat 3"}));
+    EXPECT_EQ(Run("tap Row/Seat[4]"), 1);
+    EXPECT_NE(errors.str().find("only 3 shown nodes match Row/Seat"), std::string::npos) << errors.str();
+}
+
+TEST_F(ScriptRunnerTest, TryTapPressesOnlyWhatTakesATapNow) {
+    EXPECT_EQ(Run("quit"), 0);  // the first frame
+    const int before = frames;
+    EXPECT_EQ(Run("try-tap Help\ntry-tap Secret\ntry-tap Nowhere\ntry-tap Play"), 0) << errors.str();
+    EXPECT_EQ(clicks, std::vector<std::string>{"Play"});
+    EXPECT_EQ(frames - before, 2);  // only the tap that landed took its frames
+    EXPECT_EQ(errors.str(), "");
+}
+
 TEST_F(ScriptRunnerTest, UntilShownWaitsForANodeToShow) {
     Node* secret = e.Find("Menu/Secret");
     ASSERT_TRUE(secret);

@@ -75,7 +75,10 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
     }
     if (engine_.ShouldQuit()) return Fail("the program has ended");
     switch (c.verb) {
-        case ScriptVerb::Tap: return Tap(c.arg);
+        case ScriptVerb::Tap: return Tap(c.arg, c.nth);
+        case ScriptVerb::TryTap:
+            (void)Tap(c.arg, c.nth);  // what could not be tapped is not pressed
+            return {};
         case ScriptVerb::TapAt: return TapAt(c.point);
         case ScriptVerb::Key:
             input_.Key(c.arg, true);
@@ -113,9 +116,9 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
     return {};
 }
 
-Result<> ScriptRunner::Tap(std::string_view path) {
+Result<> ScriptRunner::Tap(std::string_view path, int nth) {
     ScriptScene scene(engine_);
-    Result<const ShownNode*> found = scene.Find(path);
+    Result<const ShownNode*> found = scene.Find(path, nth);
     if (!found) return Fail(found.Error());
     const ShownNode& shown = **found;
     if (!shown.enabled) return Fail(shown.path + " is shown but not enabled");

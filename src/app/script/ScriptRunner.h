@@ -57,7 +57,7 @@ public:
 
 private:
     Result<> Execute(const ScriptCommand& c, bool* quit);
-    Result<> Tap(std::string_view path);
+    Result<> Tap(std::string_view path, int nth);
     Result<> TapAt(Vector2 points);
     Result<> Until(const std::string& text, double seconds);
     Result<> UntilShown(const std::string& path, double seconds);

@@ -44,14 +44,14 @@ inline bool PortFree(int port) {
 inline constexpr int kEmbeddedPort = 10020;
 
 // The local player's turns at a table: waits for the arrow that asks for a roll, taps the die, then
-// the first piece of the base (bottom left), which a 6 brings out (any other tap there is ignored).
+// the player's first piece when the roll lets it move (one movable piece moves by itself).
 inline std::string LocalTurns(int turns) {
     std::string s;
     for (int i = 0; i < turns; ++i)
         s += "until-shown PlayerUI0/Content/Tip 30\n"
              "tap PlayerUI0/Content/Dice\n"
              "wait 1\n"
-             "tap 77 672\n"
+             "try-tap Players0/Piece[1]\n"
              "wait 1\n";
     return s;
 }
