@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/online/ShellPlayerServices.h"
 #include "app/online/ShellSessionScreens.h"
 #include "economy/player/PlayerModule.h"
 #include "foundation/config/ClientConfig.h"
@@ -66,7 +67,11 @@ void OnlineModules::Install(const std::string& url, SessionScreens* screens, Ses
         m->SetAccount(account ? account : &DefaultAccount());
         return m;
     });
-    Client::SetModuleFactory(ModuleSlot::Player, [] { return std::make_unique<PlayerModule>(); });
+    Client::SetModuleFactory(ModuleSlot::Player, [] {
+        auto m = std::make_unique<PlayerModule>();
+        m->SetServices(&ShellPlayerServices::Ins());
+        return m;
+    });
 }
 
 }  // namespace ludo

@@ -14,6 +14,7 @@
 #include "game/LudoRes.h"
 #include "game/PlayerUI.h"
 #include "game/rules/Defines.h"
+#include "game/rules/Track.h"
 #include "online/protocol/Actions.h"
 
 namespace ludo {
@@ -86,12 +87,22 @@ void OnlineTable::Attach(RPCRouter& router) {
 }
 
 void OnlineTable::OnGamePush(std::string_view method, const RPCReqPtr& req) {
-    // The seed comes with the result, so the verdict is there when the game-over dialog opens.
-    if (method == "OnFinish") Reveal(req->Param);
     Ludo* l = Controller();
     if (!l) {
+        if (method == "OnFinish") Reveal(req->Param);
         Log::Error(req->Action + ": no board of this table is open");
         return;
+    }
+    // Moves and results belong to a running game: one before the start or after the result would
+    // move pieces nobody rolled for, or pay the pot twice.
+    if (!l->IsGamePlaying || finished_) {
+        Log::Error(req->Action + (finished_ ? ": the game is over" : ": the game has not started"));
+        return;
+    }
+    if (method == "OnFinish") {
+        finished_ = true;
+        // The seed comes with the result, so the verdict is there when the game-over dialog opens.
+        Reveal(req->Param);
     }
     l->InvokePush(method, GameReq{req->Action, req->Param});
 }
@@ -169,6 +180,14 @@ void OnlineTable::RefreshDiamond() {
 void OnlineTable::OnPlayerJoin(const RPCReqPtr& req) {
     auto desk = std::make_shared<DeskPlayerInfo>(req->Param["player"]->AsObject());
     if (!game_) return;
+    // Seats are list positions: a join takes the next free seat of a table still waiting.
+    Ludo* l = Controller();
+    const int next = static_cast<int>(game_->Players.size());
+    if ((l && l->IsGamePlaying) || desk->Index != next || next >= Rules::MaxPlayers) {
+        Log::Error("Desk.OnPlayerJoin: seat " + std::to_string(desk->Index) + " cannot join (next seat " +
+                   std::to_string(next) + (l && l->IsGamePlaying ? ", the game runs)" : ")"));
+        return;
+    }
     game_->Players.push_back(std::make_shared<LudoPlayer>(desk->Index, ((desk->Index % 4) + 4) % 4, false, GameState::NotStart));
     game_->DeskPlayers.push_back(desk);
     if (screens_.RoomDialogOpen()) {
@@ -187,6 +206,10 @@ void OnlineTable::OnStart(const RPCReqPtr& req) {
     }
     if (!l->IsValidPlayer(first) && (first < 0 || static_cast<size_t>(first) >= game_->Players.size())) {
         Log::Error("Desk.OnStart: no player " + std::to_string(first));
+        return;
+    }
+    if (l->IsGamePlaying) {
+        Log::Error("Desk.OnStart: the game runs already");  // its stake is taken once
         return;
     }
     if (l->Res) SetActive(l->Res->goMatching, false);

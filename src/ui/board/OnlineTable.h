@@ -128,6 +128,7 @@ private:
     FairDiceVerifier verifier_;
     std::optional<FairDice::Check> verdict_;
     bool matchingShown_ = false;
+    bool finished_ = false;  // the game's result has come; a repeated one is not paid twice
     // Router entries outlive the table; they check this first.
     std::shared_ptr<OnlineTable*> self_;
 };

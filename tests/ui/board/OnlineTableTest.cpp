@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,99 @@ TEST_F(OnlineTableTest, EveryRollSeenIsCheckedAgainstTheRevealedSeed) {
         ludo->GetNode()->Destroy();
         ludo = nullptr;
         driver.Step();
+    }
+}
+
+TEST_F(OnlineTableTest, PushesOutOfOrderAreSkipped) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> pushes;
+        int64_t coins;  // the change to the shown balance (stake 250, two players)
+        size_t players;
+        std::vector<int> gameOvers;
+    };
+    const Case cases[] = {
+        {"a repeated start takes the stake once", {{"Desk.OnStart", R"({"index":0})"}, {"Desk.OnStart", R"({"index":1})"}}, -250, 2, {}},
+        {"a repeated result pays the pot once",
+         {{"Desk.OnStart", R"({"index":0})"}, {"Game.OnFinish", R"({"winner":0})"}, {"Game.OnFinish", R"({"winner":0})"}}, 250, 2, {0}},
+        {"a result before the start is no result", {{"Game.OnFinish", R"({"winner":0})"}}, 0, 2, {}},
+        {"a join takes the next seat only", {{"Desk.OnPlayerJoin", R"({"player":)" + SeatJson(3) + "}"}}, 0, 2, {}},
+        {"no join once the game runs", {{"Desk.OnStart", R"({"index":0})"}, {"Desk.OnPlayerJoin", R"({"player":)" + SeatJson(2) + "}"}}, -250, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.coinAdded = 0;
+        services.gameOvers.clear();
+        OpenTable(GameMode::OnlinePvp, 0, 2);
+        for (const auto& [action, param] : c.pushes) Push(action, param);
+        EXPECT_EQ(services.coinAdded, c.coins);
+        EXPECT_EQ(info->Players.size(), c.players);
+        EXPECT_EQ(services.gameOvers, c.gameOvers);
+        table.reset();
+        ludo->GetNode()->Destroy();
+        ludo = nullptr;
+        driver.Step();
+    }
+}
+
+// Whatever a server sends, in any order, is logged and skipped or applied; the board never breaks:
+// every push with each kind of bad member, then a long seeded run of good and bad pushes mixed.
+TEST_F(OnlineTableTest, HostilePushesNeverBreakTheBoard) {
+    const std::vector<std::string> actions = {
+        "Desk.OnPlayerJoin", "Desk.OnStart", "Desk.OnPlayerLeave", "Desk.OnPlayerDisconnect", "Desk.OnRematch",
+        "Desk.OnAccept", "Desk.OnRobotStart", "Desk.OnPlayerStopRobot", "Desk.OnChatMsg", "Desk.OnDeskDelete",
+        "Game.OnDice", "Game.OnRobotDice", "Game.OnMovePiece", "Game.OnRobotMovePiece", "Game.OnTurnStart",
+        "Game.OnRobotTurnStart", "Game.OnTurnEnd", "Game.OnFinish", "Desk.OnNoSuchPush", "Game.OnNoSuchPush"};
+    const std::vector<std::string> params = {
+        "{}",
+        R"({"index":1,"dice":6,"roll":1,"piece":0,"sq":1,"winner":0,"leave":true,"ready":true,"player":)" + SeatJson(3) + "}",
+        R"({"index":-1,"dice":0,"piece":-1,"sq":-1,"winner":-1})",
+        R"({"index":2147483647,"dice":7,"piece":99,"sq":99999,"winner":99})",
+        R"({"index":"1","dice":"6","piece":"0","sq":"x","winner":"0","leave":"yes","player":"P9"})",
+        R"({"index":null,"dice":null,"player":null,"msg":null,"type":null,"id":null})",
+        R"({"index":[1],"dice":{"a":1},"player":[],"msg":[1,2],"id":{}})",
+        R"({"index":1.5,"dice":6.5,"sq":1e300,"winner":-1e300})",
+        R"({"player":{"index":-5,"id":"x","name":7},"msg":"\u202eevil\u0000","type":3,"id":101})",
+        R"({"player":{"index":1000000,"name":""},"diceSeed":"zz","game":-1,"diceCommit":5})",
+    };
+    auto checkBoard = [&] {
+        ASSERT_EQ(info->Players.size(), info->DeskPlayers.size());
+        for (size_t i = 0; i < info->Players.size(); ++i) EXPECT_EQ(info->Players[i]->MyIndex, static_cast<int>(i));
+        driver.RunFor(0.3);
+    };
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started ? "during a game" : "before the start");
+        OpenTable(GameMode::OnlineFriend, 0, 3);
+        if (started) Push("Desk.OnStart", R"({"index":0})");
+        for (const std::string& action : actions)
+            for (const std::string& param : params) {
+                SCOPED_TRACE(action + " " + param);
+                Push(action, param);
+                checkBoard();
+            }
+        table.reset();
+        ludo->GetNode()->Destroy();
+        ludo = nullptr;
+        driver.Step();
+    }
+
+    std::mt19937 random(7);
+    OpenTable(GameMode::OnlinePvp, 1, 4);
+    Push("Desk.OnStart", R"({"index":0})");
+    for (int i = 0; i < 3000; ++i) {
+        const std::string& action = actions[random() % actions.size()];
+        // Mostly pushes that make sense now (a roll, a move of the seat to play, a turn's end).
+        std::string param;
+        switch (random() % 4) {
+            case 0: param = R"({"index":)" + std::to_string(ludo->CurPlayerIndex) + R"(,"dice":)" + std::to_string(1 + random() % 6) + "}"; break;
+            case 1: param = R"({"index":)" + std::to_string(ludo->CurPlayerIndex) + R"(,"piece":)" + std::to_string(random() % 4) +
+                            R"(,"sq":)" + std::to_string(random() % 60) + "}"; break;
+            default: param = params[random() % params.size()];
+        }
+        SCOPED_TRACE(std::to_string(i) + ": " + action + " " + param);
+        Push(action, param);
+        if (i % 10 == 0) driver.RunFor(0.2);
+        ASSERT_EQ(info->Players.size(), info->DeskPlayers.size());
     }
 }
 

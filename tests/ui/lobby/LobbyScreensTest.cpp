@@ -6,7 +6,11 @@
 #include "foundation/prefs/PlayerPrefsAES.h"
 #include "game/GameInfo.h"
 #include "game/Ludo.h"
+#include "ui/lobby/BetFriendDialog.h"
 #include "ui/lobby/LobbyDialogs.h"
+#include "ui/lobby/OnlineEnterDialog.h"
+#include "ui/lobby/RuleDialog.h"
+#include "ui/lobby/TableInfoDialog.h"
 #include "ui/support/ShellFixture.h"
 
 namespace ludo::testing {
