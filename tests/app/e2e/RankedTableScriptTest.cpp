@@ -22,6 +22,7 @@ TEST(RankedTableScript, AWholeTableOnTheProgramsOwnServerSettlesThePot) {
     auto run = RunLudoScript(dir, RankedTableScript(), {"--lang", "en"});
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::string firstLog = ReadText(dir / "data" / "ludo.log");
+    EXPECT_NE(firstLog.find("内置游戏服务器设置: "), std::string::npos) << firstLog;  // the quick settings
     EXPECT_NE(firstLog.find("内置游戏服务器已启动"), std::string::npos) << firstLog;
 
     auto again = RunLudoScript(dir, RelaunchScript(), {"--lang", "en"});
