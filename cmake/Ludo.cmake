@@ -40,9 +40,11 @@ function(ludo_library name)
   ludo_add_subdirs(.)
 endfunction()
 
-# ludo_test(name [DEPS targets...]): one GoogleTest program from the folder's sources, run by ctest.
+# ludo_test(name [DEPS targets...] [LOCK resource]): one GoogleTest program from the folder's sources,
+# run by ctest. LOCK names something the tests hold while they run (a fixed port), so `ctest -j` never
+# runs two programs with the same LOCK at once.
 function(ludo_test name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "DEPS" ${ARGN})
   ludo_collect_sources(srcs)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -50,6 +52,9 @@ function(ludo_test name)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(A_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_LOCK})
+  endif()
   ludo_add_subdirs(.)
 endfunction()
 

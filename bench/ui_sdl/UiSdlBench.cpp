@@ -5,7 +5,7 @@
 //     it, while it builds ahead: idle_max_frame_ms).
 //   BM_CountryListScroll: one frame of the flag list with all 247 flags while the wheel turns.
 //     Target: under 4 ms a frame on the accelerated path (software shown beside it).
-// Run with the offscreen driver (set by default here).
+// Run with the offscreen driver (set by default here). Frames are paced at 60 a second of real time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/ui/ScrollList.h"
 #include "engine/Engine.h"
@@ -83,13 +84,16 @@ public:
     // The slowest frame of the menu's first half second (its own first frames included).
     double IdleWorst() const { return idleWorst_; }
 
-    // One frame at 60 per second; its wall time in milliseconds.
+    // One frame at 60 per second; its wall time in milliseconds. Frames keep to 60 a second of real
+    // time too, as the program's loop does, so work done off the frame loop has the time it has there.
     double Frame() {
         clock_.Advance(1.0 / 60);
         auto t0 = Clock::now();
         engine_->Tick();
         Client::ReleaseDestroyed();
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        auto spent = Clock::now() - t0;
+        std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+        return std::chrono::duration<double, std::milli>(spent).count();
     }
     void Tap(Node* n) {
         if (!n) return;

@@ -126,6 +126,7 @@ int Run(const ludo::AppOptions& options, const ludo::QuickStartOptions& quick) {
     }
     so.hidden = offscreen;
     so.software = offscreen;  // the same pixels everywhere, and no GPU needed
+    so.framesWaitForPictures = offscreen;  // and the same frames
     int status = 0;
     {
         SdlBackend backend(so);

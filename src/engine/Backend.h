@@ -27,7 +27,7 @@ struct ScreenInsets {
 
 // ---------------------------------------------------------------- input events (backend -> engine)
 
-enum class Key { None, Back, Enter, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down };
+enum class Key { None, Back, Enter, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space };
 
 enum class InputEventType {
     PointerDown,
@@ -36,6 +36,7 @@ enum class InputEventType {
     KeyDown,
     KeyUp,
     Text,          // UTF-8 text typed into the focused field
+    Composition,   // an input method's text being composed (not yet typed); empty when it ends
     Acceleration,  // a new accelerometer reading, in g
     FocusLost,     // the application goes to the background / is minimised
     FocusGained,
@@ -49,6 +50,7 @@ struct InputEvent {
     Vector2 position;  // pointer events: screen pixels, origin top-left, y down
     int pointerId = 0;
     Key key = Key::None;
+    bool shift = false;  // key events: Shift was held
     std::string text;
     Vector3 acceleration;
     float wheel = 0;
@@ -122,13 +124,17 @@ public:
     // False when Render does not look at the list (headless runs): the engine then builds it only
     // when someone asks for it (Engine::LastDrawList).
     virtual bool NeedsDrawList() const { return true; }
-    // Readies a picture file for drawing ahead of its first draw, so a screen built ahead opens
-    // without the load; nothing where pictures are not loaded on first draw.
+    // Starts readying a picture file for drawing ahead of its first draw (off the frame loop where the
+    // backend can), so a screen built ahead opens without the load; nothing where pictures are not
+    // loaded on first draw.
     virtual void PreloadPicture(const std::string& file) {}
     // Writes the next rendered frame to a PNG file; false when it cannot be done at all.
     virtual bool CaptureScreen(const std::string& pngPath) = 0;
     // Text entry is wanted (an input field has focus) or not.
     virtual void SetTextInput(bool active) {}
+    // Where the field that takes text is on screen (pixels, top-left origin): an input method shows
+    // its candidates next to it.
+    virtual void SetTextInputArea(Rect screenPx) {}
 
     // Starts a clip; returns a voice id > 0, or 0 when it cannot play.
     virtual int PlayClip(const AudioClip& clip, float volume, bool loop) = 0;

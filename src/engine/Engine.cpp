@@ -353,6 +353,17 @@ Vector2 Engine::ScreenToWorld(Vector2 px) const {
     return {(px.x - screen_.width * 0.5f) * unitsPerPixel_, (screen_.height * 0.5f - px.y) * unitsPerPixel_};
 }
 
+Rect Engine::ScreenRect(const Node& n) const {
+    Vector2 c[4];
+    n.WorldCorners(c);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& p : c) {
+        Vector2 s = WorldToScreen(p);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Vector2 Engine::WorldToScreen(Vector2 w) const {
     return {screen_.width * 0.5f + w.x / unitsPerPixel_, screen_.height * 0.5f - w.y / unitsPerPixel_};
 }
@@ -378,6 +389,9 @@ void Engine::SetFocus(TextReceiver* receiver, Node* owner) {
     focused_ = receiver;
     focusedNode_ = NodeRef(owner);
     backend_->SetTextInput(receiver != nullptr);
+    if (receiver && owner) {
+        backend_->SetTextInputArea(ScreenRect(*owner));
+    }
     if (receiver) receiver->OnFocusChanged(true);
 }
 
@@ -388,6 +402,8 @@ TextReceiver* Engine::Focused() const {
 
 void Engine::ProcessInput() {
     input_.down_.clear();
+    input_.shift_ = false;
+    input_.pointerPressed_ = false;
     input_.wheel_ = 0;
     input_.up_.clear();
     events_.clear();
@@ -410,17 +426,24 @@ void Engine::DispatchEvent(const InputEvent& e) {
             case InputEventType::PointerDown:
             case InputEventType::PointerUp:
             case InputEventType::PointerMove: HandlePointer(e); break;
-            case InputEventType::KeyDown:
-                input_.down_.push_back(e.key);
+            case InputEventType::KeyDown: {
                 if (!Has(input_.held_, e.key)) input_.held_.push_back(e.key);
-                if (TextReceiver* f = Focused(); f && e.key != Key::Back) f->OnEditKey(e.key);
+                // The field that edits takes its keys first; what it uses is gone for the frame.
+                TextReceiver* f = Focused();
+                if (f && e.key != Key::Back && f->OnEditKey(e.key)) break;
+                input_.down_.push_back(e.key);
+                input_.shift_ = e.shift;
                 break;
+            }
             case InputEventType::KeyUp:
                 input_.up_.push_back(e.key);
                 std::erase(input_.held_, e.key);
                 break;
             case InputEventType::Text:
                 if (TextReceiver* f = Focused()) f->OnTextInput(e.text);
+                break;
+            case InputEventType::Composition:
+                if (TextReceiver* f = Focused()) f->OnComposition(e.text);
                 break;
             case InputEventType::Acceleration: input_.acceleration_ = e.acceleration; break;
             case InputEventType::Wheel:
@@ -476,6 +499,7 @@ void Engine::HandlePointer(const InputEvent& e) {
     pe.pointerId = e.pointerId;
     if (e.type == InputEventType::PointerDown) {
         input_.pointerHeld_ = true;
+        input_.pointerPressed_ = true;
         Node* hit = HitTest(e.position);
         pe.target = hit;
         Node* hn = nullptr;
@@ -540,6 +564,17 @@ void Engine::HandlePointer(const InputEvent& e) {
 }
 
 Node* Engine::HitTest(Vector2 screenPx) {
+    BuildHitList();
+    return HitListAt(screenPx);
+}
+
+void Engine::HitTest(const std::vector<Vector2>& screenPx, std::vector<Node*>& out) {
+    BuildHitList();
+    out.clear();
+    for (Vector2 p : screenPx) out.push_back(HitListAt(p));
+}
+
+void Engine::BuildHitList() {
     buildingHits_ = true;
     hitList_.clear();
     hitClips_.clear();
@@ -554,6 +589,9 @@ Node* Engine::HitTest(Vector2 screenPx) {
         for (const Layer& l : layers_) EmitNode(l.node, l.alpha, true, true);
     }
     buildingHits_ = false;
+}
+
+Node* Engine::HitListAt(Vector2 screenPx) const {
     Vector2 world = ScreenToWorld(screenPx);
     for (size_t i = hitList_.size(); i-- > 0;) {
         Node* n = hitList_[i].first;
@@ -591,14 +629,7 @@ void Engine::EmitNode(Node* n, float alpha, bool isLayerRoot, bool forHit) {
     if (forHit && (!blocks || alpha <= 0.001f)) return;  // faded out or see-through: takes no taps
     bool pushedClip = false;
     if (n->roleComp_[Component::RoleMask] && n->roleComp_[Component::RoleMask]->Live()) {
-        Vector2 c[4];
-        n->WorldCorners(c);
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (auto& p : c) {
-            Vector2 s = WorldToScreen(p);
-            x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-        }
-        Rect r{x0, y0, x1 - x0, y1 - y0};
+        Rect r = ScreenRect(*n);
         if (!clipStack_.empty()) {
             const Rect& o = clipStack_.back();
             float ax = std::max(r.x, o.x), ay = std::max(r.y, o.y);

@@ -24,7 +24,10 @@ class TextReceiver {
 public:
     virtual ~TextReceiver() = default;
     virtual void OnTextInput(std::string_view utf8) = 0;
-    virtual void OnEditKey(Key key) = 0;
+    // Whether the key was used: a used key is not seen by the rest of the frame (Input::GetKeyDown).
+    virtual bool OnEditKey(Key key) = 0;
+    // What an input method is composing; empty when the composition ends or is dropped.
+    virtual void OnComposition(std::string_view utf8) {}
     virtual void OnFocusChanged(bool focused) = 0;
 };
 
@@ -42,9 +45,13 @@ public:
     bool GetKeyDown(Key key) const;  // went down this frame
     bool GetKeyUp(Key key) const;    // went up this frame
     bool GetKey(Key key) const;      // held
+    // Shift was held when the last key of this frame went down (Shift+Tab).
+    bool Shift() const { return shift_; }
     // Accelerometer in g; (0, 0, 0) where there is none (desktop).
     Vector3 Acceleration() const { return acceleration_; }
     bool PointerHeld() const { return pointerHeld_; }
+    // A press of the pointer began this frame.
+    bool PointerPressed() const { return pointerPressed_; }
     Vector2 PointerScreen() const { return pointerScreen_; }
     // Mouse-wheel notches turned this frame, positive away from the user; 0 on touch screens.
     float WheelDelta() const { return wheel_; }
@@ -52,8 +59,10 @@ public:
 private:
     friend class Engine;
     std::vector<Key> down_, up_, held_;
+    bool shift_ = false;
     Vector3 acceleration_;
     bool pointerHeld_ = false;
+    bool pointerPressed_ = false;
     Vector2 pointerScreen_;
     float wheel_ = 0;
 };
@@ -118,6 +127,8 @@ public:
     Vector2 CanvasSize() const { return root_->Size(); }
     Vector2 ScreenToWorld(Vector2 screenPx) const;
     Vector2 WorldToScreen(Vector2 world) const;
+    // The screen pixels a node's rectangle covers (its bounding box when turned).
+    Rect ScreenRect(const Node& node) const;
     // Keeps a band of that many pixels at the bottom of the screen out of the safe area, for what the
     // platform draws there (a banner advertisement), so the game shrinks above it instead of lying
     // under it; 0 gives the band back. Screens refit through ScreenChanged.
@@ -134,6 +145,8 @@ public:
     void InjectEvent(InputEvent e) { injected_.push_back(std::move(e)); }
     // The topmost tap target under a screen point, or null (what a tap there would hit).
     Node* HitTest(Vector2 screenPx);
+    // The same for many points at once (one pass over the scene): out[i] for screenPx[i].
+    void HitTest(const std::vector<Vector2>& screenPx, std::vector<Node*>& out);
     void SetFocus(TextReceiver* receiver, Node* owner);
     TextReceiver* Focused() const;
 
@@ -204,6 +217,8 @@ private:
     void RefreshScreen();
     void SwitchScene();
     PointerHandler* HandlerFor(Node* hit, Node** handlerNode) const;
+    void BuildHitList();
+    Node* HitListAt(Vector2 screenPx) const;
 
     Backend* backend_;
     Resources resources_;

@@ -488,6 +488,9 @@ void Ludo::OnTurnStart(const GameReq& req) {
     }
     if (PlayerUI* ui = Panel(Res, index)) ui->StartTimer();
     LudoPlayer& p = *Players[static_cast<size_t>(index)];
+    // The local player may have rolled again before this push came (the move landed first): that
+    // roll stands, or its face would be dropped and the turn offered once more.
+    if (p.AwaitsServerFace()) return;
     if (p.State != GameState::Start) {
         p.State = GameState::Start;
         if (PlayerUI* ui = Panel(Res, index)) ui->ShowTip(true);

@@ -1,7 +1,5 @@
 #include "game/ScreenBuilder.h"
 
-#include <vector>
-
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/Node.h"
@@ -67,10 +65,6 @@ Result<Ludo*> WireGameScreen(Engine& engine, Node* root) {
     LudoRes* res = root->GetComponent<LudoRes>();
     if (!res) res = root->AddComponent<LudoRes>();
     res->Bind();
-    // A screen taken back from the pool shows the controls of the mode it had last.
-    std::vector<ButtonShows*> modeControls;
-    root->GetComponentsInChildren(modeControls, true);
-    for (ButtonShows* c : modeControls) c->Apply();
     // Players are hidden until they take part.
     for (PlayerUI* ui : res->PlayerUIs)
         if (ui) ui->GetNode()->SetActive(false);

@@ -15,12 +15,17 @@ TEST(ScriptParse, ReadsEachCommandAndItsArguments) {
         std::string arg = "";
         double seconds = 0;
         Vector2 point = {};
+        int nth = 0;
     };
     const Case cases[] = {
         {"tap Start/Quick", ScriptVerb::Tap, "Start/Quick"},
         {"tap \"Name with space\"", ScriptVerb::Tap, "Name with space"},
         {"tap 270 480.5", ScriptVerb::TapAt, "", 0, {270, 480.5f}},
         {"tap 270", ScriptVerb::Tap, "270"},  // one number is a node name
+        {"tap Players0/Piece[2]", ScriptVerb::Tap, "Players0/Piece", 0, {}, 2},
+        {"tap [2]", ScriptVerb::Tap, "[2]"},
+        {"try-tap Players0/Piece[1]", ScriptVerb::TryTap, "Players0/Piece", 0, {}, 1},
+        {"try-tap 270 480", ScriptVerb::TryTap, "270 480"},  // a point always takes the tap: only paths
         {"key Escape", ScriptVerb::Key, "Escape"},
         {"key escape", ScriptVerb::Key, "Escape"},
         {"key Enter", ScriptVerb::Key, "Return"},
@@ -30,11 +35,15 @@ TEST(ScriptParse, ReadsEachCommandAndItsArguments) {
         {"type \"  padded \\\"q\\\" \\\\ \"", ScriptVerb::Type, "  padded \"q\" \\ "},
         {"wait 1.5", ScriptVerb::Wait, "", 1.5},
         {"wait 0", ScriptVerb::Wait, "", 0},
+        {"pace real", ScriptVerb::Pace, "real"},
+        {"pace Fast", ScriptVerb::Pace, "fast"},
         {"until 退出游戏", ScriptVerb::Until, "退出游戏", Script::kDefaultUntilSeconds},
         {"until Exit the game 3", ScriptVerb::Until, "Exit the game", 3},
         {"until \"Round 2\"", ScriptVerb::Until, "Round 2", Script::kDefaultUntilSeconds},
         {"until \"Round 2\" 20", ScriptVerb::Until, "Round 2", 20},
         {"until 42", ScriptVerb::Until, "42", Script::kDefaultUntilSeconds},
+        {"until-shown PlayerUI0/Tip", ScriptVerb::UntilShown, "PlayerUI0/Tip", Script::kDefaultUntilSeconds},
+        {"until-shown \"Board/A B\" 30", ScriptVerb::UntilShown, "Board/A B", 30},
         {"expect 确定", ScriptVerb::Expect, "确定"},
         {"expect-no Exit", ScriptVerb::ExpectNo, "Exit"},
         {"expect #1", ScriptVerb::Expect, "#1"},
@@ -53,6 +62,7 @@ TEST(ScriptParse, ReadsEachCommandAndItsArguments) {
         EXPECT_EQ(cmd.arg, c.arg);
         EXPECT_DOUBLE_EQ(cmd.seconds, c.seconds);
         EXPECT_EQ(cmd.point, c.point);
+        EXPECT_EQ(cmd.nth, c.nth);
     }
 }
 
@@ -76,6 +86,9 @@ TEST(ScriptParse, RefusesBadLinesWithTheirNumberAndText) {
         {"Tap A", "unknown command \"Tap\""},
         {"tap", "needs a node path"},
         {"tap -1 5", "0 or more"},
+        {"tap Piece[0]", "whole number from 1"},
+        {"try-tap", "needs a node path"},
+        {"tap Piece[1.5]", "whole number from 1"},
         {"key", "unknown key"},
         {"key Shift", "unknown key \"Shift\""},
         {"key ab", "unknown key"},
@@ -89,9 +102,12 @@ TEST(ScriptParse, RefusesBadLinesWithTheirNumberAndText) {
         {"wait -1", "not a number of seconds"},
         {"wait 7200", "between 0 and 3600"},
         {"wait nan", "not a number"},
+        {"pace", "needs real or fast"},
+        {"pace slow", "needs real or fast"},
         {"until", "needs a text"},
         {"until \"x\" later", "later is not a number"},
         {"until \"x\" 99999", "between 0 and 3600"},
+        {"until-shown", "needs a node path"},
         {"shot", "needs a file name"},
         {"dump", "needs a file name"},
         {"quit now", "takes nothing"},

@@ -59,6 +59,18 @@ private:
     Engine& e_;
 };
 
+// A wall clock that only moves while the runner sleeps or a frame takes its time.
+class FakeWallClock : public ScriptWallClock {
+public:
+    double now = 100;
+    double slept = 0;
+    double Now() const override { return now; }
+    void Sleep(double seconds) override {
+        slept += seconds;
+        now += seconds;
+    }
+};
+
 class ScriptRunnerTest : public ::testing::Test {
 protected:
     std::vector<std::string> clicks;
@@ -68,6 +80,7 @@ protected:
     std::ostringstream errors;
     std::function<void()> afterFrame;
     int frames = 0;
+    FakeWallClock wall;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ludo_script_" + std::to_string(getpid()));
 
     Text* title = nullptr;
@@ -127,7 +140,7 @@ protected:
             d.Step();
             ++frames;
             if (afterFrame) afterFrame();
-        }, errors);
+        }, errors, wall);
         return runner.Run(*s);
     }
 };
@@ -233,6 +246,69 @@ TEST_F(ScriptRunnerTest, WaitsCountGameTime) {
     EXPECT_NEAR(e.Time() - start, 1.0, d.FrameTime());
     EXPECT_NE(errors.str().find("s.txt:1: until Never 1\n  no shown text contained \"Never\" within 1 s\n"), std::string::npos)
         << errors.str();
+}
+
+TEST_F(ScriptRunnerTest, AnIndexPicksOneOfSeveralNodesWithThePath) {
+    Node* row = e.CreateNode("Row");
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton("Seat", row, {-300.f + 300.f * static_cast<float>(i), -600});
+        b->AddListener([this, i] { clicks.push_back("seat " + std::to_string(i + 1)); });
+    }
+    EXPECT_EQ(Run("tap Row/Seat"), 1);
+    EXPECT_NE(errors.str().find("3 shown nodes match Row/Seat"), std::string::npos) << errors.str();
+    clicks.clear();
+    EXPECT_EQ(Run("tap Row/Seat[2]\ntap Seat[3]"), 0) << errors.str();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Seat", "seat 2", "Seat", "seat 3"}));
+    EXPECT_EQ(Run("tap Row/Seat[4]"), 1);
+    EXPECT_NE(errors.str().find("only 3 shown nodes match Row/Seat"), std::string::npos) << errors.str();
+}
+
+TEST_F(ScriptRunnerTest, TryTapPressesOnlyWhatTakesATapNow) {
+    EXPECT_EQ(Run("quit"), 0);  // the first frame
+    const int before = frames;
+    EXPECT_EQ(Run("try-tap Help\ntry-tap Secret\ntry-tap Nowhere\ntry-tap Play"), 0) << errors.str();
+    EXPECT_EQ(clicks, std::vector<std::string>{"Play"});
+    EXPECT_EQ(frames - before, 2);  // only the tap that landed took its frames
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ScriptRunnerTest, UntilShownWaitsForANodeToShow) {
+    Node* secret = e.Find("Menu/Secret");
+    ASSERT_TRUE(secret);
+    e.Tasks().After(title->GetNode(), 1.0, [secret] { secret->SetActive(true); });
+    double start = e.Time();
+    EXPECT_EQ(Run("until-shown Secret 3\ntap Secret"), 0) << errors.str();
+    EXPECT_NEAR(e.Time() - start, 1.0, 3 * d.FrameTime());
+    EXPECT_EQ(clicks, std::vector<std::string>{"Secret"});
+
+    secret->SetActive(false);
+    EXPECT_EQ(Run("until-shown Menu/Secret 0.5"), 1);
+    EXPECT_NE(errors.str().find("no node Menu/Secret was shown within 0.5 s"), std::string::npos) << errors.str();
+}
+
+TEST_F(ScriptRunnerTest, PaceRealKeepsGameTimeLevelWithTheWallClock) {
+    EXPECT_EQ(Run("wait 1"), 0);
+    EXPECT_EQ(wall.slept, 0);  // as fast as the machine goes until told otherwise
+
+    double start = e.Time();
+    double wallStart = wall.now;
+    EXPECT_EQ(Run("pace real\nwait 2"), 0) << errors.str();
+    EXPECT_NEAR(wall.now - wallStart, e.Time() - start, 1e-9);
+
+    // A frame that takes longer than its share is made up by the next ones not waiting.
+    afterFrame = [this] {
+        if (frames == 60) wall.now += 0.5;
+    };
+    frames = 0;
+    start = e.Time();
+    wallStart = wall.now;
+    EXPECT_EQ(Run("pace real\nwait 3"), 0);
+    EXPECT_NEAR(wall.now - wallStart, e.Time() - start, 1e-9);
+    afterFrame = nullptr;
+
+    double slept = wall.slept;
+    EXPECT_EQ(Run("pace real\nwait 1\npace fast\nwait 1"), 0);
+    EXPECT_NEAR(wall.slept - slept, 1.0, d.FrameTime());
 }
 
 TEST_F(ScriptRunnerTest, TextGoesToTheFocusedFieldOnly) {

@@ -228,6 +228,10 @@ TEST_F(Components, DropdownOpensAboveEverythingAndPicks) {
     EXPECT_EQ(*d.TextOf("Language/Caption"), "zht");
     EXPECT_FALSE(dd->IsOpen());
     EXPECT_FALSE(d.Exists("Dropdown List"));
+    // From the keyboard a press takes the next option, round to the first.
+    dd->OnSubmit();
+    EXPECT_EQ(picked, (std::vector<int>{2, 0}));
+    EXPECT_EQ(*d.TextOf("Language/Caption"), "en");
 }
 
 TEST_F(Components, SpriteAnimationPlaysFramesAndEnds) {

@@ -195,6 +195,40 @@ TEST_F(InputTest, InputFieldTakesTextWhileFocused) {
     EXPECT_EQ(f->GetText(), "玩家abc");
 }
 
+TEST_F(InputTest, AnInputMethodsCompositionIsShownButNotTyped) {
+    Node* n = e.CreateNode("Name");
+    n->SetSize({400, 80});
+    n->AddComponent<Image>();
+    auto* f = n->AddComponent<InputField>();
+    f->textComponent = e.CreateNode("Text", n)->AddComponent<Text>();
+    Node* ph = e.CreateNode("Placeholder", n);
+    f->placeholder = ph->AddComponent<Text>();
+    f->characterLimit = 4;
+    d.Compose("ni");  // nothing has the focus
+    EXPECT_EQ(f->Composition(), "");
+    d.Tap("Name");
+    d.TypeText("a");
+    d.Compose("ni");
+    EXPECT_EQ(f->GetText(), "a");
+    EXPECT_EQ(f->textComponent->GetText(), "ani");
+    // The input method's keys while it composes: Backspace takes nothing from the text, Return ends no edit.
+    d.PressKey(Key::Backspace);
+    d.PressKey(Key::Enter);
+    EXPECT_EQ(f->GetText(), "a");
+    EXPECT_TRUE(f->IsFocused());
+    d.TypeText("你");  // committed
+    EXPECT_EQ(f->Composition(), "");
+    EXPECT_EQ(f->textComponent->GetText(), "a你");
+    d.PressKey(Key::Backspace);  // one character, not one byte
+    EXPECT_EQ(f->GetText(), "a");
+    d.PressKey(Key::Backspace);
+    d.Compose("hao");
+    EXPECT_FALSE(ph->ActiveSelf());  // the composition hides the placeholder too
+    f->Unfocus();  // leaving the field drops the unfinished composition
+    EXPECT_EQ(f->textComponent->GetText(), "");
+    EXPECT_TRUE(ph->ActiveSelf());
+}
+
 TEST_F(InputTest, BackKeyShakeAndLifecycle) {
     std::vector<std::string> seen;
     auto* probe = e.CreateNode("Probe");

@@ -46,29 +46,54 @@ std::string EmbeddedServer::DatabasePath(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "game-server" / "ludo.db").string();
 }
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string& url, const std::string& dataDir,
-                                                              bool lan, const std::string& localDefault) {
-    if (!IsLocalDefault(url, localDefault)) return nullptr;
+std::string EmbeddedServer::SettingsPath(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "game-server" / "ludo-server.conf").string();
+}
+
+Result<ServerConfig> EmbeddedServer::ConfigFor(const std::string& url, const std::string& dataDir, bool lan) {
+    auto address = ParseWsUrl(url);
+    if (!address) return Fail("not a game-server address: " + url);
     ServerConfig config;
-    config.port = int(ParseWsUrl(url)->Port);
-    if (SomeoneListens(config.port)) {
-        Log::Info("[Server] 本机已有游戏服务器: " + url);
-        return nullptr;
-    }
     config.db = DatabasePath(dataDir);
-    config.grantSecret = RewardGrant::ProcessSecret();  // the embedded service platform signs with it
-    // A player's game server is not a public one: others reach it only when the player opens it.
-    config.bind = lan ? "0.0.0.0" : "127.0.0.1";
     // On loopback every guest is this machine's own profile: a cap per address would only lock the
     // player out. Opened to the network, each machine keeps the usual cap.
     if (!lan) config.guestAccountsPerHour = 0;
-    auto started = Start(config);
+    std::string settings = SettingsPath(dataDir);
+    std::error_code ec;
+    if (std::filesystem::exists(settings, ec)) {
+        if (auto loaded = config.Parse({"--config", settings}); !loaded) return Fail(loaded.Error());
+        Log::Info("[Server] 内置游戏服务器设置: " + settings);
+    }
+    const int port = int(address->Port);
+    // A player's game server is not a public one: others reach it only when the player opens it.
+    const std::string bind = lan ? "0.0.0.0" : "127.0.0.1";
+    if ((config.port != ServerConfig().port && config.port != port) || (config.bind != ServerConfig().bind && config.bind != bind))
+        Log::Info("[Server] " + settings + ": port and bind are the program's own (its address, --lan); the file's are not used");
+    config.port = port;
+    config.bind = bind;
+    config.grantSecret = RewardGrant::ProcessSecret();  // the embedded service platform signs with it
+    return config;
+}
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::StartIfNeeded(const std::string& url, const std::string& dataDir,
+                                                              bool lan, const std::string& localDefault) {
+    if (!IsLocalDefault(url, localDefault)) return nullptr;
+    if (SomeoneListens(int(ParseWsUrl(url)->Port))) {
+        Log::Info("[Server] 本机已有游戏服务器: " + url);
+        return nullptr;
+    }
+    auto config = ConfigFor(url, dataDir, lan);
+    if (!config) {
+        Log::Error("[Server] 内置游戏服务器未能启动: " + config.Error());
+        return nullptr;
+    }
+    auto started = Start(*config);
     if (!started) {
         Log::Error("[Server] 内置游戏服务器未能启动: " + started.Error());
         return nullptr;
     }
     std::unique_ptr<EmbeddedServer> server = std::move(started).Value();
-    Log::Info("[Server] 内置游戏服务器已启动, 端口 " + std::to_string(server->Port()) + ", 数据库 " + config.db);
+    Log::Info("[Server] 内置游戏服务器已启动, 端口 " + std::to_string(server->Port()) + ", 数据库 " + config->db);
     return server;
 }
 

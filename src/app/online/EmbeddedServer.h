@@ -8,6 +8,11 @@
 //
 // It starts only for the local default address, and only when nothing accepts connections there, so
 // a second program on the same machine plays on the first one's server.
+//
+// An operator (or a test) may give it settings in SettingsPath(), the same key = value lines as
+// `ludo-server --config`. Its port, bind address and grant secret stay the program's own (the
+// address the program connects to, --lan, the embedded platform's signing); a file that cannot be
+// read keeps the server from starting, as ludo-server would refuse it, and says why in the log.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +35,9 @@ public:
     static std::unique_ptr<EmbeddedServer> StartIfNeeded(const std::string& url, const std::string& dataDir,
                                                          bool lan = false,
                                                          const std::string& localDefault = DefaultURL());
+    // The settings the server runs with for `url`: the settings file (when there is one) over this
+    // program's defaults, then the program's own. A failure names the file, the line and the setting.
+    static Result<ServerConfig> ConfigFor(const std::string& url, const std::string& dataDir, bool lan);
     // Starts with exactly these settings; a failure saying why when it cannot serve.
     static Result<std::unique_ptr<EmbeddedServer>> Start(ServerConfig config);
 
@@ -41,6 +49,8 @@ public:
     static bool SomeoneListens(int port);
     // Where the server keeps its database inside the user data folder.
     static std::string DatabasePath(const std::string& dataDir);
+    // The optional settings file inside the user data folder.
+    static std::string SettingsPath(const std::string& dataDir);
 
     int Port() const { return port_; }
     // Stops serving and waits for the server's thread.

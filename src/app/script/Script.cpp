@@ -15,10 +15,10 @@ namespace {
 // Longer than any check needs; a typo such as "wait 6000" should not look like a hang.
 constexpr double kMaxSeconds = 3600;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kKeys = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kKeys = {{
     {"escape", "Escape"}, {"return", "Return"}, {"enter", "Return"}, {"backspace", "Backspace"},
-    {"delete", "Delete"}, {"tab", "Tab"}, {"left", "Left"}, {"right", "Right"},
-    {"home", "Home"}, {"end", "End"}, {"space", "Space"},
+    {"delete", "Delete"}, {"tab", "Tab"}, {"shift+tab", "Shift+Tab"}, {"left", "Left"}, {"right", "Right"},
+    {"up", "Up"}, {"down", "Down"}, {"home", "Home"}, {"end", "End"}, {"space", "Space"},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -97,17 +97,29 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.arg = std::move(*text);
         return c;
     };
-    if (verb == "tap") {
+    if (verb == "tap" || verb == "try-tap") {
         // Two numbers are a point; anything else is a node path.
         size_t mid = args.find_first_of(" \t");
         double x = 0, y = 0;
-        if (mid != std::string_view::npos && ParseNumber(args.substr(0, mid), x) && ParseNumber(Trim(args.substr(mid)), y)) {
+        if (verb == "tap" && mid != std::string_view::npos && ParseNumber(args.substr(0, mid), x) &&
+            ParseNumber(Trim(args.substr(mid)), y)) {
             if (x < 0 || y < 0) return Fail("tap: a point needs X and Y of 0 or more");
             c.verb = ScriptVerb::TapAt;
             c.point = {static_cast<float>(x), static_cast<float>(y)};
             return c;
         }
-        return needsText(ScriptVerb::Tap, "node path");
+        Result<ScriptCommand> tap = needsText(verb == "tap" ? ScriptVerb::Tap : ScriptVerb::TryTap, "node path");
+        // A last "[N]" picks one of several nodes with the same path.
+        if (tap && tap->arg.size() > 3 && tap->arg.back() == ']') {
+            size_t open = tap->arg.rfind('[');
+            double n = 0;
+            if (open != std::string::npos && open > 0 && ParseNumber(std::string_view(tap->arg).substr(open + 1, tap->arg.size() - open - 2), n)) {
+                if (n < 1 || n > 1000 || n != std::floor(n)) return Fail("tap: [N] needs a whole number from 1");
+                tap->nth = static_cast<int>(n);
+                tap->arg.erase(open);
+            }
+        }
+        return tap;
     }
     if (verb == "key") {
         c.verb = ScriptVerb::Key;
@@ -122,7 +134,7 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
             return c;
         }
         return Fail("key: unknown key \"" + std::string(args) +
-                    "\" (Escape, Return, Backspace, Delete, Tab, Left, Right, Home, End, Space, a letter or a digit)");
+                    "\" (Escape, Return, Backspace, Delete, Tab, Shift+Tab, Left, Right, Up, Down, Home, End, Space, a letter or a digit)");
     }
     if (verb == "type") return needsText(ScriptVerb::Type, "text");
     if (verb == "expect") return needsText(ScriptVerb::Expect, "text");
@@ -136,12 +148,19 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.seconds = *s;
         return c;
     }
-    if (verb == "until") {
-        c.verb = ScriptVerb::Until;
+    if (verb == "pace") {
+        c.verb = ScriptVerb::Pace;
+        c.arg = Lower(args);
+        if (c.arg != "real" && c.arg != "fast") return Fail("pace: needs real or fast");
+        return c;
+    }
+    if (verb == "until" || verb == "until-shown") {
+        c.verb = verb == "until" ? ScriptVerb::Until : ScriptVerb::UntilShown;
+        const std::string what = verb == "until" ? "a text" : "a node path";
         c.seconds = Script::kDefaultUntilSeconds;
         std::string_view rest;
         Result<std::string> text = ParseText(args, &rest);
-        if (!text) return Fail("until: " + text.Error());
+        if (!text) return Fail(verb + ": " + text.Error());
         if (!args.empty() && args.front() != '"') {
             // Unquoted: a last word that is a number is the limit.
             size_t last = args.find_last_of(" \t");
@@ -151,10 +170,10 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
                 rest = args.substr(last + 1);
             }
         }
-        if (text->empty()) return Fail("until: needs a text");
+        if (text->empty()) return Fail(verb + ": needs " + what);
         if (!rest.empty()) {
             Result<double> s = ParseSeconds(rest);
-            if (!s) return Fail("until: " + s.Error());
+            if (!s) return Fail(verb + ": " + s.Error());
             c.seconds = *s;
         }
         c.arg = std::move(*text);
@@ -164,7 +183,7 @@ Result<ScriptCommand> ParseLine(std::string_view line) {
         c.verb = ScriptVerb::Quit;
         return needsNothing();
     }
-    return Fail("unknown command \"" + verb + "\" (tap, key, type, wait, until, expect, expect-no, shot, dump, quit)");
+    return Fail("unknown command \"" + verb + "\" (tap, try-tap, key, type, wait, pace, until, until-shown, expect, expect-no, shot, dump, quit)");
 }
 
 }  // namespace

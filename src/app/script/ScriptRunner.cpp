@@ -1,9 +1,11 @@
 #include "app/script/ScriptRunner.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/script/ScriptScene.h"
 #include "engine/Engine.h"
@@ -28,10 +30,24 @@ std::string Seconds(double s) {
     return o.str();
 }
 
+class SystemWallClock : public ScriptWallClock {
+public:
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void Sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+};
+
 }  // namespace
 
-ScriptRunner::ScriptRunner(Engine& engine, ScriptInput& input, std::function<void()> frame, std::ostream& errors)
-    : engine_(engine), input_(input), frame_(std::move(frame)), errors_(errors) {}
+ScriptWallClock& ScriptWallClock::System() {
+    static SystemWallClock clock;
+    return clock;
+}
+
+ScriptRunner::ScriptRunner(Engine& engine, ScriptInput& input, std::function<void()> frame, std::ostream& errors,
+                           ScriptWallClock& wall)
+    : engine_(engine), input_(input), frame_(std::move(frame)), errors_(errors), wall_(wall) {}
 
 int ScriptRunner::Run(const Script& script) {
     // The first screen is built but not laid out until it has had a frame, and the start-up may take
@@ -59,7 +75,10 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
     }
     if (engine_.ShouldQuit()) return Fail("the program has ended");
     switch (c.verb) {
-        case ScriptVerb::Tap: return Tap(c.arg);
+        case ScriptVerb::Tap: return Tap(c.arg, c.nth);
+        case ScriptVerb::TryTap:
+            (void)Tap(c.arg, c.nth);  // what could not be tapped is not pressed
+            return {};
         case ScriptVerb::TapAt: return TapAt(c.point);
         case ScriptVerb::Key:
             input_.Key(c.arg, true);
@@ -77,7 +96,13 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
             while (engine_.Time() < end - 1e-9 && !engine_.ShouldQuit()) Frame();
             return {};
         }
+        case ScriptVerb::Pace:
+            paced_ = c.arg == "real";
+            pacedGame_ = engine_.Time();
+            pacedWall_ = wall_.Now();
+            return {};
         case ScriptVerb::Until: return Until(c.arg, c.seconds);
+        case ScriptVerb::UntilShown: return UntilShown(c.arg, c.seconds);
         case ScriptVerb::Expect:
             if (!Shows(c.arg)) return Fail("no shown text contains " + Quoted(c.arg));
             return {};
@@ -91,9 +116,9 @@ Result<> ScriptRunner::Execute(const ScriptCommand& c, bool* quit) {
     return {};
 }
 
-Result<> ScriptRunner::Tap(std::string_view path) {
+Result<> ScriptRunner::Tap(std::string_view path, int nth) {
     ScriptScene scene(engine_);
-    Result<const ShownNode*> found = scene.Find(path);
+    Result<const ShownNode*> found = scene.Find(path, nth);
     if (!found) return Fail(found.Error());
     const ShownNode& shown = **found;
     if (!shown.enabled) return Fail(shown.path + " is shown but not enabled");
@@ -135,6 +160,16 @@ Result<> ScriptRunner::Until(const std::string& text, double seconds) {
     return {};
 }
 
+Result<> ScriptRunner::UntilShown(const std::string& path, double seconds) {
+    double end = engine_.Time() + seconds;
+    while (!ShowsNode(path)) {
+        if (engine_.ShouldQuit()) return Fail("the program ended before " + path + " was shown");
+        if (engine_.Time() >= end - 1e-9) return Fail("no node " + path + " was shown within " + Seconds(seconds));
+        Frame();
+    }
+    return {};
+}
+
 Result<> ScriptRunner::Shot(const std::string& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);  // a picture left from an earlier run must not pass for this one
@@ -160,12 +195,26 @@ void ScriptRunner::Press(Vector2 px) {
     Frame();
 }
 
-void ScriptRunner::Frame() { frame_(); }
+void ScriptRunner::Frame() {
+    frame_();
+    if (!paced_) return;
+    // Measured from the `pace` line, not frame by frame: a slow frame is made up by the next ones
+    // not waiting, so game time stays level with real time as long as the machine keeps up.
+    double ahead = (engine_.Time() - pacedGame_) - (wall_.Now() - pacedWall_);
+    if (ahead > 0) wall_.Sleep(ahead);
+}
 
 bool ScriptRunner::Shows(const std::string& text) const {
     ScriptScene scene(engine_);
     for (const ShownNode* n : scene.Texts())
         if (n->text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool ScriptRunner::ShowsNode(const std::string& path) const {
+    ScriptScene scene(engine_);
+    for (const ShownNode& n : scene.Nodes())
+        if (ScriptScene::PathMatches(n.path, path)) return true;
     return false;
 }
 

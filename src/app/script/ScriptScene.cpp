@@ -94,10 +94,14 @@ bool ScriptScene::PathMatches(std::string_view path, std::string_view suffix) {
     return path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
 }
 
-Result<const ShownNode*> ScriptScene::Find(std::string_view path) const {
+Result<const ShownNode*> ScriptScene::Find(std::string_view path, int nth) const {
     std::vector<const ShownNode*> hits;
     for (const ShownNode& n : nodes_)
         if (PathMatches(n.path, path)) hits.push_back(&n);
+    if (nth > 0 && !hits.empty()) {
+        if (static_cast<size_t>(nth) <= hits.size()) return hits[nth - 1];
+        return Fail("only " + std::to_string(hits.size()) + " shown nodes match " + std::string(path));
+    }
     if (hits.size() == 1) return hits.front();
     if (hits.size() > 1) {
         std::string list;

@@ -31,8 +31,9 @@ public:
     // Texts that show, in tree order, with their nodes.
     std::vector<const ShownNode*> Texts() const;
     // The shown node whose path is `path` or ends with "/" + `path`; a failure that says why when
-    // there is none or more than one.
-    Result<const ShownNode*> Find(std::string_view path) const;
+    // there is none or more than one. With `nth` (1 and up), the nth of those in tree order instead
+    // (a player's four pieces share one path).
+    Result<const ShownNode*> Find(std::string_view path, int nth = 0) const;
     // { "screen": {"width", "height"}, "nodes": [{"path", "text", "rect": [x, y, w, h], "enabled"}] },
     // geometry divided by pixelsPerPoint so it is in the same unit as a tap at a point.
     std::string ToJson(Vector2 pixelsPerPoint) const;

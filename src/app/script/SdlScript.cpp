@@ -42,6 +42,9 @@ public:
     void PointerUp(Vector2 px) override { Button(SDL_MOUSEBUTTONUP, px); }
 
     void Key(std::string_view name, bool down) override {
+        constexpr std::string_view kShift = "Shift+";
+        const bool shift = name.substr(0, kShift.size()) == kShift;
+        if (shift) name.remove_prefix(kShift.size());
         SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
         if (key == SDLK_UNKNOWN) return;
         SDL_Event e{};
@@ -49,6 +52,7 @@ public:
         e.key.windowID = WindowId();
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
+        e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
         SDL_PushEvent(&e);
         // A real keyboard types the character too while a text field listens.

@@ -113,19 +113,24 @@ void HeadlessDriver::Drag(Vector2 from, Vector2 to, int steps) {
     Step(1);
 }
 
-void HeadlessDriver::PressKey(Key key) {
+void HeadlessDriver::PressKey(Key key, bool shift) {
     InputEvent e;
     e.type = InputEventType::KeyDown;
     e.key = key;
+    e.shift = shift;
     engine_->InjectEvent(e);
     e.type = InputEventType::KeyUp;
     engine_->InjectEvent(e);
     Step(1);
 }
 
-void HeadlessDriver::TypeText(std::string_view utf8) {
+void HeadlessDriver::TypeText(std::string_view utf8) { InjectTextAndStep(InputEventType::Text, utf8); }
+
+void HeadlessDriver::Compose(std::string_view utf8) { InjectTextAndStep(InputEventType::Composition, utf8); }
+
+void HeadlessDriver::InjectTextAndStep(InputEventType type, std::string_view utf8) {
     InputEvent e;
-    e.type = InputEventType::Text;
+    e.type = type;
     e.text = std::string(utf8);
     engine_->InjectEvent(e);
     Step(1);

@@ -48,7 +48,8 @@ public:
     bool Tap(Node* node);
     void TapAt(Vector2 screenPx);
     void Drag(Vector2 fromPx, Vector2 toPx, int steps = 5);
-    void PressKey(Key key);                   // down and up within one frame
+    void PressKey(Key key, bool shift = false);  // down and up within one frame
+    void Compose(std::string_view utf8);      // an input method's composition so far ("" ends it)
     void PressBack() { PressKey(Key::Back); }
     void TypeText(std::string_view utf8);
     void SetAcceleration(Vector3 g);
@@ -79,6 +80,7 @@ public:
 private:
     // A bare event of `type`, then one frame for it to take effect.
     void InjectAndStep(InputEventType type);
+    void InjectTextAndStep(InputEventType type, std::string_view utf8);
 
     HeadlessBackend backend_;
     ManualClock clock_;

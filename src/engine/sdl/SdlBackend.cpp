@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Resources.h"
 #include "engine/sdl/SdlAudio.h"
@@ -96,6 +97,33 @@ bool DeclaredSize(const std::string& file, long long& w, long long& h) {
     return found;
 }
 
+// Reads a picture file (its desaturated copy when grey), refusing one that declares a size beyond
+// kMaxPicturePixels. Safe on any thread: it touches only the file and the new surface.
+PictureDecoder::Decoded DecodePicture(const std::string& file, bool grey) {
+    PictureDecoder::Decoded d;
+    long long dw = 0, dh = 0;
+    if (DeclaredSize(file, dw, dh) && (dw <= 0 || dh <= 0 || dw * dh > kMaxPicturePixels)) {
+        d.error = "[SDL] picture " + file + " declares " + std::to_string(dw) + " x " + std::to_string(dh) + " pixels; refused";
+        return d;
+    }
+    d.surface = IMG_Load(file.c_str());
+    if (!d.surface) {
+        d.error = "[SDL] cannot load picture " + file + ": " + IMG_GetError();
+        return d;
+    }
+    if (grey) {
+        SDL_Surface* g = GreySurface(d.surface);
+        SDL_FreeSurface(d.surface);
+        d.surface = g;
+    }
+    return d;
+}
+
+int DecodeThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u));
+}
+
 // SDL's software triangles work texture coordinates out in 32-bit integers: once a triangle's sides
 // pass about 700 pixels over a large picture they overflow and read outside the texture (phone-sized
 // frames crashed on the turned board). Triangles are cut into ones whose sides stay far below that,
@@ -160,7 +188,7 @@ std::string SdlBackend::PrepareVideoDriver() {
     return "offscreen";
 }
 
-SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), decoder_(DecodePicture, DecodeThreads()) {
     std::string driver = PrepareVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("[SDL] SDL_Init: ") + SDL_GetError());
@@ -222,6 +250,9 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
 SdlBackend::~SdlBackend() {
     audio_.reset();
     text_.reset();
+    decoder_.WaitAll();
+    for (PictureDecoder::Decoded& d : decoder_.TakeDone())
+        if (d.surface) SDL_FreeSurface(d.surface);
     for (auto& [file, p] : textures_) {
         if (p.texture) SDL_DestroyTexture(p.texture);
         if (p.grey) SDL_DestroyTexture(p.grey);
@@ -365,6 +396,7 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             case SDLK_TAB: return Key::Tab;
             case SDLK_UP: return Key::Up;
             case SDLK_DOWN: return Key::Down;
+            case SDLK_SPACE: return Key::Space;
             default: return Key::None;
         }
     };
@@ -428,12 +460,26 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
                 }
                 break;
             }
+            SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+            bool paste = (k == SDLK_v && (mod & KMOD_CTRL)) || (k == SDLK_INSERT && (mod & KMOD_SHIFT));
+            if (paste) {
+                // The clipboard arrives as typed text: the field cleans and limits it like any other.
+                if (e.type != SDL_KEYDOWN || !textInput_ || !SDL_HasClipboardText()) break;
+                char* clip = SDL_GetClipboardText();
+                InputEvent t;
+                t.type = InputEventType::Text;
+                t.text = clip ? clip : "";
+                SDL_free(clip);
+                if (!t.text.empty()) out.push_back(std::move(t));
+                break;
+            }
             Key mapped = key(k);
             if (mapped == Key::None) break;
             if (mapped == Key::Back && e.key.repeat) break;
             InputEvent ke;
             ke.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
             ke.key = mapped;
+            ke.shift = (mod & KMOD_SHIFT) != 0;
             out.push_back(ke);
             break;
         }
@@ -445,11 +491,13 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             out.push_back(w);
             break;
         }
-        case SDL_TEXTINPUT: {
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING: {
+            // Typed text, or what an input method composes before it types it.
             if (!textInput_) break;
             InputEvent t;
-            t.type = InputEventType::Text;
-            t.text = e.text.text;
+            t.type = e.type == SDL_TEXTINPUT ? InputEventType::Text : InputEventType::Composition;
+            t.text = e.type == SDL_TEXTINPUT ? e.text.text : e.edit.text;
             out.push_back(t);
             break;
         }
@@ -503,6 +551,16 @@ void SdlBackend::SetTextInput(bool active) {
     textInput_ = active;
     if (active) SDL_StartTextInput();
     else SDL_StopTextInput();
+}
+
+void SdlBackend::SetTextInputArea(Rect px) {
+    if (!videoInit_ || !window_) return;
+    // The input method puts its candidate list next to this rectangle, in window points.
+    Vector2 k = ToPixels(1, 1);
+    if (k.x <= 0 || k.y <= 0) return;
+    SDL_Rect r{static_cast<int>(px.x / k.x), static_cast<int>(px.y / k.y), static_cast<int>(px.width / k.x),
+               static_cast<int>(px.height / k.y)};
+    SDL_SetTextInputRect(&r);
 }
 
 Vector2 SdlBackend::MeasureText(std::string_view text, float fontSize, float wrapWidth, float lineSpacing) {
@@ -587,16 +645,20 @@ SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file, bool watch
         if (stamp == it->second.stamp && bytes == it->second.bytes) return it->second.texture ? &it->second : nullptr;
         ForgetPicture(file);
     }
+    if (decoder_.Pending(file, false)) {
+        // Already on its way: wait for that decode rather than start another.
+        decoder_.Wait(file, false);
+        TakeDecoded();
+        it = textures_.find(file);
+        if (it != textures_.end()) return it->second.texture ? &it->second : nullptr;
+    }
+    return Upload(DecodePicture(file, false));
+}
+
+SdlBackend::Picture* SdlBackend::Upload(PictureDecoder::Decoded d) {
     Picture p;
-    FileStamp(file, p.stamp, p.bytes);
-    long long dw = 0, dh = 0;
-    SDL_Surface* s = nullptr;
-    if (DeclaredSize(file, dw, dh) && (dw <= 0 || dh <= 0 || dw * dh > kMaxPicturePixels)) {
-        Log::Error("[SDL] picture " + file + " declares " + std::to_string(dw) + " x " + std::to_string(dh) +
-                   " pixels; refused");
-    } else if (!(s = IMG_Load(file.c_str()))) {
-        Log::Error("[SDL] cannot load picture " + file + ": " + IMG_GetError());
-    } else {
+    FileStamp(d.file, p.stamp, p.bytes);
+    if (SDL_Surface* s = d.surface) {
         p.texture = software_ ? ReadableTexture(renderer_, s) : nullptr;
         if (p.texture) {
             p.readable = true;
@@ -610,11 +672,35 @@ SdlBackend::Picture* SdlBackend::LoadPicture(const std::string& file, bool watch
             p.height = s->h;
         }
         SDL_FreeSurface(s);
+    } else {
+        Log::Error(d.error);
     }
     // A failed file is remembered, so a missing picture costs one error line rather than one a frame
     // (until the file changes).
-    auto& slot = textures_[file] = p;
+    auto& slot = textures_[d.file] = p;
     return slot.texture ? &slot : nullptr;
+}
+
+void SdlBackend::UploadGrey(Picture& p, SDL_Surface* g) {
+    p.greyTried = true;
+    if (!g) return;
+    p.grey = SDL_CreateTextureFromSurface(renderer_, g);
+    if (p.grey) SDL_SetTextureBlendMode(p.grey, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(g);
+}
+
+void SdlBackend::TakeDecoded() {
+    for (PictureDecoder::Decoded& d : decoder_.TakeDone()) {
+        auto it = textures_.find(d.file);
+        if (d.grey) {
+            if (it != textures_.end() && !it->second.greyTried) UploadGrey(it->second, d.surface);
+            else if (d.surface) SDL_FreeSurface(d.surface);
+        } else if (it == textures_.end()) {
+            Upload(std::move(d));
+        } else if (d.surface) {
+            SDL_FreeSurface(d.surface);  // read meanwhile on the frame loop
+        }
+    }
 }
 
 SDL_Texture* SdlBackend::PictureTexture(const std::string& file, bool grey, bool watch, int* w, int* h) {
@@ -624,17 +710,39 @@ SDL_Texture* SdlBackend::PictureTexture(const std::string& file, bool grey, bool
     if (h) *h = p->height;
     if (!grey) return p->texture;
     if (!p->greyTried) {
-        p->greyTried = true;
-        if (SDL_Surface* s = IMG_Load(file.c_str())) {
-            if (SDL_Surface* g = GreySurface(s)) {
-                p->grey = SDL_CreateTextureFromSurface(renderer_, g);
-                if (p->grey) SDL_SetTextureBlendMode(p->grey, SDL_BLENDMODE_BLEND);
-                SDL_FreeSurface(g);
-            }
-            SDL_FreeSurface(s);
+        if (decoder_.Pending(file, true)) {
+            decoder_.Wait(file, true);
+            TakeDecoded();
         }
+        if (!p->greyTried) UploadGrey(*p, DecodePicture(file, true).surface);
     }
     return p->grey ? p->grey : p->texture;
+}
+
+bool SdlBackend::PicturesReady(const DrawList& list) {
+    bool ready = true;
+    const Atlas* last = nullptr;
+    for (const DrawCommand& c : list.commands) {
+        if (c.kind != DrawKind::Sprite || c.color.a <= 0 || (!c.atlas && c.pictureFile.empty())) continue;
+        if (c.atlas && c.atlas == last && !c.grey) continue;
+        last = c.atlas;
+        std::string fileCopy;
+        if (!c.atlas) fileCopy.assign(c.pictureFile);
+        const std::string& file = c.atlas ? c.atlas->ImagePath() : fileCopy;
+        auto it = textures_.find(file);
+        if (it == textures_.end()) {
+            decoder_.Request(file, false);
+            ready = false;
+            continue;
+        }
+        // The whole greyed picture is made only where DrawSprite asks for it.
+        bool wholeGrey = c.grey && (!software_ || (c.fill == FillMethod::Radial360 && c.fillAmount < 1));
+        if (wholeGrey && it->second.texture && !it->second.greyTried) {
+            decoder_.Request(file, true);
+            ready = false;
+        }
+    }
+    return ready;
 }
 
 void SdlBackend::SetClip(const DrawCommand& c) {
@@ -732,7 +840,9 @@ void SdlBackend::DrawRadial(const DrawCommand& c, SDL_Texture* texture, int texW
         Geometry(texture, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-void SdlBackend::PreloadPicture(const std::string& file) { PictureTexture(file, false, false); }
+void SdlBackend::PreloadPicture(const std::string& file) {
+    if (!textures_.count(file)) decoder_.Request(file, false);
+}
 
 void SdlBackend::DrawSprite(const DrawCommand& command) {
     if (command.color.a <= 0 || (!command.atlas && command.pictureFile.empty())) return;
@@ -1088,6 +1198,14 @@ void SdlBackend::Present() {
 }
 
 void SdlBackend::Render(const DrawList& list) {
+    TakeDecoded();
+    if (!PicturesReady(list)) {
+        // Pictures still being decoded: the screen keeps the last whole frame meanwhile, so the frame
+        // loop never waits for a decode. A frame to be captured waits: it must show what it holds.
+        if (pendingCapture_.empty() && !options_.framesWaitForPictures) return;
+        decoder_.WaitAll();
+        TakeDecoded();
+    }
     Draw(list);
     if (!pendingCapture_.empty()) {
         std::string path = std::move(pendingCapture_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/sdl/PictureDecoder.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,6 +35,10 @@ struct SdlOptions {
     bool software = false;  // software renderer: slower, but the same pixels on every machine
     bool hidden = false;
     bool audio = true;
+    // Pictures are decoded off the frame loop; meanwhile a frame that draws one is not shown and the
+    // screen keeps the last one. Set, every frame waits for its pictures instead: frames that must come
+    // out the same on every run (scripts without a window, screenshots), whatever the machine's speed.
+    bool framesWaitForPictures = false;
     std::string fontDir;  // folder with the packaged fonts; empty: <assets>/Fonts
     // A phone's safe area on the desktop: screen points at each edge the safe area leaves out.
     ScreenInsets safeInsets;
@@ -83,6 +88,7 @@ public:
     void Render(const DrawList& list) override;
     bool CaptureScreen(const std::string& pngPath) override;
     void SetTextInput(bool active) override;
+    void SetTextInputArea(Rect screenPx) override;
     void PreloadPicture(const std::string& file) override;
 
     int PlayClip(const AudioClip& clip, float volume, bool loop) override;
@@ -118,6 +124,13 @@ private:
     // watch: the file may be rewritten while the program runs (downloads), so its stamp is compared
     // on every use. Failed files are always compared, so a file that appears later is shown.
     Picture* LoadPicture(const std::string& file, bool watch);
+    // The texture of a decoded file (or the remembered failure), on the frame loop.
+    Picture* Upload(PictureDecoder::Decoded decoded);
+    void UploadGrey(Picture& p, SDL_Surface* grey);
+    // Uploads what the decoder finished.
+    void TakeDecoded();
+    // Whether every picture the list draws is uploaded; asks the decoder for those that are not.
+    bool PicturesReady(const DrawList& list);
     SDL_Texture* PictureTexture(const std::string& file, bool grey, bool watch, int* w = nullptr, int* h = nullptr);
     void ForgetPicture(const std::string& file);
     void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
@@ -153,6 +166,7 @@ private:
     std::unique_ptr<SdlText> text_;
     std::unique_ptr<SdlAudio> audio_;
     std::map<std::string, Picture> textures_;
+    PictureDecoder decoder_;
     std::string pendingCapture_;
     bool textInput_ = false;
     bool focused_ = true;

@@ -76,4 +76,10 @@ void Dropdown::Hide() {
     list_ = NodeRef();
 }
 
+void Dropdown::OnSubmit() {
+    if (options.empty()) return;
+    Hide();
+    SetValue((value_ + 1) % static_cast<int>(options.size()));
+}
+
 }  // namespace ludo

@@ -25,6 +25,8 @@ public:
     void Show();
     void Hide();
     void OnPointerClick(const PointerEvent&) override;
+    // From the keyboard: the next option, round to the first (the open list is for the pointer).
+    void OnSubmit() override;
 
 protected:
     void Awake() override { Refresh(); }

@@ -39,8 +39,8 @@ std::string CleanUtf8(std::string_view s, size_t limit) {
 InputField::~InputField() { Unfocus(); }
 
 void InputField::Refresh() {
-    if (textComponent) textComponent->SetText(text_);
-    if (placeholder && placeholder->GetNode()) placeholder->GetNode()->SetActive(text_.empty());
+    if (textComponent) textComponent->SetText(composition_.empty() ? text_ : text_ + composition_);
+    if (placeholder && placeholder->GetNode()) placeholder->GetNode()->SetActive(text_.empty() && composition_.empty());
 }
 
 void InputField::SetText(std::string text) {
@@ -66,7 +66,20 @@ void InputField::Unfocus() {
 void InputField::OnFocusChanged(bool focused) {
     bool was = focused_;
     focused_ = focused;
+    if (!focused && !composition_.empty()) {
+        // An unfinished composition is the input method's, not the player's text.
+        composition_.clear();
+        Refresh();
+    }
     if (was && !focused) onEndEdit_.Emit(text_);
+}
+
+void InputField::OnComposition(std::string_view utf8) {
+    if (readOnly || !focused_) return;
+    std::string clean = CleanUtf8(utf8, 0);
+    if (clean == composition_) return;
+    composition_ = std::move(clean);
+    Refresh();
 }
 
 void InputField::OnTextInput(std::string_view utf8) {
@@ -78,26 +91,44 @@ void InputField::OnTextInput(std::string_view utf8) {
         if (room == 0) return;
     }
     std::string add = CleanUtf8(utf8, room);
-    if (add.empty()) return;
+    // Typed text ends a composition (the input method commits it as this text).
+    composition_.clear();
+    if (add.empty()) {
+        Refresh();
+        return;
+    }
     text_ += add;
     Refresh();
     onValueChanged_.Emit(text_);
 }
 
-void InputField::OnEditKey(Key key) {
-    if (!focused_) return;
+bool InputField::OnEditKey(Key key) {
+    if (!focused_) return false;
+    if (!composition_.empty()) return key != Key::Tab;  // the input method's keys while it composes
     if (key == Key::Enter) {
         Unfocus();
-        return;
+        return true;
     }
-    if (readOnly) return;
-    if (key == Key::Backspace && !text_.empty()) {
-        // Back over one whole code point.
-        size_t i = text_.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
-        text_.erase(i);
-        Refresh();
-        onValueChanged_.Emit(text_);
+    if (readOnly) return false;
+    switch (key) {
+        case Key::Backspace:
+            if (!text_.empty()) {
+                // Back over one whole code point.
+                size_t i = text_.size() - 1;
+                while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+                text_.erase(i);
+                Refresh();
+                onValueChanged_.Emit(text_);
+            }
+            return true;
+        // Typed as text (Space) or moving within the text: the field's, not the screen's.
+        case Key::Space:
+        case Key::Delete:
+        case Key::Left:
+        case Key::Right:
+        case Key::Home:
+        case Key::End: return true;
+        default: return false;
     }
 }
 

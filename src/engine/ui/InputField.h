@@ -10,7 +10,9 @@ namespace ludo {
 
 class Text;
 
-// One line (or more) of editable text. Takes typed text while focused (after a tap).
+// One line (or more) of editable text. Takes typed text while focused (after a tap, or when the
+// keyboard focus comes to it). While an input method composes, the composition is shown after the
+// text and the editing keys are the input method's; Return ends the edit.
 class InputField : public Selectable, public TextReceiver {
 public:
     ~InputField() override;
@@ -29,8 +31,11 @@ public:
 
     void OnPointerClick(const PointerEvent&) override { Focus(); }
     void OnTextInput(std::string_view utf8) override;
-    void OnEditKey(Key key) override;
+    bool OnEditKey(Key key) override;
+    void OnComposition(std::string_view utf8) override;
     void OnFocusChanged(bool focused) override;
+    // What an input method is composing now (not part of the text).
+    const std::string& Composition() const { return composition_; }
 
 protected:
     void Awake() override { Refresh(); }
@@ -39,6 +44,7 @@ protected:
 private:
     void Refresh();
     std::string text_;
+    std::string composition_;
     bool focused_ = false;
     Signal<const std::string&> onValueChanged_, onEndEdit_;
 };

@@ -1,9 +1,16 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace ludo {
+
+void Selectable::OnSubmit() {
+    PointerEvent e;
+    e.target = GetNode();
+    OnPointerClick(e);
+}
 
 bool Selectable::IsInteractable() const {
     if (!interactable || !IsActiveAndEnabled()) return false;

@@ -1,5 +1,9 @@
 #include "game/records/DeskInfo.h"
 
+#include <string>
+
+#include "game/rules/Track.h"
+
 namespace ludo {
 
 DeskPlayerInfo::DeskPlayerInfo(const JObjectPtr& json) : PlayerInfo(json) {
@@ -39,6 +43,18 @@ DeskInfo::DeskInfo(const JObjectPtr& json) {
         mvList = std::move(steps);
     }
     nowIndex = json["nowIndex"]->AsInt();
+}
+
+Result<> CheckSeats(const DeskInfo& desk) {
+    const int n = static_cast<int>(desk.players.size());
+    if (n < 1 || n > Rules::MaxPlayers) return Fail("the table has " + std::to_string(n) + " players");
+    for (int i = 0; i < n; ++i) {
+        const DeskPlayerInfoPtr& p = desk.players[static_cast<size_t>(i)];
+        if (!p || p->Index != i) return Fail("position " + std::to_string(i) + " of the players is not seat " + std::to_string(i));
+    }
+    if (!desk.myPlayer || desk.myPlayer->Index < 0 || desk.myPlayer->Index >= n) return Fail("this player has no seat at the table");
+    if (desk.nowIndex < 0 || desk.nowIndex >= n) return Fail("the turn is at seat " + std::to_string(desk.nowIndex));
+    return {};
 }
 
 }  // namespace ludo

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/Result.h"
 #include "foundation/json/JToken.h"
 #include "game/records/PlayerInfo.h"
 #include "game/rules/GameEnums.h"
@@ -45,5 +46,10 @@ public:
 };
 
 using DeskInfoPtr = std::shared_ptr<DeskInfo>;
+
+// Whether a table can be sat at as the board takes it: 1 to 4 players listed in seat order (seat i
+// at position i), this player and the turn at one of those seats. Every record from the server is
+// checked before a board opens on it.
+Result<> CheckSeats(const DeskInfo& desk);
 
 }  // namespace ludo

@@ -276,7 +276,7 @@ void NetworkModule::Resume(bool afterReconnect) {
             try {
                 if (!resp.Ret) throw JInvalidTypeException("desk record missing");
                 desk = std::make_shared<DeskInfo>(resp.Ret->AsObject());
-                if (!desk->myPlayer) throw JInvalidTypeException("desk record without \"myPlayer\"");
+                if (Result<> seats = CheckSeats(*desk); !seats) throw JInvalidTypeException(seats.Error());
             } catch (const std::exception& e) {
                 Log::Error(std::string("Desk.Resume 回复格式异常: ") + e.what());
                 desk.reset();

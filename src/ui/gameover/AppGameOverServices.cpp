@@ -3,9 +3,10 @@
 #include "economy/player/PlayerModule.h"
 #include "engine/Engine.h"
 #include "foundation/config/ClientConfig.h"
+#include "foundation/config/Defines.h"
 #include "foundation/host/Client.h"
 #include "foundation/log/Log.h"
-#include "foundation/prefs/PlayerPrefs.h"
+#include "foundation/prefs/PlayerPrefsAES.h"
 #include "platform/ads/AdsModule.h"
 #include "game/GameServices.h"
 #include "game/Ludo.h"
@@ -61,7 +62,8 @@ public:
     }
     void PlaySfx(const std::string& clip) override { GameServices::Current().PlaySfx(clip); }
     bool IsGuiding() override { return GameServices::Current().IsGuiding(); }
-    int OnlineGameMode() override { return PlayerPrefs::GetInt("OnlineGameMode", 0); }
+    // In the encrypted store, where the lobby keeps the last chosen count.
+    int OnlineGameMode() override { return PlayerPrefsAES::GetInt(Defines::SettingOnlineGameMode, 0); }
     // The coin offer screen comes with the store; until then the player is told plainly.
     void ShowCoinOffer() override { CommonTip::Show(LocalizedUtil::T("UI_MONEYUI_4")); }
 

@@ -9,12 +9,18 @@ namespace ludo {
 namespace {
 
 DeskInfoPtr DeskOf(const RPCResp& resp) {
+    DeskInfoPtr desk;
     try {
-        return std::make_shared<DeskInfo>(resp.Ret->AsObject());
+        desk = std::make_shared<DeskInfo>(resp.Ret->AsObject());
     } catch (const std::exception& e) {
         Log::Error(std::string("table record unreadable: ") + e.what());
         return nullptr;
     }
+    if (Result<> seats = CheckSeats(*desk); !seats) {
+        Log::Error("table record unusable: " + seats.Error());
+        return nullptr;
+    }
+    return desk;
 }
 
 void AddPlayers(GameInfo& game, const DeskInfo& desk, int myColor) {

@@ -29,6 +29,10 @@ GameInfoPtr Lobby::EnterTable(const GameResp& resp, GameMode mode, int myColor, 
         Log::Error(std::string("进入牌桌失败: ") + e.what());
         return nullptr;
     }
+    if (Result<> seats = CheckSeats(*desk); !seats) {
+        Log::Error("进入牌桌失败: " + seats.Error());
+        return nullptr;
+    }
     const int seat = desk->myPlayer->Index;
     GameInfoPtr info = mode == GameMode::OnlinePvp ? GameInfo::LoadOnline(seat, myColor, stake) : GameInfo::LoadFriend(seat, myColor, stake);
     info->DeskInfo = desk;

@@ -99,13 +99,6 @@ void MainBoard::Configure(Props& props) {
     if (goLike) {
         if (auto* like = goLike->GetComponent<Button>()) buttons_.emplace_back(like, &MainBoard::OnLikeClick);
     }
-    for (const char* key : {"btnAI", "btnLocal", "btnOnline", "btnFriend", "btnSign", "btnLuckyTurn", "btnAD",
-                            "btnRemoveAD", "btnSetting"})
-        if (auto* b = props.Get<Button>(key)) focusOrder_.push_back(b);
-    if (iconItem)
-        if (auto* b = iconItem->GetNode()->GetComponent<Button>()) focusOrder_.push_back(b);
-    if (goLike)
-        if (auto* like = goLike->GetComponent<Button>()) focusOrder_.push_back(like);
     background_ = props.Get<MainBGManager>("background");
     if (!txtADTime || !txtADTime->GetNode()->Parent() || !goRedPoint || !tweenRotation || !goLike || !iconItem)
         props.Fail("MainBoard needs txtADTime in its badge, goRedPoint, tweenRotation, goLike and iconItem");
@@ -197,53 +190,8 @@ void MainBoard::FillIcon() {
     iconItem->SetDataBasic(player->Me());
 }
 
-Button* MainBoard::FocusedEntry() const {
-    return focus_ >= 0 && focus_ < int(focusOrder_.size()) ? focusOrder_[size_t(focus_)] : nullptr;
-}
-
-void MainBoard::MoveFocus(int step) {
-    int n = int(focusOrder_.size());
-    if (n == 0) return;
-    int at = focus_ < 0 ? (step > 0 ? -1 : 0) : focus_;
-    for (int tries = 0; tries < n; ++tries) {
-        at = ((at + step) % n + n) % n;
-        if (focusOrder_[size_t(at)]->GetNode()->ActiveInHierarchy()) {
-            focus_ = at;
-            break;
-        }
-    }
-    ShowFocus();
-}
-
-void MainBoard::PressFocused() {
-    Button* b = FocusedEntry();
-    if (b && b->GetNode()->ActiveInHierarchy()) b->Click();
-}
-
-void MainBoard::ShowFocus() {
-    Button* b = FocusedEntry();
-    if (!b) {
-        if (focusMark_) focusMark_->SetActive(false);
-        return;
-    }
-    if (!focusMark_) {
-        focusMark_ = GetEngine()->CreateNode("FocusMark", b->GetNode());
-        auto* img = focusMark_->AddComponent<Image>();
-        img->SetSprite("Menu", "select_frame");
-        img->raycastTarget = false;
-        focusMark_->SetAnchors({0, 0}, {1, 1});
-        focusMark_->SetSizeDelta({24, 24});
-    }
-    focusMark_->SetParent(b->GetNode());
-    focusMark_->SetAnchors({0, 0}, {1, 1});
-    focusMark_->SetAnchoredPosition({0, 0});
-    focusMark_->SetSizeDelta({24, 24});
-    focusMark_->SetAsLastSibling();
-    focusMark_->SetActive(true);
-}
-
 void MainBoard::Update() {
-    // Keys reach the menu only while it is the screen in front and no text field takes them.
+    // Screens are built ahead only while the menu is the screen in front and idle.
     if (!ModMenu::Ins || !Group || ModMenu::Ins->TopGroup() != Group) return;
     if (warmed_ < std::size(kWarmScreens) && ++idleFrames_ > kWarmAfterIdleFrames) {
         ModMenu::Ins->Prewarm(kWarmScreens[warmed_++], &warmPictures_);
@@ -251,11 +199,6 @@ void MainBoard::Update() {
         GetEngine()->GetBackend().PreloadPicture(warmPictures_.back());
         warmPictures_.pop_back();
     }
-    if (GetEngine()->Focused()) return;
-    const Input& in = GetEngine()->GetInput();
-    if (in.GetKeyDown(Key::Tab) || in.GetKeyDown(Key::Right) || in.GetKeyDown(Key::Down)) MoveFocus(1);
-    if (in.GetKeyDown(Key::Left) || in.GetKeyDown(Key::Up)) MoveFocus(-1);
-    if (in.GetKeyDown(Key::Enter)) PressFocused();
 }
 
 void MainBoard::ShowADTime() {

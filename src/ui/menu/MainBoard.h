@@ -61,13 +61,6 @@ public:
     void OnUIDespawn() override;
     void Configure(Props& props) override;
 
-    // Keyboard use: Tab, Right or Down moves the focus to the next shown entry (Shift is not seen,
-    // so Left and Up go back), Return presses the focused one. The first key shows the focus.
-    void MoveFocus(int step);
-    void PressFocused();
-    // The focused entry, or null while the focus is hidden.
-    Button* FocusedEntry() const;
-
     MainBoard() { WantUpdate(); }
 
 protected:
@@ -84,10 +77,6 @@ private:
     void CheckAds();
     Button* Bind(Props& props, const char* key, void (MainBoard::*handler)());
     std::vector<std::pair<Button*, void (MainBoard::*)()>> buttons_;
-    std::vector<Button*> focusOrder_;  // menu entries in reading order
-    int focus_ = -1;
-    Node* focusMark_ = nullptr;
-    void ShowFocus();
     MainBGManager* background_ = nullptr;
     TaskHandle countdown_;
     int configListener_ = 0;

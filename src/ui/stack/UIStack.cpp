@@ -1,7 +1,9 @@
 #include "ui/stack/UIStack.h"
 
+#include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyNavigator.h"
 #include "foundation/log/Log.h"
 
 namespace ludo {
@@ -32,10 +34,50 @@ void SendEnter(const UIGroupPtr& g, const UIArgs& args) {
 
 }  // namespace
 
+UIStack::UIStack() = default;
+UIStack::~UIStack() = default;
+
 void UIStack::Configure(Props& props) {
     CreateGroupObject = props.Bool("CreateGroupObject", CreateGroupObject);
     CreateCanvasPerObject = props.Bool("CreateCanvasPerObject", CreateCanvasPerObject);
     CanvasSortOffset = props.Int("CanvasSortOffset", CanvasSortOffset);
+    focusColor_ = props.ColorValue("focusColor", focusColor_);
+}
+
+KeyNavigator& UIStack::KeyFocus() {
+    if (!keyFocus_) {
+        keyFocus_ = std::make_unique<KeyNavigator>(*GetEngine());
+        keyFocus_->SetMarkColor(focusColor_);
+    }
+    return *keyFocus_;
+}
+
+void UIStack::UpdateKeyFocus() {
+    KeyNavigator& nav = KeyFocus();
+    UIGroupPtr top = TopGroup();
+    if (focusGroup_.lock() != top) {
+        // Keep the focus of a group that stays on the stack below; give the new top its own back.
+        if (UIGroupPtr was = focusGroup_.lock())
+            if (nav.Focused()) keptFocus_.push_back({was, NodeRef(nav.Focused()), nav.IsMarked()});
+        nav.SetFocused(nullptr, false);
+        std::erase_if(keptFocus_, [](const KeptFocus& k) { return k.group.expired() || !k.node.IsAlive(); });
+        // The whole scene but the groups below the top one: what lies above the stack (tips, notices
+        // of the platform) takes keys too while it can be tapped.
+        std::vector<Node*> below;
+        for (const UIPage& page : Pages)
+            for (const UIGroupPtr& g : page.Groups)
+                if (g != top)
+                    for (const UIItem& item : g->Items) below.push_back(item.Instance.Get());
+        nav.SetScope({&GetEngine()->Root()}, std::move(below));
+        for (auto it = keptFocus_.begin(); it != keptFocus_.end(); ++it)
+            if (it->group.lock() == top) {
+                nav.SetFocused(it->node.Get(), it->marked);
+                keptFocus_.erase(it);
+                break;
+            }
+        focusGroup_ = top;
+    }
+    nav.Update();
 }
 
 void UIStack::Awake() {
@@ -45,6 +87,7 @@ void UIStack::Awake() {
 
 void UIStack::OnDestroy() {
     // The scene is going: the instances go with the stack's node, without callbacks.
+    keyFocus_.reset();
     Pages.clear();
     Clean(true);
 }

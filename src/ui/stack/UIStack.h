@@ -11,6 +11,11 @@
 // OnUIResume(false) when its group is overlaid on its own page and uncovered, OnUIClose when it
 // leaves. Errors thrown by these callbacks reach the caller of the operation; the stack has changed
 // up to that point.
+//
+// Keyboard: the topmost group's controls, and whatever lies above the stack (tips, the platform's
+// notices), take a keyboard focus (KeyNavigator: Tab, Shift+Tab and the arrows move it, Return and
+// Space press) once the owner steps it with UpdateKeyFocus each frame; groups below take no part. A
+// group keeps its focus while something lies above it and gets it back when it is on top again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +29,13 @@
 namespace ludo {
 
 class Canvas;
+class KeyNavigator;
 class Props;
 
 class UIStack : public UIPool {
 public:
+    UIStack();
+    ~UIStack() override;
     bool CreateGroupObject = true;
     bool CreateCanvasPerObject = true;
     int CanvasSortOffset = 20;
@@ -56,6 +64,12 @@ public:
     UIGroupPtr TopGroup() const;
     size_t GroupCount() const;
 
+    // The keyboard focus of the topmost group (made on first use).
+    KeyNavigator& KeyFocus();
+    // Follows the topmost group and acts on this frame's keys; call once a frame while keys may
+    // reach the screens.
+    void UpdateKeyFocus();
+
     void Configure(Props& props) override;
 
 protected:
@@ -71,6 +85,15 @@ private:
     void ResumeCovered();
     int BaseOrder() const;
     NodeRef thisCanvasNode_;
+    std::unique_ptr<KeyNavigator> keyFocus_;
+    Color focusColor_ = Color::White();     // the focus mark's
+    std::weak_ptr<UIGroup> focusGroup_;     // the group the focus is on now
+    struct KeptFocus {
+        std::weak_ptr<UIGroup> group;
+        NodeRef node;
+        bool marked;
+    };
+    std::vector<KeptFocus> keptFocus_;  // of the groups below the top one
 };
 
 }  // namespace ludo

@@ -1,6 +1,7 @@
 #include "ui/start/GameBoard.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -14,6 +15,7 @@
 #include "game/Ludo.h"
 #include "game/LudoRes.h"
 #include "game/Piece.h"
+#include "game/ScreenParts.h"
 #include "game/ScreenBuilder.h"
 #include "platform/ads/AdsModule.h"
 #include "platform/analytics/StatEvent.h"
@@ -94,6 +96,11 @@ void GameBoard::OnUIShowArgs(GameInfoPtr info, DeskInfoPtr desk) {
     BindButtons();
     ShowMenuDrop(false);
     RefreshDiamond();
+    // The controls of some modes only woke with the board's first game; a board taken back from the
+    // pool (the tutorial's, a game of another mode) would still show that game's.
+    std::vector<ButtonShows*> modeOnly;
+    GetNode()->GetComponentsInChildren(modeOnly, true);
+    for (ButtonShows* b : modeOnly) b->Apply();
     if (gameInfo && gameInfo->IsOnline()) {
         if (MakeTable) table_ = MakeTable(*this);
         else Log::Error("GameBoard: an online game without its table");

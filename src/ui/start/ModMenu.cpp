@@ -85,6 +85,8 @@ void ModMenu::Update() {
     // Out of every callback of the host: hosts torn down since the last frame can go now.
     Client::ReleaseDestroyed();
     if (GetEngine()->GetInput().GetKeyDown(Key::Back)) HandleBackKey();
+    // Keys are blocked with the pointer while a request waits or the screen fades.
+    if (!WaitTip::IsShowing() && !Black::IsFading()) UpdateKeyFocus();
 }
 
 void ModMenu::HandleBackKey() {

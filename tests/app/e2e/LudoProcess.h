@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/json/JToken.h"
 
 namespace ludo::testing {
@@ -30,11 +32,43 @@ inline JTokenPtr ReadJson(const std::filesystem::path& file) {
     return JToken::Parse(text.str());
 }
 
+inline std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text of the first node of a `dump` whose path ends with "/" + pathEnd, or "" when none shows one.
+inline std::string DumpedText(const std::filesystem::path& file, const std::string& pathEnd) {
+    JTokenPtr nodes = ReadJson(file)["nodes"];
+    for (int32_t i = 0; i < nodes->Count(); ++i) {
+        const std::string path = nodes[i]["path"]->OptString("");
+        const std::string end = "/" + pathEnd;
+        if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0 &&
+            nodes[i]["text"]->IsString())
+            return nodes[i]["text"]->AsString();
+    }
+    return "";
+}
+
 // Where this test program's runs keep their files; removed at the end when every test passed, kept
 // to look at otherwise.
 inline std::filesystem::path RunRoot() {
     return std::filesystem::temp_directory_path() / ("ludo_app_e2e_" + std::to_string(getpid()));
 }
+
+// Removes RunRoot() at the end of a test program that included this, unless a test failed or
+// LUDO_E2E_KEEP is set (to look at the shots and dumps of runs that passed).
+class RemoveRunRoot : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (::testing::UnitTest::GetInstance()->Failed() || std::getenv("LUDO_E2E_KEEP")) return;
+        std::error_code ec;
+        std::filesystem::remove_all(RunRoot(), ec);
+    }
+};
+[[maybe_unused]] inline ::testing::Environment* const kRemoveRunRoot = ::testing::AddGlobalTestEnvironment(new RemoveRunRoot);
 
 // A folder of its own for each test: the script, its files and the program's data folder.
 inline std::filesystem::path RunDir(const std::string& name) {

@@ -1,6 +1,8 @@
 // Drawing, text, input and sound of the SDL layer, checked on real frames of the software renderer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -235,6 +237,34 @@ TEST_F(SdlBackendTest, DrawOrderHoldsAcrossFramesWhateverPathEachSpriteTakes) {
         EXPECT_TRUE(IsBlue(b->At(100, 100)));
         EXPECT_TRUE(IsRed(b->At(100, 125)));
     }
+}
+
+TEST_F(SdlBackendTest, PicturesAreDecodedOffTheFrameAndAFrameWaitingForOneIsNotShown) {
+    DrawList list;
+    list.commands.push_back(Sprite("red", {50, 50}, {64, 64}));
+    // A frame before: the clear colour only.
+    DrawList empty;
+    auto before = Shoot(empty);
+    // The atlas's picture is decoded on a worker: this frame is not drawn and nothing is uploaded yet.
+    backend_->Render(list);
+    EXPECT_EQ(backend_->TextureCount(), 0u);
+    // A frame to be captured waits for the decode and shows the picture.
+    auto shown = Shoot(list);
+    EXPECT_EQ(backend_->TextureCount(), 1u);
+    EXPECT_TRUE(IsRed(shown->At(50, 50)));
+    EXPECT_FALSE(IsRed(before->At(50, 50)));
+    // Asked for ahead, a picture is not read on the frame loop either; it is ready by its first draw.
+    std::string other = (dir_ / "copy.png").string();
+    std::filesystem::copy_file(dir_ / "halves.png", other);
+    backend_->PreloadPicture(other);
+    EXPECT_EQ(backend_->TextureCount(), 1u);
+    DrawCommand c;
+    c.kind = DrawKind::Sprite;
+    c.pictureFile = other;
+    c.center = {100, 100};
+    c.size = {64, 32};
+    EXPECT_TRUE(IsRed(Shoot(c)->At(84, 100)));
+    EXPECT_EQ(backend_->TextureCount(), 2u);
 }
 
 TEST_F(SdlBackendTest, AWholePictureFileIsDrawnWithoutAnAtlas) {
@@ -706,6 +736,68 @@ TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
     // Each simulated shake moves the reading by more than a shake needs, there and back.
     EXPECT_GT(std::fabs(events[3].acceleration.y - 0), 0.8f);
     EXPECT_GT(std::fabs(events[4].acceleration.y - events[3].acceleration.y), 0.8f);
+}
+
+TEST_F(SdlBackendTest, TextEntryTakesTypingCompositionsAndPastes) {
+    std::vector<InputEvent> drained;
+    backend_->PollEvents(drained);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto key = [&](SDL_Keycode k, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
+        push(e);
+    };
+    auto text = [&](Uint32 type, const char* utf8) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTINPUT) std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        else std::snprintf(e.edit.text, sizeof e.edit.text, "%s", utf8);
+        push(e);
+    };
+    auto poll = [&] {
+        std::vector<InputEvent> out;
+        backend_->PollEvents(out);
+        return out;
+    };
+    ASSERT_EQ(SDL_SetClipboardText("粘贴 text"), 0);
+
+    // Without a field that takes text, typed text, compositions and pastes are dropped.
+    text(SDL_TEXTINPUT, "a");
+    key(SDLK_v, KMOD_LCTRL);
+    EXPECT_TRUE(poll().empty());
+
+    backend_->SetTextInput(true);
+    backend_->SetTextInputArea({10, 20, 300, 60});
+    text(SDL_TEXTEDITING, "ni");
+    text(SDL_TEXTINPUT, "你");
+    key(SDLK_v, KMOD_LCTRL);
+    key(SDLK_INSERT, KMOD_LSHIFT);
+    key(SDLK_TAB, KMOD_LSHIFT);
+    key(SDLK_SPACE, KMOD_NONE);
+    std::vector<InputEvent> events = poll();
+    backend_->SetTextInput(false);
+    struct Want {
+        InputEventType type;
+        std::string text;
+        Key key;
+        bool shift;
+    };
+    const std::vector<Want> want = {
+        {InputEventType::Composition, "ni", Key::None, false}, {InputEventType::Text, "你", Key::None, false},
+        {InputEventType::Text, "粘贴 text", Key::None, false},  {InputEventType::Text, "粘贴 text", Key::None, false},
+        {InputEventType::KeyDown, "", Key::Tab, true},          {InputEventType::KeyDown, "", Key::Space, false},
+    };
+    ASSERT_EQ(events.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, want[i].type);
+        EXPECT_EQ(events[i].text, want[i].text);
+        EXPECT_EQ(events[i].key, want[i].key);
+        EXPECT_EQ(events[i].shift, want[i].shift);
+    }
 }
 
 TEST_F(SdlBackendTest, ScreenReportsPixelsAndAResizeNotice) {

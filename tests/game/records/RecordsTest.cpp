@@ -220,3 +220,28 @@ TEST(DeskInfoTest, StrictMembersRaiseTheTokenError) {
 
 }  // namespace
 }  // namespace ludo
+
+namespace ludo {
+namespace {
+
+TEST(DeskInfoTest, OnlyTablesWithSeatsInOrderCanBeSatAt) {
+    struct Case { const char* name; const char* members; bool ok; };
+    const Case cases[] = {
+        {"two seats in order", R"("myPlayer":{"index":1},"players":[{"index":0},{"index":1}],"nowIndex":0)", true},
+        {"no players", R"("myPlayer":{"index":0},"players":[],"nowIndex":0)", false},
+        {"five players", R"("myPlayer":{"index":0},"players":[{"index":0},{"index":1},{"index":2},{"index":3},{"index":4}],"nowIndex":0)", false},
+        {"seats out of order", R"("myPlayer":{"index":0},"players":[{"index":1},{"index":0}],"nowIndex":0)", false},
+        {"a seat twice", R"("myPlayer":{"index":0},"players":[{"index":0},{"index":0}],"nowIndex":0)", false},
+        {"this player at no seat", R"("myPlayer":{"index":2},"players":[{"index":0},{"index":1}],"nowIndex":0)", false},
+        {"the turn at no seat", R"("myPlayer":{"index":0},"players":[{"index":0},{"index":1}],"nowIndex":-1)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeskInfo desk(JObject::Parse(std::string(R"({"id":"1","state":0,"mode":0,)") + c.members + "}"));
+        Result<> seats = CheckSeats(desk);
+        EXPECT_EQ(seats.Ok(), c.ok) << (seats ? "" : seats.Error());
+    }
+}
+
+}  // namespace
+}  // namespace ludo

@@ -394,6 +394,20 @@ TEST_F(OnlineTableTest, EveryRollSeenIsCheckedAgainstTheRevealedSeed) {
     }
 }
 
+TEST_F(OnlineTableTest, ATurnStartThatComesAfterTheLocalRollLeavesTheRollStanding) {
+    OpenTable(GameMode::OnlinePvp, 0, 2);
+    Push("Desk.OnStart", R"({"index":0})");
+    ludo->OnClickDice(0);
+    ASSERT_EQ(services.requests.size(), 1u);
+    // The server granted this turn before the roll reached it; its push comes after the roll left.
+    Push("Game.OnTurnStart", R"({"index":0})");
+    services.requests[0].onDone(GameResp{true, JInt::New(0), JObject::Parse(R"({"dice":4,"roll":1})")});
+    driver.RunFor(0.8);
+    EXPECT_EQ(Player(0).CurDice(), 4) << "the face is shown";
+    EXPECT_EQ(Player(0).State, GameState::MyTurn);
+    EXPECT_EQ(services.requests.size(), 1u) << "the turn is not offered again";
+}
+
 TEST_F(OnlineTableTest, PushesOutOfOrderAreSkipped) {
     struct Case {
         const char* name;

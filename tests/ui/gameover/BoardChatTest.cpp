@@ -11,6 +11,7 @@
 #include "ui/chat/ChatDialog.h"
 #include "ui/gameover/OnlineRuleDialog.h"
 #include "ui/gameover/TableDialogs.h"
+#include "ui/menu/MenuReturn.h"
 #include "ui/start/ShellGameServices.h"
 #include "ui/support/ShellFixture.h"
 
@@ -69,6 +70,29 @@ TEST_F(BoardChat, TheBoardsChatButtonOpensTheTablesConversation) {
     d.Step(2);
     EXPECT_EQ(ChatDialog::Ins, nullptr);
     EXPECT_FALSE(Shown("GameBoard/Chat/RedPoint"));
+}
+
+TEST_F(BoardChat, ABoardFromThePoolShowsTheControlsOfItsNewMode) {
+    // The same board object serves a game against the computer (the tutorial's, say) and then an
+    // online table: each showing has its own mode's controls.
+    const GameInfoPtr online = Ludo::Info;
+    const DeskInfoPtr desk = online->DeskInfo;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ReturnToMenu();
+        d.Step(5);
+        ASSERT_TRUE(PlayComputer());
+        d.Step(5);
+        EXPECT_TRUE(Shown("GameBoard/HandsOfGod"));
+        EXPECT_FALSE(Shown("GameBoard/Chat"));
+        ReturnToMenu();
+        d.Step(5);
+        GameBoard::Show(online, desk);
+        d.Step(5);
+        EXPECT_TRUE(Shown("GameBoard/Chat")) << d.Dump();
+        EXPECT_TRUE(Shown("GameBoard/Emoji"));
+        EXPECT_FALSE(Shown("GameBoard/HandsOfGod"));
+    }
 }
 
 TEST_F(BoardChat, TheOnlineRulesOpenAboveTheBoard) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyNavigator.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -348,27 +349,34 @@ TEST_F(ProfileTest, TheFlagListScrollsWithTheMouseWheel) {
     EXPECT_EQ(chosen, 0);
 }
 
-TEST_F(ProfileTest, TheMenuIsUsedByKeyboard) {
+TEST_F(ProfileTest, TheMenuAndItsDialogsAreUsedByKeyboard) {
     Start();
-    EXPECT_EQ(MainBoard::Ins->FocusedEntry(), nullptr);
-    driver.PressKey(Key::Tab);
-    Button* first = MainBoard::Ins->FocusedEntry();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetNode()->Name(), "BtnAI");
+    KeyNavigator& keys = ModMenu::Ins->KeyFocus();
+    auto focus = [&] { return keys.Focused() ? keys.Focused()->Name() : std::string("-"); };
+    EXPECT_EQ(focus(), "-");
+    driver.PressKey(Key::Down);  // the first key shows the focus on the first entry, the player's icon
+    EXPECT_EQ(focus(), "Icon");
     driver.PressKey(Key::Down);
-    EXPECT_EQ(MainBoard::Ins->FocusedEntry()->GetNode()->Name(), "BtnLocal");
+    EXPECT_EQ(focus(), "BtnAI");
+    driver.PressKey(Key::Right);
+    EXPECT_EQ(focus(), "BtnLocal");
     driver.PressKey(Key::Left);
-    EXPECT_EQ(MainBoard::Ins->FocusedEntry(), first);
+    EXPECT_EQ(focus(), "BtnAI");
     driver.PressKey(Key::Enter);
     driver.Step();
     ASSERT_NE(Top<ComputerEnterDialog>(), nullptr);
-    // Keys belong to the dialog in front now; Escape closes it.
+    // Keys belong to the dialog in front now, which starts without a focus.
+    EXPECT_EQ(focus(), "-");
     driver.PressKey(Key::Tab);
-    EXPECT_EQ(MainBoard::Ins->FocusedEntry(), first);
+    ASSERT_NE(keys.Focused(), nullptr);
+    EXPECT_TRUE(keys.Focused()->IsChildOf(Top<ComputerEnterDialog>()->GetNode()));
+    // Escape closes it, and the menu has its focus back where it was.
     driver.PressBack();
     driver.Step();
     EXPECT_EQ(Top<ComputerEnterDialog>(), nullptr);
     EXPECT_NE(Top<MainBoard>(), nullptr);
+    EXPECT_EQ(focus(), "BtnAI");
+    EXPECT_TRUE(keys.IsMarked());
 }
 
 }  // namespace

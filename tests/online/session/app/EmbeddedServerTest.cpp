@@ -148,6 +148,46 @@ TEST_F(EmbeddedServerTest, RobotsFillARankedTable) {
     ASSERT_TRUE(join && join->Success());
 }
 
+TEST_F(EmbeddedServerTest, TheSettingsFileTunesTheServerButNotItsAddress) {
+    // Without a file: the program's defaults.
+    auto plain = EmbeddedServer::ConfigFor("ws://127.0.0.1:10020/", dir.Path(), false);
+    ASSERT_TRUE(plain) << plain.Error();
+    EXPECT_EQ(plain->turnSeconds, ServerConfig().turnSeconds);
+    EXPECT_EQ(plain->db, EmbeddedServer::DatabasePath(dir.Path()));
+    EXPECT_EQ(plain->guestAccountsPerHour, 0);
+
+    std::filesystem::create_directories(dir / "game-server");
+    testing::WriteFile(EmbeddedServer::SettingsPath(dir.Path()),
+                       "# quick tables\nturn-seconds = 3\nrobot-wait = 0.5\nrobot-think-ms = 20\n"
+                       "port = 4000\nbind = 0.0.0.0\n");
+    struct Case {
+        bool lan;
+        const char* bind;
+    };
+    for (const Case& c : {Case{false, "127.0.0.1"}, Case{true, "0.0.0.0"}}) {
+        SCOPED_TRACE(c.lan);
+        auto tuned = EmbeddedServer::ConfigFor("ws://127.0.0.1:10020/", dir.Path(), c.lan);
+        ASSERT_TRUE(tuned) << tuned.Error();
+        EXPECT_EQ(tuned->turnSeconds, 3);
+        EXPECT_DOUBLE_EQ(tuned->robotWait, 0.5);
+        EXPECT_EQ(tuned->robotThinkMs, 20);
+        EXPECT_EQ(tuned->port, 10020);  // where the program connects
+        EXPECT_EQ(tuned->bind, c.bind);  // only --lan opens it to the network
+        EXPECT_FALSE(tuned->grantSecret.empty());
+    }
+    EXPECT_TRUE(log.Contains("port and bind are the program's own"));
+
+    // A bad setting names its line and keeps the server from starting.
+    testing::WriteFile(EmbeddedServer::SettingsPath(dir.Path()), "turn-seconds = 3\nrobot-wait = soon\n");
+    auto bad = EmbeddedServer::ConfigFor("ws://127.0.0.1:10020/", dir.Path(), false);
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.Error().find("ludo-server.conf:2: bad value for robot-wait: soon"), std::string::npos) << bad.Error();
+    int port = FreePort();
+    EXPECT_FALSE(EmbeddedServer::StartIfNeeded(UrlOf(port), dir.Path(), false, UrlOf(port)));
+    EXPECT_TRUE(log.ContainsError("robot-wait")) << log.All();
+    EXPECT_FALSE(EmbeddedServer::SomeoneListens(port));
+}
+
 TEST_F(EmbeddedServerTest, AnUnusableDatabaseIsReportedNotServed) {
     ServerConfig config;
     config.port = 0;
