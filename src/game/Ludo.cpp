@@ -520,7 +520,18 @@ void Ludo::OnFinish(const GameReq& req) {
         int64_t count = static_cast<int64_t>(Players.size());
         GameServices::Current().AddCoin(static_cast<int64_t>(Info->MyBet) * count);
     }
-    GameServices::Current().ShowGameOver(winner);
+    ShowResultWhenStill(winner, 3.0);
+}
+
+void Ludo::ShowResultWhenStill(int winner, double waitLeft) {
+    constexpr double kStep = 0.1;
+    bool moving = std::any_of(AllPieces.begin(), AllPieces.end(), [](const Piece* p) { return p && p->IsMoving(); });
+    Engine* e = GetEngine();
+    if (!moving || !e || waitLeft <= 0) {
+        GameServices::Current().ShowGameOver(winner);
+        return;
+    }
+    e->Tasks().After(GetNode(), kStep, [this, winner, waitLeft] { ShowResultWhenStill(winner, waitLeft - kStep); });
 }
 
 std::span<const std::string_view> Ludo::PushMethods() { return kPushMethods; }

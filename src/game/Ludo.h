@@ -146,6 +146,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The result is shown once every piece has landed (the winning hop is seen), or after `waitLeft`
+    // seconds whatever moves.
+    void ShowResultWhenStill(int winner, double waitLeft);
     static inline Ludo* instance_ = nullptr;
     void ApplyDeskState(LudoPlayer& player, int serverState);
     std::shared_ptr<AudioSource> sfx_;

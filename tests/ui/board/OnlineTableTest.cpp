@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
+#include "game/Piece.h"
 #include "game/play/GameFixture.h"
 #include "online/fair/FairDice.h"
 #include "ui/board/OnlineTable.h"
@@ -406,6 +407,24 @@ TEST_F(OnlineTableTest, ATurnStartThatComesAfterTheLocalRollLeavesTheRollStandin
     EXPECT_EQ(Player(0).CurDice(), 4) << "the face is shown";
     EXPECT_EQ(Player(0).State, GameState::MyTurn);
     EXPECT_EQ(services.requests.size(), 1u) << "the turn is not offered again";
+}
+
+TEST_F(OnlineTableTest, TheResultWaitsForTheLastHopToLand) {
+    OpenTable(GameMode::OnlinePvp, 0, 2);
+    Push("Desk.OnStart", R"({"index":0})");
+    ludo->OnClickDice(0);
+    ASSERT_EQ(services.requests.size(), 1u);
+    services.requests[0].onDone(GameResp{true, JInt::New(0), JObject::Parse(R"({"dice":6,"roll":1})")});
+    driver.RunFor(0.8);
+    Piece* piece = Player(0).MyPieces()[0];
+    ASSERT_EQ(piece->State, PieceState::Wait);
+    piece->OnPointClick(nullptr);
+    ASSERT_TRUE(piece->IsMoving());
+    Push("Game.OnFinish", R"({"winner":1})");
+    EXPECT_TRUE(services.gameOvers.empty()) << "not over a piece still hopping";
+    driver.RunFor(3.5);
+    EXPECT_FALSE(piece->IsMoving());
+    EXPECT_EQ(services.gameOvers, std::vector<int>{1});
 }
 
 TEST_F(OnlineTableTest, PushesOutOfOrderAreSkipped) {
