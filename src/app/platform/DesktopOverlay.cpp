@@ -101,6 +101,7 @@ void DesktopOverlay::Update(double seconds) {
         auto* t = label->AddComponent<Text>();
         t->SetText(LocalizedUtil::T(LString::DESKTOP_BANNER, banner->empty() ? T(LString::DESKTOP_AD_BODY) : *banner));
         t->color = Color::Black();
+        t->fit = true;  // one line on a narrow window too
         banner_ = NodeRef(layer);
         bannerScreen_ = {};
     } else if (!banner && banner_.Get()) {
@@ -118,7 +119,7 @@ void DesktopOverlay::Update(double seconds) {
             layer->SetAnchors({0, 0}, {1, 0});
             layer->SetSizeDelta({0, units});
             layer->SetAnchoredPosition({0, units / 2});
-            if (Node* label = layer->Find("Label")) label->GetComponent<Text>()->SetFontSize(std::max(14.f, units * 0.3f));
+            if (Node* label = layer->Find("Label")) label->GetComponent<Text>()->SetFontSize(std::max(14.f, units * 0.26f));
         }
     }
 
