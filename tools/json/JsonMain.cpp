@@ -10,17 +10,11 @@
 #include <string>
 
 #include "foundation/json/Json.h"
+#include "tools/common/ReadInput.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: ludo-json [--pretty] [FILE]\n";
-
-bool ReadAll(std::FILE* f, std::string& out) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    return !std::ferror(f);
-}
 
 }  // namespace
 
@@ -45,24 +39,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string text;
-    if (path && std::strcmp(path, "-") != 0) {
-        std::FILE* f = std::fopen(path, "rb");
-        if (!f) {
-            std::fprintf(stderr, "ludo-json: cannot open '%s': %s\n", path, std::strerror(errno));
-            return 1;
-        }
-        bool ok = ReadAll(f, text);
-        int err = errno;
-        std::fclose(f);
-        if (!ok) {
-            std::fprintf(stderr, "ludo-json: cannot read '%s': %s\n", path, std::strerror(err));
-            return 1;
-        }
-    } else if (!ReadAll(stdin, text)) {
-        std::fprintf(stderr, "ludo-json: cannot read standard input: %s\n", std::strerror(errno));
+    ludo::Result<std::string> input = ludo::tools::ReadInput(path);
+    if (!input) {
+        std::fprintf(stderr, "ludo-json: %s\n", input.Error().c_str());
         return 1;
     }
+    const std::string& text = *input;
 
     try {
         ludo::JsonReader reader(text);

@@ -1,24 +1,16 @@
 // ludo-verify [FILE] | --vectors: checks a finished table's dice record (FILE, or standard input)
 // against its revealed seed, or recomputes the known vectors of the draw. Exit codes: 0 verified,
 // 1 a roll or the seed does not check out, or the record is unreadable or malformed, 2 usage error.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "foundation/json/Json.h"
 #include "online/fair/FairDice.h"
+#include "tools/common/ReadInput.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: ludo-verify [FILE] | --vectors\n";
-
-bool ReadAll(std::FILE* f, std::string& out) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    return !std::ferror(f);
-}
 
 }  // namespace
 
@@ -57,24 +49,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string text;
-    if (path && std::strcmp(path, "-") != 0) {
-        std::FILE* f = std::fopen(path, "rb");
-        if (!f) {
-            std::fprintf(stderr, "ludo-verify: cannot open '%s': %s\n", path, std::strerror(errno));
-            return 1;
-        }
-        bool ok = ReadAll(f, text);
-        int err = errno;
-        std::fclose(f);
-        if (!ok) {
-            std::fprintf(stderr, "ludo-verify: cannot read '%s': %s\n", path, std::strerror(err));
-            return 1;
-        }
-    } else if (!ReadAll(stdin, text)) {
-        std::fprintf(stderr, "ludo-verify: cannot read standard input\n");
+    ludo::Result<std::string> input = ludo::tools::ReadInput(path);
+    if (!input) {
+        std::fprintf(stderr, "ludo-verify: %s\n", input.Error().c_str());
         return 1;
     }
+    const std::string& text = *input;
 
     JTokenPtr json;
     try {
