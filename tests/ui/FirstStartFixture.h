@@ -68,6 +68,16 @@ protected:
         if (!g) throw std::runtime_error("no tutorial module");
         return *g;
     }
+    // The screen of type T in the top group of the stack, or nullptr.
+    template <class T>
+    T* Top() {
+        UIGroupPtr g = ModMenu::Ins->TopGroup();
+        if (!g) return nullptr;
+        for (auto& item : g->Items)
+            if (Node* n = item.Instance.Get())
+                if (T* t = n->GetComponent<T>()) return t;
+        return nullptr;
+    }
     void TapNode(Node* n) { driver.TapAt(driver.GetEngine().WorldToScreen(n->Position().XY())); }
 };
 

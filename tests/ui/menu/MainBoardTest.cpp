@@ -64,15 +64,6 @@ protected:
     }
     PlayerModule& Player() { return *Client::Ins->Get<PlayerModule>(ModuleSlot::Player); }
     ClientConfig& Config() { return *Client::Ins->Config; }
-    template <class T>
-    T* Top() {
-        UIGroupPtr g = ModMenu::Ins->TopGroup();
-        if (!g) return nullptr;
-        for (auto& item : g->Items)
-            if (Node* n = item.Instance.Get())
-                if (T* t = n->GetComponent<T>()) return t;
-        return nullptr;
-    }
     Node* Badge() { return Menu().txtADTime->GetNode()->Parent(); }
 
 private:

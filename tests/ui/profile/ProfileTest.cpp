@@ -54,15 +54,6 @@ protected:
         }
         return true;
     }
-    template <class T>
-    T* Top() {
-        UIGroupPtr g = ModMenu::Ins->TopGroup();
-        if (!g) return nullptr;
-        for (auto& item : g->Items)
-            if (Node* n = item.Instance.Get())
-                if (T* t = n->GetComponent<T>()) return t;
-        return nullptr;
-    }
     NetworkModule* Net() { return Client::Ins->Get<NetworkModule>(ModuleSlot::Network); }
     PlayerInfo& Me() { return Client::Ins->Get<PlayerModule>(ModuleSlot::Player)->Me(); }
     // Waits until every request sent so far has been answered: the server answers in order.

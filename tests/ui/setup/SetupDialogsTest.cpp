@@ -35,15 +35,6 @@ protected:
     }
     void TearDown() override { Defines::LocalPlayerNames = saved_; }
 
-    template <class T>
-    T* Top() {
-        UIGroupPtr g = ModMenu::Ins->TopGroup();
-        if (!g) return nullptr;
-        for (auto& item : g->Items)
-            if (Node* n = item.Instance.Get())
-                if (T* t = n->GetComponent<T>()) return t;
-        return nullptr;
-    }
     Node* At(Component* c, std::string_view path) { return c->GetNode()->Find(path); }
     void Tap(Component* c, std::string_view path) {
         Node* n = At(c, path);
