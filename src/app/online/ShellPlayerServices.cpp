@@ -36,9 +36,7 @@ void ShellPlayerServices::ShowVideo(const std::string& placement, std::function<
         finish(nullptr);
         return;
     }
-    ads->ShowVideo(
-        placement, [start = std::move(start)](const JObjectPtr&) { if (start) start(); },
-        [finish = std::move(finish)](const JObjectPtr& result) { finish(result); });
+    ads->ShowVideo(placement, [start = std::move(start)](const JObjectPtr&) { if (start) start(); }, std::move(finish));
 }
 
 void ShellPlayerServices::VideoPlayStart() {

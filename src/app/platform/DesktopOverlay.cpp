@@ -88,8 +88,6 @@ void DesktopOverlay::Update(double seconds) {
 
     const auto& banner = desktop_.Banner();
     if (banner && !banner_.Get()) {
-        // A phone's banner takes its own strip at the bottom; the game refits above it.
-        engine_.ReserveBottom(std::round(engine_.Screen().height * kBannerShare));
         Node* layer = engine_.CreateNode("Banner Ad");
         auto* canvas = layer->AddComponent<Canvas>();
         canvas->overrideSorting = true;
@@ -101,7 +99,7 @@ void DesktopOverlay::Update(double seconds) {
         auto* t = label->AddComponent<Text>();
         t->SetText(LocalizedUtil::T(LString::DESKTOP_BANNER, banner->empty() ? T(LString::DESKTOP_AD_BODY) : *banner));
         t->color = Color::Black();
-        t->fit = true;  // one line on a narrow window too
+        t->fit = true;  // smaller rather than spilling out of the strip on a narrow window
         banner_ = NodeRef(layer);
         bannerScreen_ = {};
     } else if (!banner && banner_.Get()) {
@@ -110,7 +108,8 @@ void DesktopOverlay::Update(double seconds) {
         engine_.ReserveBottom(0);
     }
     if (Node* layer = banner_.Get()) {
-        // Kept to the reserved strip as the window changes size.
+        // A phone's banner takes its own strip at the bottom, and the game refits above it; the strip
+        // follows the window's size.
         const ScreenInfo& screen = engine_.Screen();
         if (screen.width != bannerScreen_.x || screen.height != bannerScreen_.y) {
             bannerScreen_ = {float(screen.width), float(screen.height)};
